@@ -10,7 +10,25 @@ const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 export default defineConfig({
   root: here('.'),
   publicDir: here('assets'),
-  envPrefix: ['VITE_', 'API_', 'OMR_', 'APP_', 'ROUTER_', 'UNREADS_', 'PUBLIC_', 'PARENT_', 'HELP_', 'FEATURE_', 'GOOGLE_'],
+  // The build settings keep their plain names (API_URL, FEATURE_TOUR, …); only these prefixes reach the page.
+  envPrefix: [
+    'VITE_',
+    'API_',
+    'OMR_',
+    'APP_',
+    'ROUTER_',
+    'PLATFORM',
+    'PUSH_',
+    'VIDEO_',
+    'SUPPORT_CHAT_',
+    'FEATURE_',
+    'DEMO_',
+    'UNREADS_',
+    'PUBLIC_',
+    'PARENT_',
+    'HELP_',
+    'GOOGLE_',
+  ],
   plugins: [react(), tailwindcss()],
   resolve: {
     alias: {

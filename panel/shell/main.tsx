@@ -1,5 +1,4 @@
-import { createRoot } from 'react-dom/client';
+import './styles/index.css';
+import { boot } from './boot/boot';
 
-const root = document.getElementById('root');
-if (!root) throw new Error('index.html içinde #root öğesi yok.');
-createRoot(root).render(<main>Kelvora</main>);
+void boot();

@@ -1,0 +1,12 @@
+import { platform } from '../platform';
+
+/**
+ * The work done before the application root renders, in order. Each step may throw; the
+ * boot then shows the error screen, whose "Tekrar Dene" runs every step again.
+ */
+export type StartStep = () => Promise<void> | void;
+
+export const startSteps: StartStep[] = [
+  () => platform.init(),
+  // Restoring the session and fetching the saved layout's and the current route's code join here.
+];
