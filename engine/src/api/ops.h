@@ -1,0 +1,42 @@
+#pragma once
+
+// Handlers of the JSON entry point, one per operation; the table in
+// operations_table.cpp names them.
+
+#include <nlohmann/json.hpp>
+
+namespace kelvora::engine::api {
+
+using nlohmann::json;
+
+// Documents and checks.
+json op_read(json const& request);
+json op_new_model(json const& request);
+json op_check(json const& request);
+json op_plan_check(json const& request);
+json op_schedule_check(json const& request);
+json op_class_hours(json const& request);
+
+// Placement and drag feedback.
+json op_place(json const& request);
+json op_clear(json const& request);
+json op_move(json const& request);
+json op_feasibility(json const& request);
+
+// Model operations; each answers the changed document.
+json op_edit(json const& request);
+
+// Views and figures.
+json op_teacher_week(json const& request);
+json op_room_week(json const& request);
+json op_room_use(json const& request);
+json op_teacher_loads(json const& request);
+json op_plan_status(json const& request);
+
+// Reading functions over a stored document.
+json op_stored(json const& request);
+
+// Turkish text.
+json op_text(json const& request);
+
+}

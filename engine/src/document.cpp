@@ -1,0 +1,542 @@
+#include "document.h"
+#include "class_hours.h"
+#include "json_read.h"
+#include "operations.h"
+#include "teaching.h"
+#include "text.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kelvora::engine {
+
+using nlohmann::json;
+using namespace json_read;
+
+namespace {
+
+constexpr std::string_view known_settings[] = {
+    "breakTime", "lunchBreakAfter", "lunchBreakDuration", "dayStartTime", "dayEndTime",
+    "lessonDuration", "classHours", "workDays", "rooms", "plans", "locks",
+};
+
+constexpr std::string_view known_teacher_members[] = {
+    "unavailable", "maxDaily", "weeklyHours", "consecutiveLessons",
+};
+
+bool is_known(std::string_view key, std::span<std::string_view const> known)
+{
+    return std::find(known.begin(), known.end(), key) != known.end();
+}
+
+Settings read_settings(json const* stored)
+{
+    Settings settings;
+    settings.work_days.clear();
+    if (auto value = number(member(*stored, "lessonDuration")); value && *value > 0)
+        settings.lesson_duration = *value;
+    auto const read_non_negative = [&](char const* key, double& field) {
+        if (auto value = number(member(*stored, key)); value && *value >= 0)
+            field = *value;
+    };
+    read_non_negative("breakTime", settings.break_time);
+    read_non_negative("lunchBreakAfter", settings.lunch_break_after);
+    read_non_negative("lunchBreakDuration", settings.lunch_break_duration);
+    if (auto value = text(member(*stored, "dayStartTime")); value && !value->empty())
+        settings.day_start_time = *value;
+    if (auto value = text(member(*stored, "dayEndTime")); value && !value->empty())
+        settings.day_end_time = *value;
+
+    auto const* hours = member(*stored, "classHours");
+    if (hours != nullptr && hours->is_array()) {
+        for (auto const& entry : *hours)
+            settings.class_hours.push_back({ text_or_empty(member(entry, "startTime")), text_or_empty(member(entry, "endTime")) });
+    } else {
+        settings.class_hours = default_stored_class_hours();
+    }
+
+    if (auto const* rooms = member(*stored, "rooms"); rooms != nullptr && rooms->is_array()) {
+        std::unordered_set<std::string> seen;
+        for (auto const& entry : *rooms) {
+            auto id = text(member(entry, "id"));
+            if (!id || trim(*id).empty() || !seen.insert(*id).second)
+                continue;
+            auto name = text(member(entry, "name"));
+            settings.rooms.push_back({ *id, name ? *name : *id });
+        }
+    }
+
+    if (stored->is_object()) {
+        for (auto it = stored->begin(); it != stored->end(); ++it) {
+            if (!is_known(it.key(), known_settings))
+                settings.unknown[it.key()] = it.value();
+        }
+    }
+    return settings;
+}
+
+std::vector<Slot> read_slots(json const* stored)
+{
+    std::vector<Slot> slots;
+    if (stored == nullptr || !stored->is_array())
+        return slots;
+    for (auto const& pair : *stored) {
+        if (!pair.is_array() || pair.size() != 2)
+            continue;
+        auto day = integer(&pair[0]);
+        auto period = integer(&pair[1]);
+        // Only numbers count here: a pair is written as two integers.
+        if (!pair[0].is_number() || !pair[1].is_number() || !day || !period)
+            continue;
+        if (*day < 0 || *day >= days_in_week || *period < 0)
+            continue;
+        slots.push_back({ *day, *period });
+    }
+    normalise_slots(slots);
+    return slots;
+}
+
+Place read_place(json const& stored)
+{
+    if (!stored.is_object())
+        return std::nullopt;
+    if (auto const* groups = member(stored, "groups"); groups != nullptr && groups->is_array()) {
+        std::vector<CellPart> parts;
+        for (auto const& entry : *groups) {
+            CellPart part { text_or_empty(member(entry, "subject")), text_or_empty(member(entry, "teacher")) };
+            if (!part.subject.empty() || !part.teacher_id.empty())
+                parts.push_back(std::move(part));
+        }
+        if (parts.size() >= 2) {
+            Cell cell;
+            std::vector<std::string> subjects;
+            for (auto const& part : parts)
+                subjects.push_back(part.subject);
+            cell.subject = joined_subject(subjects);
+            cell.teacher_id = parts.front().teacher_id;
+            cell.groups = std::move(parts);
+            return cell;
+        }
+    }
+    Cell cell { text_or_empty(member(stored, "subject")), text_or_empty(member(stored, "teacher")), {} };
+    if (cell.subject.empty() && cell.teacher_id.empty())
+        return std::nullopt;
+    return cell;
+}
+
+Grid read_grid(json const* schedule, int periods)
+{
+    std::vector<std::vector<Place>> rows(days_in_week);
+    if (schedule != nullptr && schedule->is_array()) {
+        for (size_t day = 0; day < days_in_week && day < schedule->size(); ++day) {
+            auto const& stored = (*schedule)[day];
+            if (!stored.is_array())
+                continue;
+            for (auto const& place : stored)
+                rows[day].push_back(read_place(place));
+            while (!rows[day].empty() && !rows[day].back())
+                rows[day].pop_back();
+        }
+    }
+    int width = periods;
+    for (auto const& row : rows)
+        width = std::max(width, static_cast<int>(row.size()));
+    Grid grid(width);
+    for (int day = 0; day < days_in_week; ++day) {
+        for (size_t period = 0; period < rows[static_cast<size_t>(day)].size(); ++period)
+            grid.set({ day, static_cast<int>(period) }, std::move(rows[static_cast<size_t>(day)][period]));
+    }
+    return grid;
+}
+
+std::optional<std::string> optional_text(json const* value)
+{
+    auto result = text(value);
+    if (!result || result->empty())
+        return std::nullopt;
+    return result;
+}
+
+PlanItem read_row(json const& stored)
+{
+    PlanItem row;
+    row.subject = text_or_empty(member(stored, "subject"));
+    row.teacher_id = optional_text(member(stored, "teacherId"));
+    row.weekly_hours = std::max(0, cut(member(stored, "weeklyHours")).value_or(0));
+    auto const max_per_day = cut(member(stored, "maxPerDay"));
+    row.max_per_day = max_per_day && *max_per_day >= 1 ? *max_per_day : 2;
+    if (auto const* block = member(stored, "block"); block != nullptr && block->is_boolean())
+        row.block = block->get<bool>();
+    row.shared_id = optional_text(member(stored, "sharedId"));
+    if (auto const* groups = member(stored, "groups"); groups != nullptr && groups->is_array()) {
+        for (auto const& entry : *groups) {
+            if (!entry.is_object())
+                continue;
+            row.groups.push_back({ text_or_empty(member(entry, "subject")), optional_text(member(entry, "teacherId")),
+                optional_text(member(entry, "roomId")) });
+        }
+        if (row.groups.size() < 2)
+            row.groups.clear();
+    }
+    if (!row.is_split())
+        row.room_id = optional_text(member(stored, "roomId"));
+    return row;
+}
+
+std::vector<PlanItem> read_plan(json const& stored)
+{
+    std::vector<PlanItem> plan;
+    std::vector<bool> needs_id;
+    std::unordered_set<std::string> taken;
+    for (auto const& entry : stored) {
+        if (!entry.is_object())
+            continue;
+        PlanItem row = read_row(entry);
+        auto id = text(member(entry, "id"));
+        bool const usable = id && !trim(*id).empty() && !taken.contains(*id);
+        if (usable) {
+            row.id = *id;
+            taken.insert(*id);
+        }
+        needs_id.push_back(!usable);
+        plan.push_back(std::move(row));
+    }
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (!needs_id[i])
+            continue;
+        for (size_t number = i + 1;; ++number) {
+            std::string candidate = "p" + std::to_string(number);
+            if (taken.insert(candidate).second) {
+                plan[i].id = std::move(candidate);
+                break;
+            }
+        }
+    }
+    return plan;
+}
+
+std::vector<PlanItem> derive_plan(Grid const& grid)
+{
+    struct Derived {
+        Cell cell;
+        int count = 0;
+        std::array<int, days_in_week> per_day {};
+    };
+    std::vector<Derived> derived;
+    std::unordered_map<std::string, size_t> by_key;
+    for (int day = 0; day < days_in_week; ++day) {
+        for (int period = 0; period < grid.width(); ++period) {
+            auto const& place = grid.at({ day, period });
+            if (!place || trim(place->subject).empty())
+                continue;
+            auto [it, added] = by_key.emplace(teaching_key(*place), derived.size());
+            if (added)
+                derived.push_back({ *place, 0, {} });
+            auto& entry = derived[it->second];
+            ++entry.count;
+            ++entry.per_day[static_cast<size_t>(day)];
+        }
+    }
+    std::vector<PlanItem> plan;
+    for (auto const& entry : derived) {
+        PlanItem row;
+        row.id = "p" + std::to_string(plan.size() + 1);
+        row.subject = entry.cell.subject;
+        if (!entry.cell.teacher_id.empty())
+            row.teacher_id = entry.cell.teacher_id;
+        row.weekly_hours = entry.count;
+        row.max_per_day = std::max(2, *std::max_element(entry.per_day.begin(), entry.per_day.end()));
+        for (auto const& part : entry.cell.groups) {
+            row.groups.push_back({ part.subject,
+                part.teacher_id.empty() ? std::nullopt : std::optional<std::string>(part.teacher_id), std::nullopt });
+        }
+        plan.push_back(std::move(row));
+    }
+    return plan;
+}
+
+std::optional<std::pair<std::string, std::string>> split_key(std::string const& key)
+{
+    auto const dash = key.find('-');
+    if (dash == std::string::npos || dash == 0 || dash + 1 == key.size())
+        return std::nullopt;
+    return std::pair { key.substr(0, dash), key.substr(dash + 1) };
+}
+
+TeacherConstraints read_teacher(json const& stored)
+{
+    TeacherConstraints teacher;
+    teacher.unavailable = read_slots(member(stored, "unavailable"));
+    auto const positive = [&](char const* key) -> std::optional<int> {
+        auto value = cut(member(stored, key));
+        return value && *value > 0 ? value : std::nullopt;
+    };
+    teacher.max_daily = positive("maxDaily");
+    teacher.weekly_hours = positive("weeklyHours");
+    teacher.consecutive_lessons = positive("consecutiveLessons");
+    if (stored.is_object()) {
+        for (auto it = stored.begin(); it != stored.end(); ++it) {
+            if (!is_known(it.key(), known_teacher_members))
+                teacher.unknown[it.key()] = it.value();
+        }
+    }
+    return teacher;
+}
+
+}
+
+ReadResult read_document(json const& document)
+{
+    ReadResult result;
+    if (!document.is_object()) {
+        result.model = new_model();
+        return result;
+    }
+    result.exists = true;
+    if (auto revision = text(member(document, "revision")))
+        result.revision = std::move(*revision);
+
+    json const empty = json::object();
+    json const* stored_settings = member(document, "settings");
+    if (stored_settings == nullptr || !stored_settings->is_object())
+        stored_settings = &empty;
+    Model& model = result.model;
+    model.settings = read_settings(stored_settings);
+    int const periods = model.settings.period_count();
+    json const* plans = member(*stored_settings, "plans");
+    json const* locks = member(*stored_settings, "locks");
+
+    std::vector<std::string> derived_keys;
+    auto const finish_section = [&](Section& section, bool from_grid) {
+        json const* stored_plan = member(plans ? *plans : empty, section.key);
+        if (stored_plan != nullptr && stored_plan->is_array()) {
+            section.plan = read_plan(*stored_plan);
+        } else if (from_grid) {
+            section.plan = derive_plan(section.grid);
+            if (!section.plan.empty()) {
+                result.notes.push_back({ "plan-derived",
+                    section.key + " şubesinin ders planı mevcut programdan türetildi (" + std::to_string(section.plan.size()) + " ders).",
+                    section.key });
+            }
+        }
+        section.locks = read_slots(member(locks ? *locks : empty, section.key));
+    };
+
+    std::unordered_set<std::string> seen;
+    std::vector<std::string> duplicates;
+    int dropped = 0;
+    if (auto const* timetables = member(document, "timetables"); timetables != nullptr && timetables->is_array()) {
+        for (auto const& entry : *timetables) {
+            auto class_id = text(member(entry, "classId"));
+            auto section_id = text(member(entry, "section"));
+            if (!entry.is_object() || !class_id || !section_id || class_id->empty() || section_id->empty()) {
+                ++dropped;
+                continue;
+            }
+            std::string key = *class_id + "-" + *section_id;
+            if (!seen.insert(key).second) {
+                if (std::find(duplicates.begin(), duplicates.end(), key) == duplicates.end()) {
+                    duplicates.push_back(key);
+                    result.notes.push_back({ "entry-duplicate", key + " şubesinin programı kayıtta birden çok kez var; ilki kullanıldı.", key });
+                }
+                continue;
+            }
+            Section section;
+            section.key = std::move(key);
+            section.class_id = std::move(*class_id);
+            section.section_id = std::move(*section_id);
+            section.grid = read_grid(member(entry, "schedule"), periods);
+            if (section.grid.width() > periods) {
+                result.notes.push_back({ "outside-periods",
+                    section.key + " şubesinde tanımlı " + std::to_string(periods) + " ders saatinin dışında ders var.", section.key });
+            }
+            finish_section(section, true);
+            model.sections.push_back(std::move(section));
+        }
+    }
+    if (dropped > 0) {
+        result.notes.insert(result.notes.begin(), { "entry-dropped",
+            "Sınıf ya da şube bilgisi olmayan " + std::to_string(dropped) + " program kaydı okunamadı ve atlandı.", std::nullopt });
+    }
+
+    for (json const* keyed : { plans, locks }) {
+        if (keyed == nullptr || !keyed->is_object())
+            continue;
+        for (auto it = keyed->begin(); it != keyed->end(); ++it) {
+            auto halves = split_key(it.key());
+            if (!halves || seen.contains(it.key()))
+                continue;
+            seen.insert(it.key());
+            Section section;
+            section.key = it.key();
+            section.class_id = halves->first;
+            section.section_id = halves->second;
+            section.grid = Grid(periods);
+            finish_section(section, false);
+            model.sections.push_back(std::move(section));
+        }
+    }
+
+    std::vector<int> work_days;
+    if (auto const* stored = member(*stored_settings, "workDays"); stored != nullptr && stored->is_array()) {
+        for (auto const& day : *stored) {
+            if (auto value = integer(&day); value && *value >= 0 && *value < days_in_week)
+                work_days.push_back(*value);
+        }
+    }
+    std::sort(work_days.begin(), work_days.end());
+    work_days.erase(std::unique(work_days.begin(), work_days.end()), work_days.end());
+    if (work_days.empty()) {
+        for (int day = 0; day < days_in_week; ++day) {
+            bool const used = std::any_of(model.sections.begin(), model.sections.end(), [&](Section const& section) {
+                for (int period = 0; period < section.grid.width(); ++period) {
+                    if (section.grid.at({ day, period }))
+                        return true;
+                }
+                return false;
+            });
+            if (used)
+                work_days.push_back(day);
+        }
+        if (work_days.empty())
+            work_days = { 0, 1, 2, 3, 4 };
+        else
+            result.notes.push_back({ "work-days-derived", "Çalışma günleri kayıtta yoktu; programda ders olan günlerden türetildi.", std::nullopt });
+    }
+    model.settings.work_days = std::move(work_days);
+
+    if (auto const* teachers = member(document, "teacher_settings"); teachers != nullptr && teachers->is_object()) {
+        for (auto it = teachers->begin(); it != teachers->end(); ++it) {
+            std::string id(trim(it.key()));
+            if (id.empty() || model.teachers.contains(id))
+                continue;
+            model.teachers.emplace(std::move(id), read_teacher(it.value()));
+        }
+    }
+    return result;
+}
+
+namespace {
+
+json write_slots(std::vector<Slot> const& slots)
+{
+    json out = json::array();
+    for (auto const slot : slots)
+        out.push_back(json::array({ slot.day, slot.period }));
+    return out;
+}
+
+json write_row(PlanItem const& row)
+{
+    json out = json::object();
+    out["id"] = row.id;
+    out["subject"] = row.subject;
+    out["teacherId"] = row.teacher_id ? json(*row.teacher_id) : json(nullptr);
+    out["weeklyHours"] = row.weekly_hours;
+    out["maxPerDay"] = row.max_per_day;
+    out["block"] = row.block;
+    if (!row.is_split() && row.room_id)
+        out["roomId"] = *row.room_id;
+    if (row.shared_id)
+        out["sharedId"] = *row.shared_id;
+    if (row.is_split()) {
+        json groups = json::array();
+        for (auto const& part : row.groups) {
+            json stored = { { "subject", part.subject }, { "teacherId", part.teacher_id ? json(*part.teacher_id) : json(nullptr) } };
+            if (part.room_id)
+                stored["roomId"] = *part.room_id;
+            groups.push_back(std::move(stored));
+        }
+        out["groups"] = std::move(groups);
+    }
+    return out;
+}
+
+json write_place(Place const& place)
+{
+    if (!place)
+        return { { "subject", "" }, { "teacher", "" } };
+    json out = { { "subject", place->subject }, { "teacher", place->teacher_id } };
+    if (place->is_split()) {
+        json groups = json::array();
+        for (auto const& part : place->groups)
+            groups.push_back({ { "subject", part.subject }, { "teacher", part.teacher_id } });
+        out["groups"] = std::move(groups);
+    }
+    return out;
+}
+
+}
+
+json write_document(Model const& model)
+{
+    auto const& settings = model.settings;
+    json stored = settings.unknown.is_object() ? settings.unknown : json::object();
+    stored["breakTime"] = minutes(settings.break_time);
+    stored["lunchBreakAfter"] = minutes(settings.lunch_break_after);
+    stored["lunchBreakDuration"] = minutes(settings.lunch_break_duration);
+    stored["dayStartTime"] = settings.day_start_time;
+    stored["dayEndTime"] = settings.day_end_time;
+    stored["lessonDuration"] = minutes(settings.lesson_duration);
+    json hours = json::array();
+    for (auto const& hour : settings.class_hours)
+        hours.push_back({ { "startTime", hour.start_time }, { "endTime", hour.end_time } });
+    stored["classHours"] = std::move(hours);
+    stored["workDays"] = settings.work_days;
+    if (!settings.rooms.empty()) {
+        json rooms = json::array();
+        for (auto const& room : settings.rooms)
+            rooms.push_back({ { "id", room.id }, { "name", room.name } });
+        stored["rooms"] = std::move(rooms);
+    }
+    json plans = json::object();
+    json locks = json::object();
+    json timetables = json::array();
+    int const periods = settings.period_count();
+    for (auto const& section : model.sections) {
+        json rows = json::array();
+        for (auto const& row : section.plan)
+            rows.push_back(write_row(row));
+        plans[section.key] = std::move(rows);
+        if (!section.locks.empty())
+            locks[section.key] = write_slots(section.locks);
+        int const width = std::max(periods, section.grid.filled_width());
+        json schedule = json::array();
+        for (int day = 0; day < days_in_week; ++day) {
+            json places = json::array();
+            for (int period = 0; period < width; ++period)
+                places.push_back(write_place(section.grid.at({ day, period })));
+            schedule.push_back(std::move(places));
+        }
+        timetables.push_back({ { "classId", section.class_id }, { "section", section.section_id }, { "schedule", std::move(schedule) } });
+    }
+    stored["plans"] = std::move(plans);
+    stored["locks"] = std::move(locks);
+
+    json teachers = json::object();
+    for (auto const& [id, teacher] : model.teachers) {
+        json entry = teacher.unknown.is_object() ? teacher.unknown : json::object();
+        entry["consecutiveLessons"] = teacher.consecutive_lessons.value_or(0);
+        entry["weeklyHours"] = teacher.weekly_hours.value_or(0);
+        if (!teacher.unavailable.empty())
+            entry["unavailable"] = write_slots(teacher.unavailable);
+        if (teacher.max_daily)
+            entry["maxDaily"] = *teacher.max_daily;
+        teachers[id] = std::move(entry);
+    }
+    return { { "settings", std::move(stored) }, { "timetables", std::move(timetables) }, { "teacher_settings", std::move(teachers) } };
+}
+
+Model new_model()
+{
+    Model model;
+    auto computed = compute_class_hours(model.settings, 8);
+    model.settings.class_hours = std::move(computed.hours);
+    model.settings.day_end_time = std::move(computed.day_end_time);
+    return model;
+}
+
+}

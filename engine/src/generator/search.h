@@ -1,0 +1,121 @@
+#pragma once
+
+#include "generator/cost_model.h"
+#include "generator/mulberry32.h"
+#include "generator/options.h"
+#include "generator/problem.h"
+#include "generator/working_state.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace kelvora::engine::generator {
+
+enum class Phase {
+    Construct,
+    Repair,
+    Improve,
+    Finish,
+    Done,
+};
+
+char const* phase_name(Phase);
+
+struct Progress {
+    Phase phase = Phase::Construct;
+    std::int64_t steps = 0;
+    int placed_hours = 0;
+    int total_hours = 0;
+    double score = 0;
+    bool done = false;
+};
+
+struct SearchStats {
+    int total_hours = 0;
+    int placed_hours = 0;
+    int fixed_hours = 0;
+    std::int64_t construct_steps = 0;
+    std::int64_t repair_steps = 0;
+    std::int64_t improve_steps = 0;
+    bool cancelled = false;
+};
+
+// The seeded search over a problem: construct, repair, improve, finish. It
+// runs in steps so that a caller can share a thread with a screen, and can be
+// stopped between any two steps without losing what was placed.
+class Search {
+public:
+    Search(Problem const& problem, GenerateOptions const& options);
+    Search(Search const&) = delete;
+    Search& operator=(Search const&) = delete;
+
+    // Runs at most `steps` steps (phase changes are free).
+    Progress run(std::int64_t steps);
+    // Ends at the next step and skips the final fill.
+    void stop();
+    // Runs to the end unless stopped.
+    void finish();
+
+    Progress progress() const;
+    SearchStats stats() const;
+    WorkingState const& state() const { return m_state; }
+    CostModel const& costs() const { return m_costs; }
+    SearchLimits const& limits() const { return m_limits; }
+    int need(int unit) const { return m_need[static_cast<size_t>(unit)]; }
+    int attempt(int unit) const { return m_attempt[static_cast<size_t>(unit)]; }
+
+    // Exposed for testing: the slot choice of the construct and finish phases.
+    int choose_slot(int unit);
+
+private:
+    void compute_attempts();
+    bool construct_step();
+    void enter_repair();
+    bool repair_step();
+    int repair_conflict(int unit, int slot, bool& removes_own, std::vector<int>& conflicts) const;
+    void leave_repair();
+    void enter_improve();
+    bool improve_step();
+    void run_finish();
+    void rebuild_queue();
+    void mark_changed(int unit);
+    int count_feasible(int unit) const;
+    void remove_random_day_placement(int unit, int day, int except_slot);
+    void remove_random_holder(int resource, int day);
+
+    Problem const* m_problem;
+    WorkingState m_state;
+    CostModel m_costs;
+    SearchLimits m_limits;
+    Mulberry32 m_random;
+    Phase m_phase = Phase::Construct;
+    bool m_stopped = false;
+    int m_total_hours = 0;
+
+    std::vector<int> m_need;
+    std::vector<int> m_attempt;
+    std::vector<int> m_queue; // unit ids, once per missing hour
+
+    std::vector<int> m_candidates;
+    std::vector<int> m_feasible;
+    std::vector<std::uint8_t> m_changed;
+
+    std::vector<std::uint16_t> m_visits; // unit × slot
+    std::vector<std::uint8_t> m_best_map;
+    std::int64_t m_best_open = 0;
+    std::int64_t m_since_best = 0;
+    int m_hopeless = 0;
+    bool m_repair_entered = false;
+
+    std::vector<int> m_improve_sections;
+    std::vector<std::vector<int>> m_free_slots; // per section
+    double m_score = 0;
+    std::int64_t m_annealing_steps = 0;
+    std::int64_t m_since_improvement = 0;
+
+    std::int64_t m_construct_steps = 0;
+    std::int64_t m_repair_steps = 0;
+    std::int64_t m_improve_steps = 0;
+};
+
+}

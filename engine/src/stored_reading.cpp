@@ -1,0 +1,1 @@
+#include "stored_reading.h"

@@ -1,0 +1,219 @@
+#include "teaching.h"
+#include "model_index.h"
+#include "text.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace kelvora::engine {
+
+namespace {
+
+void append_part(std::string& key, std::string_view subject, std::string_view teacher)
+{
+    key += normal_form(subject);
+    key += '\x1f';
+    key += teacher;
+    key += '\x1e';
+}
+
+// The number after the prefix, when the id is the prefix and digits only.
+std::optional<long long> id_number(std::string_view id, char prefix)
+{
+    if (id.size() < 2 || id.size() > 15 || id[0] != prefix)
+        return std::nullopt;
+    long long number = 0;
+    for (char c : id.substr(1)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+}
+
+std::string teaching_key(Cell const& cell)
+{
+    std::string key;
+    if (cell.is_split()) {
+        key += '\x02';
+        for (auto const& part : cell.groups)
+            append_part(key, part.subject, part.teacher_id);
+    } else {
+        key += '\x01';
+        append_part(key, cell.subject, cell.teacher_id);
+    }
+    return key;
+}
+
+std::string teaching_key(PlanItem const& row)
+{
+    std::string key;
+    if (row.is_split()) {
+        key += '\x02';
+        for (auto const& part : row.groups)
+            append_part(key, part.subject, part.teacher_id.value_or(""));
+    } else {
+        key += '\x01';
+        append_part(key, row.subject, row.teacher_id.value_or(""));
+    }
+    return key;
+}
+
+std::optional<size_t> matching_row(Section const& section, Cell const& cell)
+{
+    auto const key = teaching_key(cell);
+    for (size_t i = 0; i < section.plan.size(); ++i) {
+        if (teaching_key(section.plan[i]) == key)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::string joined_subject(std::vector<std::string> const& subjects)
+{
+    std::string subject;
+    std::set<std::string> seen;
+    for (auto const& part : subjects) {
+        if (!seen.insert(normal_form(part)).second)
+            continue;
+        if (!subject.empty())
+            subject += " / ";
+        subject += part;
+    }
+    return subject;
+}
+
+Cell cell_for_row(PlanItem const& row)
+{
+    Cell cell;
+    if (!row.is_split()) {
+        cell.subject = row.subject;
+        cell.teacher_id = row.teacher_id.value_or("");
+        return cell;
+    }
+    std::vector<std::string> subjects;
+    for (auto const& part : row.groups) {
+        cell.groups.push_back({ part.subject, part.teacher_id.value_or("") });
+        subjects.push_back(part.subject);
+    }
+    cell.subject = joined_subject(subjects);
+    cell.teacher_id = cell.groups.front().teacher_id;
+    return cell;
+}
+
+std::string row_subject(PlanItem const& row)
+{
+    std::string subject = row.subject;
+    if (row.is_split() && trim(subject).empty())
+        subject = cell_for_row(row).subject;
+    return trim(subject).empty() ? "(adsız ders)" : subject;
+}
+
+std::vector<std::string> row_rooms(PlanItem const& row)
+{
+    std::vector<std::string> rooms;
+    auto const add = [&](std::optional<std::string> const& room) {
+        if (room && !room->empty() && std::find(rooms.begin(), rooms.end(), *room) == rooms.end())
+            rooms.push_back(*room);
+    };
+    if (row.is_split()) {
+        for (auto const& part : row.groups)
+            add(part.room_id);
+    } else {
+        add(row.room_id);
+    }
+    return rooms;
+}
+
+std::vector<std::string> row_teachers(PlanItem const& row)
+{
+    std::vector<std::string> teachers;
+    auto const add = [&](std::optional<std::string> const& teacher) {
+        if (teacher && !teacher->empty() && std::find(teachers.begin(), teachers.end(), *teacher) == teachers.end())
+            teachers.push_back(*teacher);
+    };
+    if (row.is_split()) {
+        for (auto const& part : row.groups)
+            add(part.teacher_id);
+    } else {
+        add(row.teacher_id);
+    }
+    return teachers;
+}
+
+std::vector<std::string> cell_teachers(Cell const& cell)
+{
+    std::vector<std::string> teachers;
+    auto const add = [&](std::string const& teacher) {
+        if (!teacher.empty() && std::find(teachers.begin(), teachers.end(), teacher) == teachers.end())
+            teachers.push_back(teacher);
+    };
+    if (cell.is_split()) {
+        for (auto const& part : cell.groups)
+            add(part.teacher_id);
+    } else {
+        add(cell.teacher_id);
+    }
+    return teachers;
+}
+
+std::vector<SectionSlot> partner_slots(Model const& model, std::string_view section_key, Slot slot)
+{
+    ModelIndex const index(model);
+    return index.partners(section_key, slot);
+}
+
+std::optional<std::string> shared_id_at(Model const& model, Section const& section, Slot slot)
+{
+    auto const& place = section.grid.at(slot);
+    if (!place)
+        return std::nullopt;
+    auto const row = matching_row(section, *place);
+    if (!row)
+        return std::nullopt;
+    auto const& shared = section.plan[*row].shared_id;
+    (void)model;
+    return shared;
+}
+
+void drop_lonely_shared_ids(Model& model)
+{
+    std::map<std::string, std::set<size_t>> holders;
+    for (size_t s = 0; s < model.sections.size(); ++s) {
+        for (auto const& row : model.sections[s].plan) {
+            if (row.shared_id)
+                holders[*row.shared_id].insert(s);
+        }
+    }
+    for (auto& section : model.sections) {
+        for (auto& row : section.plan) {
+            if (row.shared_id && holders[*row.shared_id].size() < 2)
+                row.shared_id.reset();
+        }
+    }
+}
+
+std::string next_shared_id(Model const& model)
+{
+    long long largest = 0;
+    for (auto const& section : model.sections) {
+        for (auto const& row : section.plan) {
+            if (row.shared_id)
+                largest = std::max(largest, id_number(*row.shared_id, 's').value_or(0));
+        }
+    }
+    return "s" + std::to_string(largest + 1);
+}
+
+std::string next_row_id(Section const& section)
+{
+    long long largest = 0;
+    for (auto const& row : section.plan)
+        largest = std::max(largest, id_number(row.id, 'p').value_or(0));
+    return "p" + std::to_string(largest + 1);
+}
+
+}

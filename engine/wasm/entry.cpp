@@ -1,0 +1,44 @@
+// The WebAssembly module's exports: the caller allocates a buffer with
+// kelvora_alloc, writes a JSON request into it and calls kelvora_call, which
+// answers a pointer to a NUL-terminated JSON answer that stays valid until the
+// next call. kelvora_free returns a request buffer.
+
+#include "api/api.h"
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The last answer, kept alive for the caller to read.
+std::string& answer_buffer()
+{
+    static std::string answer;
+    return answer;
+}
+
+}
+
+extern "C" {
+
+__attribute__((export_name("kelvora_alloc"))) void* kelvora_alloc(size_t size)
+{
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+__attribute__((export_name("kelvora_free"))) void kelvora_free(void* pointer)
+{
+    std::free(pointer);
+}
+
+__attribute__((export_name("kelvora_call"))) char const* kelvora_call(char const* request, size_t size)
+{
+    auto parsed = nlohmann::json::parse(std::string_view(request, size), nullptr, false);
+    nlohmann::json answer = parsed.is_discarded()
+        ? kelvora::engine::api::failure("bad-json", "İstek JSON olarak okunamadı.")
+        : kelvora::engine::api::call(parsed);
+    answer_buffer() = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return answer_buffer().c_str();
+}
+
+}
