@@ -31,11 +31,14 @@ struct MessageBoxRequest {
 struct UpdaterContext {
     // Identity of the running copy.
     std::string running_version;
-    // Installer kind of the running copy ("nsis", "msi"; empty when unknown).
+    // Installer kind of the running copy ("deb"; "nsis", "msi" on Windows).
+    // Left empty, the updater's build setting is used.
     std::string installer_kind;
-    // The manifest's address, already complete.
+    // The manifest's address, already complete. Left empty, the updater's
+    // own build setting (the public site's origin) is used.
     std::string endpoint;
-    // Base64 of the whole minisign public key file (a build setting).
+    // Base64 of the whole minisign public key file (a build setting). Left
+    // empty, the key stamped into the updater is used.
     std::string public_key;
     // When set, this PEM file is the one certificate trusted for 127.0.0.1 and
     // localhost (the local run profile); TLS checks stay on.
