@@ -1,0 +1,70 @@
+#include "gtk_platform.h"
+
+#include <cstdio>
+
+namespace kelvora::host::gtk {
+
+Result<void> GtkPlatform::create_main_window(const WindowSettings& window, const WebviewSettings& webview,
+                                             PageHandlers handlers)
+{
+    m_webview = webview;
+    m_handlers = std::move(handlers);
+
+    auto context = create_context();
+    if (!context)
+        return context.error();
+    m_context = context.value();
+    create_view(m_context);
+
+    m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(m_window), window.title.c_str());
+    gtk_window_set_default_size(GTK_WINDOW(m_window), window.width, window.height);
+    gtk_window_set_resizable(GTK_WINDOW(m_window), window.resizable);
+    gtk_window_set_role(GTK_WINDOW(m_window), window.label.c_str());
+    // The minimum is the view's (the inner size), so window decorations do
+    // not count against it.
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), window.min_width, window.min_height);
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    g_signal_connect(m_window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+        static_cast<GtkPlatform*>(data)->m_window = nullptr;
+        gtk_main_quit();
+    }), this);
+
+    connect_view_signals();
+    connect_drop_hand_over();
+    webkit_web_view_load_uri(m_view, m_webview.start_url.c_str());
+    gtk_widget_show_all(m_window);
+    gtk_window_present(GTK_WINDOW(m_window));
+    return {};
+}
+
+void GtkPlatform::fail_start(std::string reason)
+{
+    std::string line = "Kelvora masaüstü uygulaması başlatılamadı: " + reason + "\n";
+    std::fputs(line.c_str(), stderr);
+    updater::MessageBoxRequest box {"Kelvora", "Web görünümü motoru başlatılamadı: " + reason
+                                                   + "\n\nLütfen WebKitGTK paketlerinin kurulu olduğundan emin olun.",
+                                    "Tamam", ""};
+    m_exit_status = 101;
+    if (m_window) {
+        show_message_box(box);
+        gtk_widget_destroy(m_window);
+    }
+}
+
+void GtkPlatform::on_web_process_terminated(WebKitWebProcessTerminationReason reason)
+{
+    std::string why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "bellek sınırı aşıldı"
+        : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API                  ? "işlem sonlandırıldı"
+                                                                          : "web işlemi çöktü";
+    if (!m_page_loaded) {
+        fail_start(why);
+        return;
+    }
+    // The page keeps nothing the host must save; loading it again restores
+    // the session from local storage.
+    std::fputs(("Kelvora: web işlemi yeniden başlatılıyor (" + why + ")\n").c_str(), stderr);
+    webkit_web_view_load_uri(m_view, m_webview.start_url.c_str());
+}
+
+}
