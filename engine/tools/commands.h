@@ -15,5 +15,6 @@ struct Command {
 };
 
 int run_check(std::span<char const* const> arguments);
+int run_generate(std::span<char const* const> arguments);
 
 }

@@ -12,6 +12,7 @@ using kelvora::tools::Command;
 
 constexpr std::array commands {
     Command { "check", "check FILE [--directory FILE]", kelvora::tools::run_check },
+    Command { "generate", "generate FILE [--directory FILE] [--seed N] [--mode fill|rebuild] [--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N]", kelvora::tools::run_generate },
 };
 
 void print_usage()

@@ -36,6 +36,15 @@ json op_plan_status(json const& request);
 // Reading functions over a stored document.
 json op_stored(json const& request);
 
+// Timetable generation, run in slices under a handle.
+json op_generate(json const& request);
+json op_generate_start(json const& request);
+json op_generate_step(json const& request);
+json op_generate_stop(json const& request);
+json op_generate_result(json const& request);
+json op_generate_discard(json const& request);
+json op_widen_sections(json const& request);
+
 // Turkish text.
 json op_text(json const& request);
 
