@@ -51,7 +51,7 @@ std::string_view sniff_content_type(std::string_view bytes)
     using namespace std::string_view_literals;
     if (starts_with(bytes, "\x89PNG\r\n\x1A\n"sv))
         return "image/png";
-    if (starts_with(bytes, "RIFF"sv) && bytes.substr(8, 4) == "WEBP"sv)
+    if (bytes.size() >= 12 && starts_with(bytes, "RIFF"sv) && bytes.substr(8, 4) == "WEBP"sv)
         return "image/webp";
     if (starts_with(bytes, "\xFF\xD8\xFF"sv))
         return "image/jpeg";

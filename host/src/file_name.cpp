@@ -109,12 +109,17 @@ std::string clean_file_name(std::optional<std::string_view> proposed)
         if (!is_control(c) && !is_forbidden(c))
             name.push_back(c);
     }
-    trim_white_space(name);
-    std::size_t dots = 0;
-    while (dots < name.size() && name[dots] == '.')
-        ++dots;
-    name.erase(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dots));
-    trim_white_space(name);
+    // Dots and white space are taken off the front until neither leads, so
+    // that a name of only dots and spaces (".." among them) is no name.
+    for (;;) {
+        trim_white_space(name);
+        std::size_t dots = 0;
+        while (dots < name.size() && name[dots] == '.')
+            ++dots;
+        if (dots == 0)
+            break;
+        name.erase(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dots));
+    }
     if (name.empty())
         return std::string(default_file_name);
     if (name.size() > max_file_name_code_points)
