@@ -1,0 +1,26 @@
+#include "api/registry.h"
+
+#include "app/app_context.h"
+
+namespace kelvora::api {
+
+namespace {
+
+http::Response list_outbox(http::Call& call)
+{
+    auto session = call.app.db().session();
+    auto rows = session.prepare("SELECT channel, to_addr, text, created_at FROM outbox ORDER BY id DESC LIMIT 500");
+    auto list = nlohmann::json::array();
+    while (rows.step())
+        list.push_back({{"channel", rows.text(0)}, {"to", rows.text(1)}, {"text", rows.text(2)}, {"created_at", rows.text(3)}});
+    return http::Response::json(200, list);
+}
+
+}  // namespace
+
+void register_outbox(http::Router& router)
+{
+    router.add_unprefixed(http::Route{"GET", "/_local/outbox", http::Access::LoopbackOnly, list_outbox, 0});
+}
+
+}  // namespace kelvora::api

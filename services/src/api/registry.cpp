@@ -1,0 +1,24 @@
+#include "api/registry.h"
+
+namespace kelvora::api {
+
+http::Router main_api_router()
+{
+    http::Router router{"/v1"};
+    register_health(router);
+    register_auth(router);
+    register_registration(router);
+    register_lookups(router);
+    register_outbox(router);
+    return router;
+}
+
+http::Router omr_api_router()
+{
+    http::Router router{"/v1"};
+    register_health(router);
+    register_omr_uploads(router);
+    return router;
+}
+
+}  // namespace kelvora::api

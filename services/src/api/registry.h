@@ -1,0 +1,27 @@
+#pragma once
+
+#include "http/router.h"
+
+namespace kelvora::api {
+
+// Each resource file offers one register function; the two lists below name
+// them all. A new resource is a new file in this folder plus one line here.
+void register_health(http::Router& router);
+void register_outbox(http::Router& router);
+void register_auth(http::Router& router);
+void register_registration(http::Router& router);
+void register_lookups(http::Router& router);
+void register_omr_uploads(http::Router& router);
+
+http::Router main_api_router();
+http::Router omr_api_router();
+
+}  // namespace kelvora::api
+
+#include "db/database.h"
+
+namespace kelvora::api {
+
+std::optional<nlohmann::json> checked_sheet_reference(db::Database& database, const nlohmann::json& reference);
+
+}  // namespace kelvora::api

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvora::app {
+
+struct Options {
+    std::filesystem::path data_dir;
+    std::uint16_t api_port = 8443;
+    std::uint16_t omr_port = 8444;
+    std::uint16_t site_port = 8445;
+    std::filesystem::path site_root;  // empty: DATA/site
+    bool reset = false;
+    std::int64_t token_ttl_seconds = 8 * 3600;
+    std::vector<std::string> cors_origins;
+    int seed_students = 360;
+};
+
+struct ParsedOptions {
+    std::optional<Options> options;
+    std::string error;  // set when options is empty and this is not a help request
+    bool help = false;
+};
+
+ParsedOptions parse_options(const std::vector<std::string>& args);
+std::string usage_text();
+
+// Origins always allowed besides the --cors-origin ones.
+const std::vector<std::string>& built_in_origins();
+
+}  // namespace kelvora::app

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kelvora::db {
+
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(std::string message, int extended_code)
+        : std::runtime_error(std::move(message))
+        , m_extended_code(extended_code)
+    {
+    }
+    [[nodiscard]] int extended_code() const { return m_extended_code; }
+
+private:
+    int m_extended_code;
+};
+
+using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
+
+// A prepared statement; values are always bound, never spliced into SQL.
+class Statement {
+public:
+    Statement(sqlite3* db, std::string_view sql);
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) = delete;
+    ~Statement();
+
+    Statement& bind(int index, const Value& value);
+    template<typename... Args>
+    Statement& bind_all(const Args&... args)
+    {
+        int index = 1;
+        (bind(index++, to_value(args)), ...);
+        return *this;
+    }
+    // Steps once; true while a row is available.
+    bool step();
+    // Steps to the end, for statements without rows.
+    void run();
+
+    [[nodiscard]] bool is_null(int column) const;
+    [[nodiscard]] std::int64_t int64(int column) const;
+    [[nodiscard]] double real(int column) const;
+    [[nodiscard]] std::string text(int column) const;
+    [[nodiscard]] std::optional<std::string> optional_text(int column) const;
+
+private:
+    static Value to_value(std::int64_t v) { return v; }
+    static Value to_value(int v) { return static_cast<std::int64_t>(v); }
+    static Value to_value(bool v) { return static_cast<std::int64_t>(v ? 1 : 0); }
+    static Value to_value(double v) { return v; }
+    static Value to_value(const std::string& v) { return v; }
+    static Value to_value(std::string_view v) { return std::string{v}; }
+    static Value to_value(const char* v) { return std::string{v}; }
+    static Value to_value(std::nullptr_t) { return nullptr; }
+    static Value to_value(const Value& v) { return v; }
+    template<typename T>
+    static Value to_value(const std::optional<T>& v)
+    {
+        return v ? to_value(*v) : Value{nullptr};
+    }
+
+    sqlite3* m_db;
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+class Database;
+
+// Exclusive use of the connection for as long as it lives. Every query runs
+// inside one, so handlers on different threads never interleave statements.
+class Session {
+public:
+    explicit Session(Database& database);
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    Statement prepare(std::string_view sql);
+    void exec(std::string_view sql);
+    [[nodiscard]] std::int64_t last_insert_id() const;
+    [[nodiscard]] int changes() const;
+    [[nodiscard]] sqlite3* handle() const { return m_db; }
+
+private:
+    std::unique_lock<std::mutex> m_lock;
+    sqlite3* m_db;
+};
+
+// Begins in the constructor and is rolled back in the destructor unless
+// committed before.
+class Transaction : public Session {
+public:
+    explicit Transaction(Database& database);
+    ~Transaction();
+    void commit();
+
+private:
+    bool m_open = true;
+};
+
+class Database {
+public:
+    // Opens (creating when needed) a WAL-mode database and runs migrations.
+    explicit Database(const std::filesystem::path& file);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Session session() { return Session{*this}; }
+    Transaction transaction() { return Transaction{*this}; }
+
+private:
+    friend class Session;
+    // This mutex serialises all use of m_db.
+    std::mutex m_mutex;
+    sqlite3* m_db = nullptr;
+};
+
+[[noreturn]] void throw_sqlite(sqlite3* db, std::string_view what);
+
+}  // namespace kelvora::db

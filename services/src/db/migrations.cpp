@@ -1,0 +1,122 @@
+#include "db/migrations.h"
+
+#include <array>
+#include <string>
+
+namespace kelvora::db {
+
+namespace {
+
+constexpr std::array k_steps = {
+    // 1: institutions, users and sign-in, the outbox, the shared record store.
+    R"sql(
+CREATE TABLE companies (
+  id INTEGER PRIMARY KEY,
+  group_id INTEGER NOT NULL,
+  data TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX companies_group ON companies(group_id);
+CREATE TABLE roles (
+  id INTEGER PRIMARY KEY,
+  group_id INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  keys TEXT NOT NULL
+);
+CREATE TABLE users (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL REFERENCES companies(id),
+  email TEXT NOT NULL UNIQUE,
+  password_hash TEXT NOT NULL,
+  name TEXT NOT NULL,
+  surname TEXT NOT NULL,
+  phone TEXT,
+  role_id INTEGER NOT NULL REFERENCES roles(id),
+  is_two_factor INTEGER NOT NULL DEFAULT 0,
+  password_update_recommended INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE TABLE user_branches (
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  company_id INTEGER NOT NULL REFERENCES companies(id),
+  PRIMARY KEY (user_id, company_id)
+);
+CREATE TABLE tokens (
+  hash TEXT PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
+  company_id INTEGER NOT NULL,
+  kind TEXT NOT NULL,
+  expires_at INTEGER NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX tokens_user ON tokens(user_id);
+CREATE TABLE codes (
+  id INTEGER PRIMARY KEY,
+  purpose TEXT NOT NULL,
+  subject TEXT NOT NULL,
+  code_hash TEXT NOT NULL,
+  expires_at INTEGER NOT NULL,
+  attempts INTEGER NOT NULL DEFAULT 0,
+  used INTEGER NOT NULL DEFAULT 0,
+  created_at_epoch INTEGER NOT NULL
+);
+CREATE INDEX codes_subject ON codes(purpose, subject);
+CREATE TABLE invitation_codes (
+  code TEXT PRIMARY KEY,
+  used_by INTEGER
+);
+CREATE TABLE outbox (
+  id INTEGER PRIMARY KEY,
+  channel TEXT NOT NULL,
+  to_addr TEXT NOT NULL,
+  text TEXT NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE TABLE records (
+  id INTEGER PRIMARY KEY,
+  collection TEXT NOT NULL,
+  company_id INTEGER NOT NULL,
+  data TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX records_scope ON records(collection, company_id, id);
+CREATE TABLE uploads (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL,
+  path TEXT NOT NULL UNIQUE,
+  content_type TEXT NOT NULL,
+  size INTEGER NOT NULL,
+  created_at TEXT NOT NULL
+);
+)sql",
+};
+
+}  // namespace
+
+int schema_version(Session& session)
+{
+    auto statement = session.prepare("PRAGMA user_version");
+    statement.step();
+    return static_cast<int>(statement.int64(0));
+}
+
+void run_migrations(Session& session)
+{
+    int version = schema_version(session);
+    for (int step = version; step < static_cast<int>(k_steps.size()); ++step) {
+        session.exec("BEGIN IMMEDIATE");
+        try {
+            session.exec(k_steps[static_cast<std::size_t>(step)]);
+            session.exec("PRAGMA user_version = " + std::to_string(step + 1));
+            session.exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(session.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+}
+
+}  // namespace kelvora::db

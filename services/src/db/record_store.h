@@ -1,0 +1,57 @@
+#pragma once
+
+#include "db/database.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kelvora::db {
+
+enum class SortOrder { Ascending, Descending };
+
+struct ListQuery {
+    std::int64_t page = 1;
+    std::int64_t limit = 10;
+    SortOrder order = SortOrder::Descending;
+    // Equality on top-level record fields, compared as text.
+    std::vector<std::pair<std::string, std::string>> filters;
+    // Case-insensitive substring match on any of search_fields.
+    std::optional<std::string> search;
+    std::vector<std::string> search_fields;
+};
+
+struct Page {
+    nlohmann::json results = nlohmann::json::array();
+    std::int64_t page = 1;
+    std::int64_t limit = 10;
+    std::int64_t total = 0;
+
+    // The paging envelope every list answers with.
+    [[nodiscard]] nlohmann::json envelope() const;
+};
+
+// Collections of JSON records kept as the services send them. Every call is
+// scoped to one institution: a record of another institution is never found,
+// listed, changed or removed, whatever id is asked for.
+namespace records {
+
+nlohmann::json insert(Session& session, std::string_view collection, std::int64_t company_id, nlohmann::json data);
+std::optional<nlohmann::json> find(Session& session, std::string_view collection, std::int64_t company_id, std::int64_t id);
+// Replaces the named fields; nullopt when there is no such record in scope.
+std::optional<nlohmann::json> update(Session& session, std::string_view collection, std::int64_t company_id, std::int64_t id,
+    const nlohmann::json& fields);
+bool remove(Session& session, std::string_view collection, std::int64_t company_id, std::int64_t id);
+Page list(Session& session, std::string_view collection, std::int64_t company_id, const ListQuery& query);
+nlohmann::json all(Session& session, std::string_view collection, std::int64_t company_id);
+
+}  // namespace records
+
+// The current time as ISO-8601 UTC text with milliseconds ("2026-12-21T01:30:00.000Z").
+std::string now_iso();
+
+}  // namespace kelvora::db

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "http/message.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace kelvora::http {
+
+// Every failure a handler can report. One table maps each to its status and
+// default Turkish message, so no handler invents a status of its own.
+enum class ApiErrorCode {
+    /** The body or a parameter is missing, malformed or fails validation. */
+    BadRequest,
+    /** The body is not valid JSON. */
+    InvalidJson,
+    /** A multipart body is truncated or malformed. */
+    InvalidMultipart,
+    /** Missing, unknown or expired access token; wrong credentials. */
+    Unauthorized,
+    /** Signed in, but not allowed; also the field messages of registration. */
+    Forbidden,
+    /** The request names an institution other than the signed-in one. */
+    ForeignInstitution,
+    /** No such path, or no such record within the caller's institution. */
+    NotFound,
+    /** The path exists but not with this method. */
+    MethodNotAllowed,
+    /** A stale revision or a duplicate. */
+    Conflict,
+    /** The body is larger than the route accepts. */
+    PayloadTooLarge,
+    /** Too many attempts in a short time. */
+    TooManyRequests,
+    /** Anything unexpected on our side. */
+    Internal,
+};
+
+int status_of(ApiErrorCode code);
+const char* default_message(ApiErrorCode code);
+
+class ApiError : public std::runtime_error {
+public:
+    explicit ApiError(ApiErrorCode code, std::optional<std::string> message = std::nullopt,
+        std::optional<int> numeric_code = std::nullopt);
+
+    [[nodiscard]] ApiErrorCode code() const { return m_code; }
+    [[nodiscard]] Response to_response() const;
+
+private:
+    ApiErrorCode m_code;
+    std::optional<int> m_numeric_code;
+};
+
+Response error_response(ApiErrorCode code, std::optional<std::string> message = std::nullopt);
+
+}  // namespace kelvora::http

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "http/message.h"
+#include "http/multipart.h"
+#include "http/query.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelvora::app {
+struct AppContext;
+}
+
+namespace kelvora::http {
+
+enum class Access {
+    /** The sign-in family: no token needed. */
+    Public,
+    /** A valid, unexpired bearer token is required. */
+    Authenticated,
+    /** Only callers on this machine (the outbox). */
+    LoopbackOnly,
+};
+
+// The signed-in caller, resolved from the bearer token.
+struct Identity {
+    std::int64_t user_id = 0;
+    std::int64_t company_id = 0;  // the branch the token was issued for
+    std::string token_hash;
+};
+
+constexpr std::size_t k_default_body_limit = 1024 * 1024;
+constexpr std::size_t k_upload_body_limit = 32 * 1024 * 1024;
+
+// One call being answered: the request, its parsed parts and the caller.
+class Call {
+public:
+    Call(const Request& request, app::AppContext& app, Query query, std::optional<Identity> identity,
+        std::map<std::string, std::string> path_params);
+
+    const Request& request;
+    app::AppContext& app;
+    const Query query;
+
+    // The JSON body; an empty body is an empty object. Throws InvalidJson.
+    const nlohmann::json& body() const;
+    // The multipart body. Throws InvalidMultipart.
+    MultipartForm multipart() const;
+    [[nodiscard]] const Identity& identity() const;
+    // The caller's institution. When the request names an institution under
+    // key (query on GET, JSON body otherwise), it must be the caller's own.
+    [[nodiscard]] std::int64_t company_id(std::string_view key = "company_id") const;
+    [[nodiscard]] std::optional<std::string> path_param(std::string_view name) const;
+
+private:
+    std::optional<Identity> m_identity;
+    std::map<std::string, std::string> m_path_params;
+    mutable std::optional<nlohmann::json> m_body;
+};
+
+using Handler = std::function<Response(Call&)>;
+
+struct Route {
+    std::string method;
+    std::string path;  // segments starting with ':' match any one segment
+    Access access = Access::Authenticated;
+    Handler handler;
+    std::size_t body_limit = k_default_body_limit;
+};
+
+class Router {
+public:
+    explicit Router(std::string prefix = "/v1");
+
+    void add(Route route);
+    // A route outside the prefix, such as the local outbox.
+    void add_unprefixed(Route route);
+    void get(std::string path, Access access, Handler handler);
+    void post(std::string path, Access access, Handler handler, std::size_t body_limit = k_default_body_limit);
+
+    // The largest body the matching route accepts (the default when none matches).
+    [[nodiscard]] std::size_t body_limit(std::string_view method, std::string_view path) const;
+
+    // Answers a request: CORS, lookup, method, token, handler, errors.
+    Response route(const Request& request, app::AppContext& app) const;
+
+private:
+    const Route* match(std::string_view method, std::string_view path, bool& path_known,
+        std::map<std::string, std::string>* params) const;
+
+    std::string m_prefix;
+    std::vector<Route> m_routes;
+};
+
+// A value given as number or numeric text, as the panel sends ids.
+std::optional<std::int64_t> json_integer(const nlohmann::json& value);
+
+}  // namespace kelvora::http

@@ -1,0 +1,161 @@
+// kelvora-services: the local stand-in for the main API, the OMR API with its
+// event socket and the public site, on 127.0.0.1 over TLS.
+#include "api/registry.h"
+#include "app/app_context.h"
+#include "app/options.h"
+#include "db/database.h"
+#include "net/server.h"
+#include "net/websocket_session.h"
+#include "realtime/hub.h"
+#include "seed/seed.h"
+#include "site/static_files.h"
+
+#include <boost/asio/signal_set.hpp>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+using namespace kelvora;
+
+void write_private_file(const std::filesystem::path& file, const std::string& text)
+{
+    std::filesystem::remove(file);
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("yazılamadı: " + file.string());
+    auto written = ::write(fd, text.data(), text.size());
+    ::close(fd);
+    if (written != static_cast<ssize_t>(text.size()))
+        throw std::runtime_error("yazılamadı: " + file.string());
+}
+
+nlohmann::json read_accounts(const std::filesystem::path& file)
+{
+    std::ifstream in{file};
+    std::stringstream text;
+    text << in.rdbuf();
+    auto accounts = nlohmann::json::parse(text.str(), nullptr, false);
+    return accounts.is_array() ? accounts : nlohmann::json::array();
+}
+
+void write_default_manifest(const std::filesystem::path& site_root)
+{
+    auto manifest = site_root / "downloads/masaustu/latest.json";
+    if (std::filesystem::exists(manifest))
+        return;
+    std::filesystem::create_directories(manifest.parent_path());
+    std::ofstream{manifest} << nlohmann::json{{"version", "2.0.3"}, {"notes", "Kelvora masaüstü uygulamasının güncel sürümü."},
+                                   {"pub_date", "2026-12-01T00:00:00Z"}, {"platforms", nlohmann::json::object()}}
+                                   .dump(2)
+                            << "\n";
+}
+
+int run(const app::Options& options)
+{
+    auto& data = options.data_dir;
+    std::filesystem::create_directories(data);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    auto db_file = data / "kelvora.db";
+    if (options.reset) {
+        for (const char* suffix : {"", "-wal", "-shm"})
+            std::filesystem::remove(db_file.string() + suffix);
+        std::filesystem::remove_all(data / "uploads");
+    }
+    bool fresh = !std::filesystem::exists(db_file);
+    auto database = std::make_shared<db::Database>(db_file);
+    auto accounts_file = data / "seed-accounts.json";
+    std::string invitation;
+    if (fresh) {
+        auto seeded = seed::seed_demo_data(*database, options.seed_students);
+        write_private_file(accounts_file, seed::accounts_json(seeded.accounts).dump(2) + "\n");
+        invitation = seeded.invitation_code;
+    }
+    auto tls = net::ensure_tls_files(data / "tls");
+    write_default_manifest(options.site_root);
+
+    app::AppContext context{options, database};
+    realtime::Hub hub{[database](const nlohmann::json& reference) { return api::checked_sheet_reference(*database, reference); }};
+    context.hub = &hub;
+
+    auto main_router = std::make_shared<http::Router>(api::main_api_router());
+    auto omr_router = std::make_shared<http::Router>(api::omr_api_router());
+    auto endpoint = [&](std::string name, std::shared_ptr<http::Router> router) {
+        auto ep = std::make_shared<net::Endpoint>();
+        ep->name = std::move(name);
+        ep->body_limit = [router](std::string_view m, std::string_view p) { return router->body_limit(m, p); };
+        ep->handle = [router, &context](const http::Request& request) { return router->route(request, context); };
+        return ep;
+    };
+    auto main_endpoint = endpoint("api", main_router);
+    auto omr_endpoint = endpoint("omr", omr_router);
+    omr_endpoint->socket_path = "/socket.io/";
+    omr_endpoint->on_websocket = [&hub](net::SslStream&& stream, net::BeastRequest&& request) {
+        net::start_socket_io(std::move(stream), std::move(request), hub);
+    };
+    auto site_endpoint = std::make_shared<net::Endpoint>();
+    site_endpoint->name = "site";
+    site_endpoint->body_limit = [](std::string_view, std::string_view) { return std::size_t{0}; };
+    site_endpoint->handle = [root = options.site_root](const http::Request& request) { return site::serve_file(root, request); };
+
+    net::Server server{tls};
+    server.listen(options.api_port, main_endpoint);
+    server.listen(options.omr_port, omr_endpoint);
+    server.listen(options.site_port, site_endpoint);
+
+    boost::asio::signal_set signals{server.context(), SIGINT, SIGTERM};
+    signals.async_wait([&](const boost::system::error_code& error, int) {
+        if (error)
+            return;
+        std::cout << "Kapatılıyor..." << std::endl;
+        hub.close_all();
+        server.stop();
+    });
+
+    std::cout << "Ana API:      https://127.0.0.1:" << options.api_port << "/v1\n"
+              << "OMR API:      https://127.0.0.1:" << options.omr_port << "/v1 (soket: https://127.0.0.1:" << options.omr_port << ")\n"
+              << "Genel site:   https://127.0.0.1:" << options.site_port << " (" << options.site_root.string() << ")\n"
+              << "Veri klasörü: " << data.string() << "\n"
+              << "Sertifika yetkilisi (CA): " << tls.ca_cert.string() << "\n"
+              << "Örnek hesaplar (" << accounts_file.string() << "):\n";
+    for (const auto& account : read_accounts(accounts_file))
+        std::cout << "  " << account.value("email", "") << "  şifre: " << account.value("password", "") << "  (" << account.value("role", "")
+                  << ")\n";
+    if (!invitation.empty())
+        std::cout << "Davet kodu: " << invitation << "\n";
+    std::cout << "ready" << std::endl;
+
+    int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+    server.run(threads);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    auto parsed = app::parse_options(args);
+    if (parsed.help) {
+        std::cout << app::usage_text();
+        return 0;
+    }
+    if (!parsed.options) {
+        std::cerr << "kelvora-services: " << parsed.error << "\n" << app::usage_text();
+        return 2;
+    }
+    try {
+        return run(*parsed.options);
+    } catch (const std::exception& error) {
+        std::cerr << "kelvora-services başlatılamadı: " << error.what() << "\n";
+        return 1;
+    }
+}
