@@ -25,3 +25,4 @@ export { Alert, type AlertProps, type AlertTone } from './alert';
 export { EmptyState, type EmptyStateProps } from './empty-state';
 export { VisuallyHidden } from './visually-hidden';
 export { CloseIcon } from './close-icon';
+export { MoneyInput, type MoneyInputProps } from './money-input';
