@@ -1,16 +1,17 @@
-import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { useState, type ReactNode } from 'react';
+import { QueryClientProvider } from '@tanstack/react-query';
+import type { ReactNode } from 'react';
 import { BrowserRouter, HashRouter } from 'react-router';
 import { Toaster } from 'sonner';
 import { AppErrorBoundary } from '../boot/error-boundary';
 import { PreviewHost } from '../platform/preview-host';
+import { queryClient } from '../api/query-client';
+import { SessionGate } from '../session/session-gate';
 import { getSettings } from '../settings';
 import { TooltipProvider } from '../ui';
 import { ConfirmProvider } from './confirm-provider';
 import { LocaleProvider } from './locale-provider';
 import { NavigationBridge } from './navigation-bridge';
 import { PlaceholderRoutes } from './placeholder-routes';
-import { PlaceholderSessionGate } from './placeholder-session-gate';
 import { ThemeProvider } from './theme-provider';
 import { TopProgressBar } from './top-progress-bar';
 
@@ -21,7 +22,6 @@ function AppRouter({ children }: { children: ReactNode }) {
 
 /** The application root: every provider the pages rely on, outermost first. */
 export function AppRoot() {
-  const [queryClient] = useState(() => new QueryClient());
   return (
     <AppErrorBoundary>
       <QueryClientProvider client={queryClient}>
@@ -31,12 +31,12 @@ export function AppRoot() {
               <TopProgressBar />
               <AppRouter>
                 <NavigationBridge>
-                  <PlaceholderSessionGate>
+                  <SessionGate>
                     <ConfirmProvider>
                       <PreviewHost />
                       <PlaceholderRoutes />
                     </ConfirmProvider>
-                  </PlaceholderSessionGate>
+                  </SessionGate>
                 </NavigationBridge>
               </AppRouter>
               <Toaster position="top-right" duration={3000} containerAriaLabel="Bildirimler" />

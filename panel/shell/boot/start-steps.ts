@@ -1,4 +1,5 @@
 import { platform } from '../platform';
+import { ensureBootstrapped } from '../session/session-actions';
 
 /**
  * The work done before the application root renders, in order. Each step may throw; the
@@ -8,5 +9,6 @@ export type StartStep = () => Promise<void> | void;
 
 export const startSteps: StartStep[] = [
   () => platform.init(),
+  () => ensureBootstrapped(),
   // Restoring the session and fetching the saved layout's and the current route's code join here.
 ];

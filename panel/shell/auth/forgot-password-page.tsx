@@ -1,0 +1,134 @@
+import { zodResolver } from '@hookform/resolvers/zod';
+import { useMutation } from '@tanstack/react-query';
+import { useState } from 'react';
+import { Controller, useForm } from 'react-hook-form';
+import { Link, useNavigate } from 'react-router';
+import { z } from 'zod';
+import { toast } from '../api';
+import { buttonClasses, Button, Card, CardContent, CardHeader, Field, Input } from '../ui';
+import { CodeInput } from './code-input';
+import { PasswordInput } from './password-input';
+import { signInCalls } from './sign-in-calls';
+import { useDocumentTitle } from './use-document-title';
+import { EMAIL_PATTERN, filled, strongPasswordRule, textField } from './validation';
+
+const requestSchema = z.object({
+  email: textField(
+    [filled, 'Email adresi zorunludur.'],
+    [(v) => EMAIL_PATTERN.test(v.trim()), 'Geçersiz email adresi girdiniz'],
+  ),
+});
+
+const resetSchema = z.object({
+  code: textField([(v) => v.length === 6, 'Doğrulama kodu 6 haneli olmalıdır.']),
+  password: textField([(v) => v !== '', 'Lütfen şifrenizi girin.'], strongPasswordRule),
+});
+
+const cancelLink = buttonClasses('outline', 'md', 'flex-1');
+
+function RequestStep({ onSent }: { onSent: (email: string) => void }) {
+  const form = useForm({
+    resolver: zodResolver(requestSchema),
+    mode: 'onTouched',
+    defaultValues: { email: '' },
+  });
+  const request = useMutation({
+    mutationFn: (email: string) => signInCalls.forgotPassword(email).then((answer) => ({ email, answer })),
+    onSuccess: ({ email, answer }) => {
+      toast.success('Şifre sıfırlama bağlantısı email adresinize gönderildi.');
+      onSent(typeof answer?.email === 'string' && answer.email !== '' ? answer.email : email);
+    },
+  });
+  return (
+    <form
+      noValidate
+      className="flex flex-col gap-4"
+      onSubmit={form.handleSubmit(({ email }) => {
+        if (!request.isPending) request.mutate(email);
+      })}
+    >
+      <p className="text-sm text-app-muted">Şifrenizi sıfırlamak için email adresinizi girin.</p>
+      <Field label="Email" error={form.formState.errors.email?.message}>
+        <Input type="email" placeholder="Email" autoComplete="username" {...form.register('email')} />
+      </Field>
+      <div className="flex gap-2">
+        <Link to="/auth/login" className={cancelLink}>
+          İptal
+        </Link>
+        <Button type="submit" className="flex-1" loading={request.isPending}>
+          Gönder
+        </Button>
+      </div>
+    </form>
+  );
+}
+
+function ResetStep({ email }: { email: string }) {
+  const navigate = useNavigate();
+  const form = useForm({
+    resolver: zodResolver(resetSchema),
+    mode: 'onTouched',
+    defaultValues: { code: '', password: '' },
+  });
+  const reset = useMutation({
+    mutationFn: ({ code, password }: z.infer<typeof resetSchema>) =>
+      signInCalls.resetPassword({ email, token: code, password }),
+    onSuccess: () => {
+      toast.success('Şifreniz başarıyla sıfırlandı.');
+      void navigate('/auth/login');
+    },
+  });
+  return (
+    <form
+      noValidate
+      className="flex flex-col gap-4"
+      onSubmit={form.handleSubmit((values) => {
+        if (!reset.isPending) reset.mutate(values);
+      })}
+    >
+      <p className="text-sm text-app-muted">Email adresinize gönderilen doğrulama kodunu girin.</p>
+      <Controller
+        control={form.control}
+        name="code"
+        render={({ field, fieldState }) => (
+          <Field label="Doğrulama Kodu" error={fieldState.error?.message}>
+            <CodeInput
+              label="Doğrulama Kodu"
+              value={field.value}
+              onChange={field.onChange}
+              onBlur={field.onBlur}
+              invalid={Boolean(fieldState.error)}
+              autoFocus
+            />
+          </Field>
+        )}
+      />
+      <Field label="Şifre" error={form.formState.errors.password?.message}>
+        <PasswordInput autoComplete="new-password" {...form.register('password')} />
+      </Field>
+      <div className="flex gap-2">
+        <Link to="/auth/login" className={cancelLink}>
+          İptal
+        </Link>
+        <Button type="submit" className="flex-1" loading={reset.isPending}>
+          Sıfırla
+        </Button>
+      </div>
+    </form>
+  );
+}
+
+export function ForgotPasswordPage() {
+  useDocumentTitle('Şifremi Sıfırla');
+  const [email, setEmail] = useState<string | null>(null);
+  return (
+    <Card className="p-2">
+      <CardHeader>
+        <h1 className="text-xl font-semibold">Şifremi Sıfırla</h1>
+      </CardHeader>
+      <CardContent>
+        {email === null ? <RequestStep onSent={setEmail} /> : <ResetStep email={email} />}
+      </CardContent>
+    </Card>
+  );
+}

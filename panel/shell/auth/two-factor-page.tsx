@@ -1,0 +1,86 @@
+import { zodResolver } from '@hookform/resolvers/zod';
+import { useMutation } from '@tanstack/react-query';
+import { Controller, useForm } from 'react-hook-form';
+import { Link, Navigate, useLocation } from 'react-router';
+import { z } from 'zod';
+import { completeSignIn } from '../session';
+import { Button, buttonClasses, Card, CardContent, CardHeader, Field } from '../ui';
+import { CodeInput } from './code-input';
+import { signInCalls } from './sign-in-calls';
+import { dropTwoFactor, takeTwoFactor } from './two-factor-handoff';
+import { useDocumentTitle } from './use-document-title';
+import { filled, textField } from './validation';
+
+const codeSchema = z.object({
+  code: textField(
+    [filled, 'Doğrulama kodunu belirtin.'],
+    [(value) => value.length === 6, 'Lütfen geçerli bir doğrulama kodu girin'],
+  ),
+});
+
+export function TwoFactorPage() {
+  useDocumentTitle('İki Faktörlü Doğrulama');
+  const location = useLocation();
+  const handoff = takeTwoFactor((location.state as { twoFactor?: unknown } | null)?.twoFactor);
+  const form = useForm({ resolver: zodResolver(codeSchema), mode: 'onTouched', defaultValues: { code: '' } });
+  const verify = useMutation({
+    mutationFn: (code: string) => signInCalls.twoFactor(handoff!.id, code),
+    onSuccess: (answer) => {
+      completeSignIn(answer);
+      dropTwoFactor();
+    },
+  });
+
+  if (!handoff) return <Navigate to="/auth/login" replace />;
+
+  return (
+    <Card className="p-2">
+      <CardHeader>
+        <h1 className="text-xl font-semibold">İki Faktörlü Doğrulama</h1>
+        <p className="text-sm text-app-muted">
+          Lütfen email adresinize gönderilen doğrulama kodunu girin. Eğer doğrulama kodu size ulaşmadıysa
+          kurum ile iletişime geçebilirsiniz.
+        </p>
+      </CardHeader>
+      <CardContent>
+        <form
+          noValidate
+          className="flex flex-col gap-4"
+          onSubmit={form.handleSubmit(({ code }) => {
+            if (!verify.isPending) verify.mutate(code);
+          })}
+        >
+          <Controller
+            control={form.control}
+            name="code"
+            render={({ field, fieldState }) => (
+              <Field label="Doğrulama Kodu" error={fieldState.error?.message}>
+                <CodeInput
+                  label="Doğrulama Kodu"
+                  value={field.value}
+                  onChange={field.onChange}
+                  onBlur={field.onBlur}
+                  invalid={Boolean(fieldState.error)}
+                  autoFocus
+                />
+              </Field>
+            )}
+          />
+          <div className="flex gap-2">
+            <Link
+              to="/auth/login"
+              replace
+              onClick={dropTwoFactor}
+              className={buttonClasses('outline', 'md', 'flex-1')}
+            >
+              İptal
+            </Link>
+            <Button type="submit" className="flex-1" disabled={verify.isPending}>
+              {verify.isPending ? 'Lütfen bekleyin...' : 'Devam Et'}
+            </Button>
+          </div>
+        </form>
+      </CardContent>
+    </Card>
+  );
+}
