@@ -90,6 +90,46 @@ bool is_rfc3339_date_time(std::string_view text)
         && offset_minute <= 59;
 }
 
+namespace {
+
+Result<SemanticVersion> read_version(const Json& document, std::string& text)
+{
+    auto version = optional_string(document, "version");
+    if (version && !version.value())
+        version = optional_string(document, "name");
+    if (!version)
+        return version.error();
+    if (!version.value())
+        return unreadable("\"version\" alanı eksik");
+    auto parsed = parse_semantic_version(*version.value());
+    if (!parsed)
+        return unreadable(parsed.error().message);
+    text = *version.value();
+    return parsed.value();
+}
+
+// The object that holds `url` and `signature` for this machine: its entry
+// under `platforms`, or the document itself when it has no `platforms`.
+Result<const Json*> package_entry(const Json& document, const PlatformTarget& target, std::string& where)
+{
+    auto platforms = document.find("platforms");
+    if (platforms == document.end() || platforms->is_null())
+        return &document;
+    if (!platforms->is_object())
+        return unreadable("\"platforms\" alanı bir nesne değil");
+    auto found = platforms->find(target.name + "-" + target.installer_kind);
+    if (found == platforms->end())
+        found = platforms->find(target.name);
+    if (found == platforms->end())
+        return Error {"no_platform", "sürüm bildiriminde bu bilgisayar için (" + target.name + ") paket yok"};
+    if (!found->is_object())
+        return unreadable("\"" + found.key() + "\" girdisi bir nesne değil");
+    where = "\"" + found.key() + "\" girdisinde ";
+    return &*found;
+}
+
+} // namespace
+
 Result<ReleaseManifest> parse_release_manifest(std::string_view json_text, const PlatformTarget& target)
 {
     Json document = Json::parse(json_text, nullptr, false);
@@ -99,21 +139,10 @@ Result<ReleaseManifest> parse_release_manifest(std::string_view json_text, const
         return unreadable("bir JSON nesnesi bekleniyordu");
 
     ReleaseManifest manifest;
-    auto version = optional_string(document, "version");
+    auto version = read_version(document, manifest.version_text);
     if (!version)
         return version.error();
-    if (!version.value()) {
-        version = optional_string(document, "name");
-        if (!version)
-            return version.error();
-    }
-    if (!version.value())
-        return unreadable("\"version\" alanı eksik");
-    auto parsed = parse_semantic_version(*version.value());
-    if (!parsed)
-        return unreadable(parsed.error().message);
-    manifest.version = parsed.value();
-    manifest.version_text = *version.value();
+    manifest.version = version.value();
 
     auto notes = optional_string(document, "notes");
     if (!notes)
@@ -127,26 +156,14 @@ Result<ReleaseManifest> parse_release_manifest(std::string_view json_text, const
         return unreadable("\"pub_date\" bir RFC 3339 tarihi değil: " + *pub_date.value());
     manifest.pub_date = pub_date.value();
 
-    const Json* entry = &document;
     std::string where;
-    if (auto platforms = document.find("platforms"); platforms != document.end() && !platforms->is_null()) {
-        if (!platforms->is_object())
-            return unreadable("\"platforms\" alanı bir nesne değil");
-        auto with_kind = target.name + "-" + target.installer_kind;
-        auto found = platforms->find(with_kind);
-        if (found == platforms->end())
-            found = platforms->find(target.name);
-        if (found == platforms->end())
-            return Error {"no_platform", "sürüm bildiriminde bu bilgisayar için (" + target.name + ") paket yok"};
-        if (!found->is_object())
-            return unreadable("\"" + found.key() + "\" girdisi bir nesne değil");
-        entry = &*found;
-        where = "\"" + found.key() + "\" girdisinde ";
-    }
-    auto url = required_string(*entry, "url", where);
+    auto entry = package_entry(document, target, where);
+    if (!entry)
+        return entry.error();
+    auto url = required_string(*entry.value(), "url", where);
     if (!url)
         return url.error();
-    auto signature = required_string(*entry, "signature", where);
+    auto signature = required_string(*entry.value(), "signature", where);
     if (!signature)
         return signature.error();
     manifest.url = url.value();

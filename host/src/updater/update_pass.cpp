@@ -45,6 +45,42 @@ std::string update_box_text(const std::string& version)
           "Kaydetmediğiniz bir işlem varsa önce tamamlayın.";
 }
 
+namespace {
+
+// Download, check, write and hand over to the installer. Nothing is started
+// unless the signature checks out, and a failed start leaves no package.
+Result<void> install(const UpdaterContext& context, const PassSettings& settings, const HttpsClient& client,
+                     const ReleaseManifest& release, const MinisignPublicKey& key)
+{
+    // The signature is read before the download so that a manifest with an
+    // unusable one costs no traffic.
+    auto signature = parse_signature_setting(release.signature);
+    if (!signature)
+        return signature.error();
+    auto package_bytes = client.get(release.url, settings.download_limits);
+    if (!package_bytes)
+        return package_bytes.error();
+    if (auto verified = verify(as_bytes(package_bytes.value()), signature.value(), key); !verified)
+        return verified.error();
+
+    auto package = write_package_file(settings.temp_root, release.url, as_bytes(package_bytes.value()));
+    if (!package)
+        return package.error();
+    auto command = passive_installer_command(context.installer_kind, package.value(), settings.install_helper,
+                                             settings.restart_program);
+    if (!command) {
+        remove_quietly(package.value().directory);
+        return command.error();
+    }
+    if (auto started = context.start_installer(command.value().program, command.value().arguments); !started) {
+        remove_quietly(package.value().directory);
+        return Error {"installer", "kurulum başlatılamadı: " + started.error().message};
+    }
+    return {};
+}
+
+} // namespace
+
 Result<PassOutcome> run_update_pass(const UpdaterContext& context, const PassSettings& settings)
 {
     auto running = parse_semantic_version(context.running_version);
@@ -73,31 +109,8 @@ Result<PassOutcome> run_update_pass(const UpdaterContext& context, const PassSet
                                later_button});
     if (answer != MessageBoxAnswer::First)
         return PassOutcome::StopChecking;
-
-    // The signature is read before the download so that a manifest with an
-    // unusable one costs no traffic.
-    auto signature = parse_signature_setting(release.signature);
-    if (!signature)
-        return signature.error();
-    auto package_bytes = client.get(release.url, settings.download_limits);
-    if (!package_bytes)
-        return package_bytes.error();
-    if (auto verified = verify(as_bytes(package_bytes.value()), signature.value(), key.value()); !verified)
-        return verified.error();
-
-    auto package = write_package_file(settings.temp_root, release.url, as_bytes(package_bytes.value()));
-    if (!package)
-        return package.error();
-    auto command = passive_installer_command(context.installer_kind, package.value(), settings.install_helper,
-                                             settings.restart_program);
-    if (!command) {
-        remove_quietly(package.value().directory);
-        return command.error();
-    }
-    if (auto started = context.start_installer(command.value().program, command.value().arguments); !started) {
-        remove_quietly(package.value().directory);
-        return Error {"installer", "kurulum başlatılamadı: " + started.error().message};
-    }
+    if (auto installed = install(context, settings, client, release, key.value()); !installed)
+        return installed.error();
     // The installer replaces the host's files and starts the new version
     // itself, so this copy steps aside.
     context.quit();
