@@ -7,10 +7,11 @@ ModelIndex::ModelIndex(Model const& model)
     : m_model(&model)
 {
     m_rows.resize(model.sections.size());
+    m_rows_by_key.resize(model.sections.size());
     for (size_t s = 0; s < model.sections.size(); ++s) {
         auto const& section = model.sections[s];
         m_sections.emplace(section.key, static_cast<int>(s));
-        std::unordered_map<std::string, int> rows_by_key;
+        auto& rows_by_key = m_rows_by_key[s];
         for (size_t r = 0; r < section.plan.size(); ++r) {
             rows_by_key.emplace(teaching_key(section.plan[r]), static_cast<int>(r));
             if (section.plan[r].shared_id)
@@ -30,6 +31,15 @@ ModelIndex::ModelIndex(Model const& model)
             }
         }
     }
+}
+
+int ModelIndex::row_for_key(int section, std::string const& key) const
+{
+    if (section < 0 || static_cast<size_t>(section) >= m_rows_by_key.size())
+        return -1;
+    auto const& rows = m_rows_by_key[static_cast<size_t>(section)];
+    auto it = rows.find(key);
+    return it == rows.end() ? -1 : it->second;
 }
 
 int ModelIndex::section_position(std::string_view key) const

@@ -31,11 +31,14 @@ public:
     // Partner cells at the same slot in the other branches of the lesson.
     std::vector<SectionSlot> partners(std::string_view section_key, Slot slot) const;
     std::vector<std::pair<int, Slot>> partners(int section, Slot slot) const;
+    // The first row of the section with the teaching key, or -1.
+    int row_for_key(int section, std::string const& key) const;
 
 private:
     Model const* m_model;
     std::unordered_map<std::string, int> m_sections;
     std::vector<std::vector<int>> m_rows; // per section, day-major per width
+    std::vector<std::unordered_map<std::string, int>> m_rows_by_key;
     std::unordered_map<std::string, std::vector<std::pair<int, int>>> m_shared;
 };
 

@@ -3,6 +3,8 @@
 // Handlers of the JSON entry point, one per operation; the table in
 // operations_table.cpp names them.
 
+#include "api.h"
+
 #include <nlohmann/json.hpp>
 
 namespace kelvora::engine::api {
