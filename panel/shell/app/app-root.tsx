@@ -11,7 +11,7 @@ import { TooltipProvider } from '../ui';
 import { ConfirmProvider } from './confirm-provider';
 import { LocaleProvider } from './locale-provider';
 import { NavigationBridge } from './navigation-bridge';
-import { PlaceholderRoutes } from './placeholder-routes';
+import { AppRoutes } from '../routes/app-routes';
 import { ThemeProvider } from './theme-provider';
 import { TopProgressBar } from './top-progress-bar';
 
@@ -34,7 +34,7 @@ export function AppRoot() {
                   <SessionGate>
                     <ConfirmProvider>
                       <PreviewHost />
-                      <PlaceholderRoutes />
+                      <AppRoutes />
                     </ConfirmProvider>
                   </SessionGate>
                 </NavigationBridge>

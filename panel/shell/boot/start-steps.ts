@@ -1,5 +1,6 @@
 import { platform } from '../platform';
 import { ensureBootstrapped } from '../session/session-actions';
+import { preloadStartup } from '../routes/startup-preload';
 
 /**
  * The work done before the application root renders, in order. Each step may throw; the
@@ -10,5 +11,6 @@ export type StartStep = () => Promise<void> | void;
 export const startSteps: StartStep[] = [
   () => platform.init(),
   () => ensureBootstrapped(),
+  () => preloadStartup(),
   // Restoring the session and fetching the saved layout's and the current route's code join here.
 ];

@@ -1,0 +1,66 @@
+import { defineRoutes } from '@shell/routes/define-routes';
+import { placeholderPage } from '@shell/routes/placeholder-page-loader';
+
+export default defineRoutes([
+  {
+    path: '/applications',
+    title: 'Öğrenci İşlemleri',
+    redirectTo: '/applications/registration',
+    status: 'migrated',
+  },
+  {
+    path: '/applications/registration',
+    title: 'Kayıt Başvuruları',
+    guard: 'ROLE_APPLICATIONS',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/applications/registration/:tabName/:id',
+    title: 'Kayıt Detayı',
+    guard: 'ROLE_APPLICATIONS',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/applications/agreement',
+    title: 'Sözleşme',
+    guard: 'ROLE_APPLICATIONS_AGREEMENT',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/applications/exam',
+    title: 'Sınav İşlemleri',
+    redirectTo: '/applications/exam/records',
+    status: 'migrated',
+  },
+  {
+    path: '/applications/exam/records',
+    title: 'Sınav Başvuruları',
+    guard: 'ROLE_APPLICATIONS_EXAM',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/applications/exam/list',
+    title: 'Sınav Başvuruları',
+    guard: 'ROLE_APPLICATIONS_EXAM',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/applications/exam/sessions',
+    title: 'Sınav Oturumları',
+    guard: 'ROLE_APPLICATIONS_EXAM_SESSIONS',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/applications/other/list',
+    title: 'Diğer Başvurular',
+    guard: 'ROLE_APPLICATIONS_EXAM',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+]);

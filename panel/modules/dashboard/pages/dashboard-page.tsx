@@ -1,0 +1,67 @@
+import { Link } from 'react-router';
+import { PageHeader, Icon } from '@shell/frame';
+import { useAppMenu, type MenuNode } from '@shell/menu';
+import { useSessionUser } from '@shell/session';
+import { Card } from '@shell/ui/card';
+
+function firstPath(node: MenuNode): string | null {
+  if (node.kind === 'item') return node.path;
+  for (const child of node.children) {
+    const path = firstPath(child);
+    if (path) return path;
+  }
+  return null;
+}
+
+function pageCount(node: MenuNode): number {
+  return node.kind === 'item' ? 1 : node.children.reduce((sum, child) => sum + pageCount(child), 0);
+}
+
+/** The start page: the institution and a shortcut to each menu group the user may open. */
+export default function DashboardPage() {
+  const user = useSessionUser();
+  const { menu } = useAppMenu();
+  const groups = menu.sidebar.flatMap((section) => section.children).filter((node) => node.kind === 'group');
+  return (
+    <>
+      <PageHeader description={user.company?.company_name} />
+      <section aria-label="Kurum" className="mb-6">
+        <Card className="flex items-center gap-4 p-5">
+          <span className="inline-flex size-12 items-center justify-center rounded-full bg-primary-100 text-primary-700 dark:bg-primary-900 dark:text-primary-200">
+            <Icon name="building" className="size-6" />
+          </span>
+          <span className="flex flex-col">
+            <span className="text-xs text-app-muted">Kurum</span>
+            <span className="text-lg font-semibold text-app-fg" data-testid="dashboard-institution">
+              {user.company?.company_name}
+            </span>
+          </span>
+        </Card>
+      </section>
+      <section aria-label="Kısayollar">
+        <ul className="grid gap-4 sm:grid-cols-2 xl:grid-cols-3" data-testid="dashboard-shortcuts">
+          {groups.map((group) => {
+            const path = firstPath(group);
+            if (!path) return null;
+            return (
+              <li key={group.id}>
+                <Link
+                  to={path}
+                  className="flex h-full items-center gap-3 rounded-lg border border-app-border bg-app-surface p-4 transition-colors hover:border-primary-400 hover:bg-primary-50 dark:hover:bg-primary-900/30"
+                >
+                  <span className="inline-flex size-10 items-center justify-center rounded-md bg-zinc-100 text-primary-700 dark:bg-zinc-800 dark:text-primary-200">
+                    <Icon name={group.icon ?? 'dot'} className="size-5" />
+                  </span>
+                  <span className="flex flex-col">
+                    <span className="text-sm font-semibold text-app-fg">{group.title}</span>
+                    <span className="text-xs text-app-muted">{pageCount(group)} sayfa</span>
+                  </span>
+                </Link>
+              </li>
+            );
+          })}
+        </ul>
+      </section>
+    </>
+  );
+}

@@ -1,0 +1,14 @@
+import { defineRoutes } from '@shell/routes/define-routes';
+import { placeholderPage } from '@shell/routes/placeholder-page-loader';
+
+export default defineRoutes([
+  { path: '/employees', title: 'Personel İşlemleri', redirectTo: '/employees/lists', status: 'migrated' },
+  { path: '/employees/lists', title: 'Personel Yönetimi', page: placeholderPage, status: 'migrated' },
+  { path: '/employees/majors', title: 'Branş Yönetimi', page: placeholderPage, status: 'migrated' },
+  {
+    path: '/employees/lists/detail/:id',
+    title: 'Personel Detayı',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+]);

@@ -1,0 +1,46 @@
+import { defineRoutes } from '@shell/routes/define-routes';
+import { placeholderPage } from '@shell/routes/placeholder-page-loader';
+
+export default defineRoutes([
+  {
+    path: '/homework',
+    title: 'Ödev İşlemleri',
+    redirectTo: { firstAllowed: ['/homework/lists', '/homework/evaluation'] },
+    status: 'migrated',
+  },
+  {
+    path: '/homework/lists',
+    title: 'Ödevler',
+    guard: 'ROLE_HOMEWORKS',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/homework/evaluation',
+    title: 'Ödev Değerlendirme',
+    guard: 'ROLE_HOMEWORKS_EVALUATION',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/homework/detail/:id',
+    title: 'Ödev Detayları',
+    guard: 'ROLE_HOMEWORKS',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/homework/evaluate/:id/:classes_id/:classes_branch_id',
+    title: 'Ödev Değerlendirme',
+    guard: 'ROLE_HOMEWORKS',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/homework/evaluate/:id/:registration_ids',
+    title: 'Ödev Değerlendirme',
+    guard: 'ROLE_HOMEWORKS',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+]);

@@ -1,0 +1,25 @@
+import { defineRoutes } from '@shell/routes/define-routes';
+import { placeholderPage } from '@shell/routes/placeholder-page-loader';
+
+export default defineRoutes([
+  {
+    path: '/finance/income',
+    title: 'Gelir/Gider İşlemleri',
+    redirectTo: '/finance/income/list',
+    status: 'migrated',
+  },
+  {
+    path: '/finance/income/list',
+    title: 'Gelir/Gider',
+    guard: 'ROLE_FINANCE_INCOME_EXPENSES',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/finance/income/types',
+    title: 'Gelir/Gider Tipleri',
+    guard: 'ROLE_FINANCE_INCOME_EXPENSES_TYPE',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+]);

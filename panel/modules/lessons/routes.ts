@@ -1,0 +1,61 @@
+import { defineRoutes } from '@shell/routes/define-routes';
+import { placeholderPage } from '@shell/routes/placeholder-page-loader';
+
+export default defineRoutes([
+  {
+    path: '/lessons',
+    title: 'Dersler',
+    redirectTo: {
+      firstAllowed: [
+        '/lessons/management',
+        '/lessons/classes',
+        '/lessons/branch',
+        '/lessons/timetable',
+        '/lessons/examination',
+      ],
+    },
+    status: 'migrated',
+  },
+  {
+    path: '/lessons/management',
+    title: 'Dersler',
+    guard: 'ROLE_LESSONS_MANAGEMENT',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/lessons/classes',
+    title: 'Sınıflar',
+    guard: 'ROLE_LESSONS_CLASSES',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/lessons/branch',
+    title: 'Şubeler',
+    guard: 'ROLE_LESSONS_BRANCH',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/lessons/timetable',
+    title: 'Ders Programı',
+    guard: 'ROLE_LESSONS_TIMETABLE',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/lessons/timetable/create',
+    title: 'Ders Programı Oluştur',
+    guard: 'ROLE_LESSONS_TIMETABLE',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+  {
+    path: '/lessons/examination',
+    title: 'Yoklama',
+    guard: 'ROLE_LESSONS_EXAMINATION',
+    page: placeholderPage,
+    status: 'migrated',
+  },
+]);

@@ -1,0 +1,62 @@
+import { useEffect } from 'react';
+import { getSettings } from '@shell/settings';
+import { appearanceStore, useAppearance } from '@shell/frame/appearance-store';
+import { warn } from '@shell/platform/log';
+import { tourSteps, visibleAnchor } from './tour-steps';
+
+export const TOUR_DELAY_MS = 1200;
+
+/** Walks a first-time user through the frame once; closing or finishing it marks it seen. */
+export function GuidedTour() {
+  const { tourSeen } = useAppearance();
+  const enabled = getSettings().flags.tour;
+  useEffect(() => {
+    if (!enabled || tourSeen) return;
+    let cancelled = false;
+    let tearingDown = false;
+    let stop: (() => void) | null = null;
+    const markSeen = () => appearanceStore().set({ tourSeen: true });
+    const timer = setTimeout(() => {
+      void Promise.all([import('driver.js'), import('driver.js/dist/driver.css')])
+        .then(([{ driver }]) => {
+          if (cancelled) return;
+          const steps = tourSteps.flatMap(({ anchor, text }) => {
+            const element = visibleAnchor(anchor);
+            return element ? [{ element, popover: { description: text } }] : [];
+          });
+          if (steps.length === 0) return;
+          const tour = driver({
+            steps,
+            showProgress: false,
+            prevBtnText: 'Geri',
+            nextBtnText: 'Sonraki',
+            doneBtnText: 'Son',
+            closeBtnLabel: 'Kapat',
+            popoverClass: 'kelvora-tour',
+            onPopoverRender: (popover) => {
+              const skip = document.createElement('button');
+              skip.type = 'button';
+              skip.textContent = 'Geç';
+              skip.className = 'kelvora-tour-skip';
+              skip.addEventListener('click', () => tour.destroy());
+              popover.footerButtons.prepend(skip);
+            },
+            onDestroyed: () => {
+              // Leaving the frame stops the tour without counting it as seen.
+              if (!tearingDown) markSeen();
+            },
+          });
+          stop = () => tour.destroy();
+          tour.drive();
+        })
+        .catch((error: unknown) => warn('Tanıtım turu', 'başlatılamadı.', error));
+    }, TOUR_DELAY_MS);
+    return () => {
+      cancelled = true;
+      clearTimeout(timer);
+      tearingDown = true;
+      stop?.();
+    };
+  }, [enabled, tourSeen]);
+  return null;
+}
