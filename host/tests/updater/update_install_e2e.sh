@@ -7,12 +7,15 @@
 # the host exits. A second run serves the same package signed by another key:
 # the error line is written and nothing is started.
 #
-#   update_install_e2e.sh HOST_BINARY REPOSITORY SCREENSHOT
-# Runs under a display (ctest wraps it in xvfb-run).
+#   update_install_e2e.sh HOST_BINARY REPOSITORY SCREENSHOT [SERVICES_BINARY]
+# The public site is the local services' when SERVICES_BINARY exists (the
+# full build), else the tests' own HTTPS site. Runs under a display (ctest
+# wraps it in xvfb-run).
 set -euo pipefail
 host_binary=$1
 repo=$2
 screenshot=$3
+services=${4:-}
 
 work=$(mktemp -d)
 server_pid=""
@@ -27,12 +30,30 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/host.err" ] && sed 's/^/host stderr: /
 
 # The site first: its port goes into the releases.
 mkdir -p "$work/site" "$work/keys" "$work/home" "$work/tmp"
-/usr/bin/python3 "$repo/host/tests/updater/site_server.py" --root "$work/site" --tls-dir "$work/tls" \
-  > "$work/port" &
-server_pid=$!
-for _ in $(seq 1 100); do grep -q PORT "$work/port" 2>/dev/null && break; sleep 0.1; done
-port=$(awk '/PORT/ {print $2}' "$work/port")
-[ -n "$port" ] || fail "the test site did not start"
+if [ -n "$services" ] && [ -x "$services" ]; then
+  read -r api_port omr_port port < <(/usr/bin/python3 -c '
+import socket
+sockets = [socket.socket() for _ in range(3)]
+for s in sockets:
+    s.bind(("127.0.0.1", 0))
+print(*(s.getsockname()[1] for s in sockets))')
+  "$services" --data "$work/services" --api-port "$api_port" --omr-port "$omr_port" --site-port "$port" \
+    --site-root "$work/site" --seed-students 0 > "$work/services.out" 2>&1 &
+  server_pid=$!
+  ca="$work/services/tls/ca.pem"
+  for _ in $(seq 1 200); do grep -q 'Genel site' "$work/services.out" 2>/dev/null && break; sleep 0.1; done
+  grep -q 'Genel site' "$work/services.out" || fail "the local services did not start: $(cat "$work/services.out")"
+  echo "public site: the local services on $port"
+else
+  /usr/bin/python3 "$repo/host/tests/updater/site_server.py" --root "$work/site" --tls-dir "$work/tls" \
+    > "$work/port" &
+  server_pid=$!
+  ca="$work/tls/ca.pem"
+  for _ in $(seq 1 100); do grep -q PORT "$work/port" 2>/dev/null && break; sleep 0.1; done
+  port=$(awk '/PORT/ {print $2}' "$work/port")
+  [ -n "$port" ] || fail "the test site did not start"
+  echo "public site: the tests' own HTTPS site on $port"
+fi
 origin="https://127.0.0.1:$port"
 
 minisign -G -W -p "$work/keys/release.pub" -s "$work/keys/release.key" >/dev/null
@@ -61,7 +82,7 @@ start_host() {
   rm -f "$work/host.err"
   HOME="$work/home" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
     XDG_CONFIG_HOME="$work/home/config" TMPDIR="$work/tmp" \
-    "$work/installed/usr/bin/kelvora" --local-ca "$work/tls/ca.pem" > "$work/host.out" 2> "$work/host.err" &
+    "$work/installed/usr/bin/kelvora" --local-ca "$ca" > "$work/host.out" 2> "$work/host.err" &
   host_pid=$!
 }
 
