@@ -83,7 +83,7 @@ std::vector<UnplacedEntry> Generator::explain() const
     for (int u = 0; u < static_cast<int>(problem.units.size()); ++u) {
         auto const& unit = problem.units[static_cast<size_t>(u)];
         auto const& origin = m_setup.origins[static_cast<size_t>(u)];
-        bool const shared = unit.sections.size() > 1;
+        bool const shared = !origin.shared_sections.empty();
         std::vector<int> teachers;
         std::vector<int> rooms;
         for (int resource : unit.resources) {
@@ -97,7 +97,7 @@ std::vector<UnplacedEntry> Generator::explain() const
             teacher_names.push_back(resource_name(teacher));
         std::vector<std::string> branch_names;
         std::vector<std::string> branch_keys;
-        for (int section : unit.sections) {
+        for (int section : origin.shared_sections) {
             branch_names.push_back(section_name(section));
             branch_keys.push_back(section_key(section));
         }
@@ -164,7 +164,7 @@ std::vector<UnplacedEntry> Generator::explain() const
                 }
                 reason += " " + join_names(outside)
                     + " bu üretime dahil değil; ortak ders yalnız bütün şubeleri birlikte seçilince yerleştirilir (sabit şubedeki saatleri korunur).";
-            } else if (shared && state.unit_total(u) >= unit.hours) {
+            } else if (unit.sections.size() > 1 && state.unit_total(u) >= unit.hours) {
                 entry.kind = "shared-cell-taken";
                 reason += " Ortak dersin başka şubede sabitlenen saatinde bu şubenin hücresi dolu ya da kilitli.";
             } else {
@@ -232,7 +232,7 @@ std::vector<UnplacedEntry> Generator::explain() const
                 }
                 if (free_slots == 0) {
                     entry.kind = "no-free-slot";
-                    reason += shared ? " Ortak dersin şubelerinde aynı anda boş (kilitsiz) ders saati kalmadı."
+                    reason += unit.sections.size() > 1 ? " Ortak dersin şubelerinde aynı anda boş (kilitsiz) ders saati kalmadı."
                                      : " Şubenin haftalık programında boş (kilitsiz) ders saati kalmadı.";
                 } else {
                     entry.kind = "slot-causes";
@@ -290,7 +290,7 @@ std::vector<UnplacedEntry> Generator::explain() const
                         }
                         entry.causes.push_back(std::move(structured));
                     }
-                    reason += shared ? " Şubelerin birlikte boş" : " Şubenin boş";
+                    reason += unit.sections.size() > 1 ? " Şubelerin birlikte boş" : " Şubenin boş";
                     reason += " " + std::to_string(free_slots) + " ders saatinden: ";
                     for (size_t i = 0; i < texts.size(); ++i)
                         reason += (i == 0 ? "" : "; ") + texts[i];

@@ -175,7 +175,7 @@ private:
             unit.resources.push_back(m_resources.room(room));
     }
 
-    int add_unit(std::vector<std::pair<int, int>> const& rows, UnitBlock blocked, std::optional<std::string> shared_id)
+    int add_unit(std::vector<std::pair<int, int>> const& rows, UnitBlock blocked, std::optional<std::string> shared_id, std::vector<int> shared_sections = {})
     {
         auto const& first = row_of(rows.front().first, rows.front().second);
         Unit unit;
@@ -186,6 +186,7 @@ private:
         add_resources(unit, first);
         UnitOrigin origin;
         origin.shared_id = std::move(shared_id);
+        origin.shared_sections = std::move(shared_sections);
         int const index = static_cast<int>(m_setup.problem.units.size());
         for (auto const& [section, row] : rows) {
             if (std::find(unit.sections.begin(), unit.sections.end(), section) == unit.sections.end()) {
@@ -229,11 +230,11 @@ private:
             if (!shared_definition_consistent(m_model, rows)) {
                 for (auto const& entry : rows) {
                     if (chosen(entry.first))
-                        add_unit({ entry }, UnitBlock::SharedMismatch, id);
+                        add_unit({ entry }, UnitBlock::SharedMismatch, id, { sections.begin(), sections.end() });
                 }
                 continue;
             }
-            add_unit(rows, all_chosen ? UnitBlock::None : UnitBlock::SharedBlocked, id);
+            add_unit(rows, all_chosen ? UnitBlock::None : UnitBlock::SharedBlocked, id, { sections.begin(), sections.end() });
         }
     }
 

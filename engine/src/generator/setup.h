@@ -17,6 +17,9 @@ struct UnitOrigin {
     std::vector<int> rows; // per section of the unit: the (first) plan row
     std::vector<Cell> lessons; // per section of the unit: the lesson written there
     std::optional<std::string> shared_id;
+    // Every branch of the shared lesson the unit belongs to (also those of a
+    // lesson whose definition differs between branches); empty otherwise.
+    std::vector<int> shared_sections;
 };
 
 // The model turned into the search's flat problem, with the way back.

@@ -1,0 +1,104 @@
+#include "document.h"
+#include "generator/instance_builder.h"
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unistd.h>
+
+namespace kelvora::engine::generator {
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string out;
+};
+
+Run run_tool(std::string const& arguments)
+{
+    Run run;
+    std::string const command = std::string(KELVORA_TIMETABLE_TOOL) + " " + arguments + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    std::array<char, 4096> buffer {};
+    size_t read = 0;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.out.append(buffer.data(), read);
+    int const status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class GenerateCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstanceShape shape;
+        shape.sections = 4;
+        shape.teachers = 8;
+        shape.hours_per_section = 24;
+        shape.shared_pairs = 1;
+        auto const instance = build_instance(shape);
+        std::string const base = ::testing::TempDir() + "generate-" + std::to_string(getpid());
+        m_document = base + "-document.json";
+        m_directory = base + "-directory.json";
+        std::ofstream(m_document) << write_document(instance.model).dump();
+        nlohmann::json teachers = nlohmann::json::array();
+        for (auto const& teacher : instance.directory.teachers())
+            teachers.push_back({ { "id", teacher.id }, { "name", teacher.name }, { "active", teacher.active } });
+        nlohmann::json sections = nlohmann::json::array();
+        for (auto const& section : instance.directory.sections())
+            sections.push_back({ { "key", section.key }, { "name", section.name } });
+        std::ofstream(m_directory) << nlohmann::json { { "teachers", teachers }, { "sections", sections } }.dump();
+    }
+    void TearDown() override
+    {
+        std::remove(m_document.c_str());
+        std::remove(m_directory.c_str());
+    }
+
+    std::string m_document;
+    std::string m_directory;
+};
+
+TEST_F(GenerateCommandTest, PrintsGridsUnplacedScoreAndStats)
+{
+    auto const run = run_tool("generate " + m_document + " --directory " + m_directory + " --seed 9 --sections c1-1,c1-2 --max-improve-steps 5000");
+    ASSERT_EQ(run.status, 0);
+    auto const out = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(out.is_object()) << run.out;
+    ASSERT_TRUE(out["grids"].is_object());
+    EXPECT_EQ(out["grids"].size(), 2u);
+    auto const& rows = out["grids"]["c1-1"];
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0].size(), 8u);
+    EXPECT_TRUE(rows[0][0].contains("subject"));
+    EXPECT_TRUE(rows[0][0].contains("teacher"));
+    EXPECT_TRUE(out["unplaced"].is_array());
+    for (char const* key : { "total", "sectionGaps", "lateStarts", "dailyImbalance", "blockSplits", "scatter", "adjacentDays", "teacherGaps", "consecutiveOver" })
+        EXPECT_TRUE(out["score"].contains(key)) << key;
+    auto const& stats = out["stats"];
+    EXPECT_EQ(stats["seed"], 9);
+    EXPECT_EQ(stats["sections"], 2);
+    EXPECT_LE(stats["improveSteps"].get<int>(), 5000);
+    for (char const* key : { "totalHours", "placedHours", "unplacedHours", "fixedHours", "constructSteps", "repairSteps", "steps", "complete", "cancelled" })
+        EXPECT_TRUE(stats.contains(key)) << key;
+    EXPECT_EQ(run_tool("generate " + m_document + " --directory " + m_directory + " --seed 9 --sections c1-1,c1-2 --max-improve-steps 5000").out, run.out);
+}
+
+TEST_F(GenerateCommandTest, RefusesBadArguments)
+{
+    for (std::string const& arguments : { std::string(""), m_document + " --mode sometimes", m_document + " --seed x", m_document + " --max-repair-steps -1",
+             m_document + " --sections c9-9", std::string("/nonexistent/document.json"), m_document + " --colour" }) {
+        auto const run = run_tool("generate " + arguments);
+        EXPECT_EQ(run.status, 2) << arguments;
+        EXPECT_TRUE(run.out.empty()) << arguments;
+    }
+}
+
+}
+}
