@@ -2,29 +2,68 @@
 
 #include "http/api_error.h"
 
-#include <boost/url/encoding_opts.hpp>
-#include <boost/url/parse_query.hpp>
 
 #include <charconv>
 
 namespace kelvora::http {
 
+namespace {
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Percent-decoding with "+" as a blank. Brackets, colons and commas arrive
+// unescaped from the panel, so a strict RFC 3986 parser would refuse them.
+std::string decode_component(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            out.push_back(' ');
+        } else if (c == '%') {
+            bool complete = i + 2 < text.size();
+            int high = complete ? hex_value(text[i + 1]) : -1;
+            int low = complete ? hex_value(text[i + 2]) : -1;
+            if (high < 0 || low < 0)
+                throw ApiError(ApiErrorCode::BadRequest, "Adresteki sorgu parametreleri çözülemedi.");
+            out.push_back(static_cast<char>(high * 16 + low));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
 Query Query::parse(std::string_view raw)
 {
     Query query;
-    if (raw.empty())
-        return query;
-    auto parsed = boost::urls::parse_query(raw);
-    if (!parsed)
-        throw ApiError(ApiErrorCode::BadRequest, "Adresteki sorgu parametreleri çözülemedi.");
-    boost::urls::encoding_opts options;
-    options.space_as_plus = true;
-    for (auto param : *parsed) {
-        std::string key = param.key.decode(options);
-        std::string value = param.has_value ? param.value.decode(options) : std::string{};
-        if (key.empty())
-            continue;
-        query.m_items.emplace_back(std::move(key), std::move(value));
+    std::size_t pos = 0;
+    while (pos <= raw.size() && !raw.empty()) {
+        auto amp = raw.find('&', pos);
+        auto item = raw.substr(pos, amp == std::string_view::npos ? std::string_view::npos : amp - pos);
+        if (!item.empty()) {
+            auto equals = item.find('=');
+            std::string key = decode_component(item.substr(0, equals));
+            std::string value = equals == std::string_view::npos ? std::string{} : decode_component(item.substr(equals + 1));
+            if (!key.empty())
+                query.m_items.emplace_back(std::move(key), std::move(value));
+        }
+        if (amp == std::string_view::npos)
+            break;
+        pos = amp + 1;
     }
     return query;
 }

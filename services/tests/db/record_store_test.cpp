@@ -1,0 +1,116 @@
+#include "db/record_store.h"
+
+#include "db/migrations.h"
+#include "http/api_error.h"
+#include "test_database.h"
+
+#include <gtest/gtest.h>
+
+namespace kelvora::db {
+namespace {
+
+class RecordStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto s = temp.database->session();
+        for (int i = 1; i <= 25; ++i) {
+            records::insert(s, "students", 1,
+                {{"name_lastname", "Öğrenci " + std::to_string(i)}, {"state", i % 5 == 0 ? "pre" : "certain"}, {"grade", i % 3}});
+        }
+        other_id = records::insert(s, "students", 2, {{"name_lastname", "Başka Kurum Öğrencisi"}, {"state", "certain"}})["id"];
+    }
+
+    testing::TempDatabase temp;
+    std::int64_t other_id = 0;
+};
+
+TEST_F(RecordStoreTest, ListPagesFiltersAndSortsWithinTheInstitution)
+{
+    auto s = temp.database->session();
+    ListQuery query;
+    query.limit = 10;
+    query.page = 2;
+    query.filters = {{"state", "certain"}};
+    auto page = records::list(s, "students", 1, query);
+    EXPECT_EQ(page.total, 20);
+    ASSERT_EQ(page.results.size(), 10u);
+    // Newest first by default: page 2 of the 20 "certain" ids (25..1 without multiples of 5).
+    EXPECT_EQ(page.results[0]["name_lastname"], "Öğrenci 12");
+    for (const auto& row : page.results)
+        EXPECT_EQ(row["company_id"], 1);
+    auto envelope = page.envelope();
+    EXPECT_EQ(envelope["totalPages"], 2);
+    EXPECT_EQ(envelope["page"], 2);
+    EXPECT_EQ(envelope["totalResults"], 20);
+
+    query = ListQuery{};
+    query.order = SortOrder::Ascending;
+    query.filters = {{"grade", "0"}};
+    page = records::list(s, "students", 1, query);
+    EXPECT_EQ(page.total, 8);
+    EXPECT_EQ(page.results[0]["name_lastname"], "Öğrenci 3");
+}
+
+TEST_F(RecordStoreTest, SearchTreatsWildcardsAndQuotesAsText)
+{
+    auto s = temp.database->session();
+    ListQuery query;
+    query.search_fields = {"name_lastname"};
+    for (const char* hostile : {"%", "_", "' OR 1=1 --", "\"; DROP TABLE records; --"}) {
+        query.search = hostile;
+        EXPECT_EQ(records::list(s, "students", 1, query).total, 0) << hostile;
+    }
+    query.search = "Öğrenci 2";
+    EXPECT_EQ(records::list(s, "students", 1, query).total, 7);  // 2, 20..25
+    EXPECT_EQ(records::list(s, "students", 1, ListQuery{}).total, 25);
+}
+
+TEST_F(RecordStoreTest, AnotherInstitutionsRecordIsNeverReachable)
+{
+    auto s = temp.database->session();
+    EXPECT_FALSE(records::find(s, "students", 1, other_id));
+    EXPECT_FALSE(records::update(s, "students", 1, other_id, {{"name_lastname", "değişti"}}));
+    EXPECT_FALSE(records::remove(s, "students", 1, other_id));
+    auto still = records::find(s, "students", 2, other_id);
+    ASSERT_TRUE(still);
+    EXPECT_EQ((*still)["name_lastname"], "Başka Kurum Öğrencisi");
+}
+
+TEST_F(RecordStoreTest, UpdateKeepsUneditedFieldsAndProtectsIdentityFields)
+{
+    auto s = temp.database->session();
+    auto created = records::insert(s, "students", 1, {{"name_lastname", "Ali Kaya"}, {"phone", "5321112233"}, {"id", 999}});
+    EXPECT_NE(created["id"], 999);
+    auto updated = records::update(s, "students", 1, created["id"], {{"phone", "5559998877"}, {"company_id", 2}});
+    ASSERT_TRUE(updated);
+    EXPECT_EQ((*updated)["name_lastname"], "Ali Kaya");
+    EXPECT_EQ((*updated)["phone"], "5559998877");
+    EXPECT_EQ((*updated)["company_id"], 1);
+    EXPECT_EQ(records::find(s, "students", 1, created["id"])->at("phone"), "5559998877");
+}
+
+TEST_F(RecordStoreTest, FilterOnANameThatIsNotAFieldIsRefused)
+{
+    auto s = temp.database->session();
+    ListQuery query;
+    query.filters = {{"state') OR 1=1 --", "x"}};
+    EXPECT_THROW(records::list(s, "students", 1, query), http::ApiError);
+}
+
+TEST(MigrationsTest, ReopeningKeepsDataAndVersion)
+{
+    testing::TempDatabase temp;
+    {
+        auto s = temp.database->session();
+        records::insert(s, "notes", 1, {{"text", "kalıcı"}});
+        EXPECT_GE(schema_version(s), 1);
+    }
+    temp.database.reset();
+    temp.database = std::make_shared<Database>(temp.dir() / "test.db");
+    auto s = temp.database->session();
+    EXPECT_EQ(records::all(s, "notes", 1).size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelvora::db
