@@ -18,7 +18,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-BINARY = CLOSE_WINDOW = None
+BINARY = CLOSE_WINDOW = DRAG_SOURCE = IDENTIFIER = None
 PIXEL_PNG = bytes.fromhex(
     "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
     "1f15c4890000000d49444154789c6360f8cf000000030101001807a5e60000000049454e44ae426082")
@@ -266,8 +266,41 @@ class HostTest(unittest.TestCase):
         self.assertEqual(host.wait_until("return window.__saved", 20), {"ok": False})
         self.assertEqual(os.listdir(downloads), ["Öğrenci listesi.bin"])
 
+    def test_a_file_dropped_from_the_desktop_reaches_the_drop_zone(self):
+        host = self.start(self.new_home("drop"))
+        dropped = os.path.join(self.folder, "yoklama listesi.csv")
+        with open(dropped, "w", encoding="utf-8") as f:
+            f.write("ad;soyad\nAyşe;Yılmaz\n")
+        host.run("""
+            window.__drops = [];
+            const zone = document.createElement('div');
+            zone.style.cssText = 'position:fixed;inset:0;z-index:99999';
+            zone.addEventListener('dragover', e => e.preventDefault());
+            zone.addEventListener('drop', async e => {
+              e.preventDefault();
+              for (const file of e.dataTransfer.files) window.__drops.push({name: file.name, text: await file.text()});
+            });
+            document.body.append(zone);
+        """)
+        source = subprocess.Popen([DRAG_SOURCE, dropped, "1350", "100"], stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (source.terminate(), source.wait(5)))
+        deadline = time.monotonic() + 10
+        while not any(w[0] == "drag-source" for w in top_level_windows()):
+            self.assertLess(time.monotonic(), deadline, "the drag source did not appear")
+            time.sleep(0.1)
+        time.sleep(0.3)
+        steps = [["mousemove", "1450", "200"], ["mousedown", "1"]]
+        steps += [["mousemove", str(1450 - i * 100), "200"] for i in range(1, 12)]
+        steps += [["mousemove", "400", "300"], ["mouseup", "1"]]
+        for step in steps:
+            subprocess.run(["xdotool", *step], check=True, timeout=10)
+            time.sleep(0.05)
+        self.assertEqual(host.wait_until("return window.__drops.length && window.__drops", 10),
+                         [{"name": "yoklama listesi.csv", "text": "ad;soyad\nAyşe;Yılmaz\n"}])
+        self.assertEqual(host.run("return location.href"), "kelvora://app/index.html")
+
 
 if __name__ == "__main__":
-    BINARY, CLOSE_WINDOW, IDENTIFIER = sys.argv[1], sys.argv[2], sys.argv[3]
-    del sys.argv[1:4]
+    BINARY, CLOSE_WINDOW, DRAG_SOURCE, IDENTIFIER = sys.argv[1:5]
+    del sys.argv[1:5]
     unittest.main(verbosity=2)
