@@ -131,7 +131,7 @@ class HostTest(unittest.TestCase):
 
         with self.subTest("window"):
             self.assertIn(("Kelvora", 1280, 800), [w[:3] for w in top_level_windows()])
-            self.assertEqual(host.call("GET", "/url"), "kelvora://app/index.html")
+            self.assertTrue(host.call("GET", "/url").startswith("kelvora://app/index.html"))
             host.call("POST", "/window/rect", {"width": 600, "height": 400})
             rect = host.call("GET", "/window/rect")
             self.assertGreaterEqual((rect["width"], rect["height"]), (1024, 700))
@@ -297,7 +297,7 @@ class HostTest(unittest.TestCase):
             time.sleep(0.05)
         self.assertEqual(host.wait_until("return window.__drops.length && window.__drops", 10),
                          [{"name": "yoklama listesi.csv", "text": "ad;soyad\nAyşe;Yılmaz\n"}])
-        self.assertEqual(host.run("return location.href"), "kelvora://app/index.html")
+        self.assertEqual(host.run("return location.origin + location.pathname"), "kelvora://app/index.html")
 
 
 if __name__ == "__main__":

@@ -21,8 +21,8 @@ work=$(mktemp -d)
 server_pid=""
 host_pid=""
 cleanup() {
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  if [ -n "$host_pid" ]; then kill "$host_pid" 2>/dev/null || true; fi
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -118,7 +118,7 @@ grep -q 'Güncelleme denetlenemedi' "$work/host.err" && fail "an update error wa
 [ -f "$work/installer-args" ] || fail "the install helper was not started"
 mapfile -t args < "$work/installer-args"
 [ "${#args[@]}" -eq 4 ] || fail "helper arguments: ${args[*]}"
-[ "${args[0]}" = --passive ] && [ "${args[1]}" = --restart ] || fail "helper arguments: ${args[*]}"
+if [ "${args[0]}" != --passive ] || [ "${args[1]}" != --restart ]; then fail "helper arguments: ${args[*]}"; fi
 [ "${args[2]}" = "$work/installed/usr/bin/kelvora" ] || fail "restart program: ${args[2]}"
 case "${args[3]}" in "$work/tmp/"*/kelvora_2.1.0_amd64.deb) ;; *) fail "package path: ${args[3]}" ;; esac
 cmp -s "$work/received.deb" "$package" || fail "the helper got other bytes than the release"
