@@ -9,6 +9,10 @@ http::Router main_api_router()
     register_auth(router);
     register_registration(router);
     register_lookups(router);
+    register_notifications(router);
+    register_global_search(router);
+    register_workplace_inquiry(router);
+    register_roles(router);
     register_outbox(router);
     return router;
 }

@@ -2,6 +2,7 @@
 
 #include "auth/passwords.h"
 #include "db/record_store.h"
+#include "seed/frame_seed.h"
 #include "seed/permissions.h"
 #include "seed/turkish_names.h"
 
@@ -267,6 +268,7 @@ SeedResult seed_demo_data(db::Database& database, int main_branch_students)
         seed_lookups(tx, branch.id, classes, class_branches, periods);
         seed_people(tx, random, branch, classes, class_branches, periods, identity_counter);
     }
+    seed_frame_data(tx, main_id, second_id);
     tx.commit();
     return result;
 }
