@@ -116,7 +116,10 @@ int run_host(int argc, char** argv)
 
     WindowSettings window {std::string(main_window_label), std::string(config::main_window_title),
                            config::main_window_width, config::main_window_height, config::main_window_min_width,
-                           config::main_window_min_height, true};
+                           config::main_window_min_height, true, {}};
+    // The page's own favicon is the application icon at the window's size.
+    if (const EmbeddedAsset* icon = table.find("media/app/favicon.ico"))
+        window.icon = decompress(*icon).value_or(std::string());
     WebviewSettings webview;
     webview.start_url = development ? std::string(development_server_origin) + "/" : std::string(config::start_page);
     webview.page_origin = page_origin;

@@ -30,6 +30,8 @@ struct WindowSettings {
     int min_width {0};
     int min_height {0};
     bool resizable {true};
+    // Image bytes (ICO, PNG) of the window icon; empty for the system's.
+    std::string icon;
 };
 
 struct WebviewSettings {

@@ -4,6 +4,27 @@
 
 namespace kelvora::host::gtk {
 
+namespace {
+
+// Loads the icon at the system's icon size, 32 x 32 when it names none.
+void set_icon(GtkWindow* window, const std::string& bytes)
+{
+    if (bytes.empty())
+        return;
+    int width = 32, height = 32;
+    if (!gtk_icon_size_lookup(GTK_ICON_SIZE_DND, &width, &height) || width <= 0)
+        width = height = 32;
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    gdk_pixbuf_loader_set_size(loader.get(), width, height);
+    bool loaded = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
+                                          nullptr);
+    loaded = gdk_pixbuf_loader_close(loader.get(), nullptr) && loaded;
+    if (GdkPixbuf* pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr)
+        gtk_window_set_icon(window, pixbuf);
+}
+
+}
+
 Result<void> GtkPlatform::create_main_window(const WindowSettings& window, const WebviewSettings& webview,
                                              PageHandlers handlers)
 {
@@ -21,6 +42,7 @@ Result<void> GtkPlatform::create_main_window(const WindowSettings& window, const
     gtk_window_set_default_size(GTK_WINDOW(m_window), window.width, window.height);
     gtk_window_set_resizable(GTK_WINDOW(m_window), window.resizable);
     gtk_window_set_role(GTK_WINDOW(m_window), window.label.c_str());
+    set_icon(GTK_WINDOW(m_window), window.icon);
     // The minimum is the view's (the inner size), so window decorations do
     // not count against it.
     gtk_widget_set_size_request(GTK_WIDGET(m_view), window.min_width, window.min_height);

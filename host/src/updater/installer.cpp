@@ -68,10 +68,17 @@ Result<PackageFile> write_package_file(const std::filesystem::path& temp_root, s
 
 Result<InstallerCommand> passive_installer_command(std::string_view kind, const PackageFile& package,
                                                    const std::filesystem::path& helper,
-                                                   const std::filesystem::path& restart)
+                                                   const RestartCommand& restart)
 {
-    if (kind == "deb")
-        return InstallerCommand {helper, {"--passive", "--restart", restart.string(), package.path.string()}};
+    if (kind == "deb") {
+        InstallerCommand command {helper, {"--passive", "--restart", restart.program.string()}};
+        for (const auto& argument : restart.arguments) {
+            command.arguments.push_back("--restart-arg");
+            command.arguments.push_back(argument);
+        }
+        command.arguments.push_back(package.path.string());
+        return command;
+    }
     if (kind == "msi")
         return InstallerCommand {"msiexec.exe", {"/i", package.path.string(), "/passive", "/norestart"}};
     return Error {"installer_kind", "bu kurulum türü desteklenmiyor: " + std::string(kind)};

@@ -27,12 +27,18 @@ struct InstallerCommand {
     std::vector<std::string> arguments;
 };
 
+// How the new version is started once the package is installed.
+struct RestartCommand {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+};
+
 // What starts the installer of `kind` in passive mode (it shows progress and
 // asks nothing). A Debian package is installed by the helper that ships with
-// the host (`helper`): it installs the package and then starts `restart`, the
+// the host (`helper`): it installs the package and then runs `restart`, the
 // new copy of the host. A Windows Installer package goes to msiexec.
 Result<InstallerCommand> passive_installer_command(std::string_view kind, const PackageFile& package,
                                                    const std::filesystem::path& helper,
-                                                   const std::filesystem::path& restart);
+                                                   const RestartCommand& restart);
 
 } // namespace kelvora::updater

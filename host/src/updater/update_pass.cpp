@@ -66,8 +66,12 @@ Result<void> install(const UpdaterContext& context, const PassSettings& settings
     auto package = write_package_file(settings.temp_root, release.url, as_bytes(package_bytes.value()));
     if (!package)
         return package.error();
-    auto command = passive_installer_command(context.installer_kind, package.value(), settings.install_helper,
-                                             settings.restart_program);
+    // The new version starts in the same profile: a local run keeps trusting
+    // the local services' authority.
+    RestartCommand restart {settings.restart_program, {}};
+    if (context.local_ca_file)
+        restart.arguments = {"--local-ca", context.local_ca_file->string()};
+    auto command = passive_installer_command(context.installer_kind, package.value(), settings.install_helper, restart);
     if (!command) {
         remove_quietly(package.value().directory);
         return command.error();
