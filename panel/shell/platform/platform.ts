@@ -61,8 +61,10 @@ export const platform: Platform = {
       installChunkFailureGuard();
       const bridge = findHostBridge();
       if (bridge) {
-        const { applyDesktop } = await import('./desktop');
-        applyDesktop(platform, bridge);
+        const desktop = (await import('./desktop')) as typeof import('./desktop') | undefined;
+        // No module means its load failed and the reload guard is reloading the page: keep the start screen.
+        if (!desktop) return new Promise<never>(() => {});
+        desktop.applyDesktop(platform, bridge);
       }
     })();
     // A failed start may be retried ("Tekrar Dene").
