@@ -77,6 +77,8 @@ asio::awaitable<void> run_http_session(SslStream stream, std::shared_ptr<const E
     for (;;) {
         bhttp::request_parser<bhttp::string_body> parser;
         parser.header_limit(16 * 1024);
+        // The real limit depends on the route, known once the header is read.
+        parser.body_limit(boost::none);
         tcp.expires_after(std::chrono::seconds(60));
         auto [header_error, header_bytes] = co_await bhttp::async_read_header(stream, buffer, parser, use_nothrow);
         if (header_error) {
