@@ -48,27 +48,44 @@ std::map<std::string, std::string> request_headers(WebKitURISchemeRequest* reque
     return headers;
 }
 
-// Reads the body stream on a worker thread, stopping one byte past `limit`.
+// Reads the body stream on a worker thread, stopping one chunk past `limit`.
+// The stream gives no length, so the bytes are gathered in chunks and joined
+// once: a growing string would hold up to two and a half copies at its last
+// reallocation.
 Result<std::string> read_stream(GInputStream* stream, std::size_t limit)
 {
-    std::string body;
     if (!stream)
-        return body;
-    char buffer[64 * 1024];
+        return std::string();
+    constexpr std::size_t chunk_size = 1024 * 1024;
+    std::vector<std::string> chunks;
+    std::size_t total = 0;
     for (;;) {
+        std::string chunk(chunk_size, '\0');
+        gsize count = 0;
         GError* raw_error = nullptr;
-        gssize count = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, &raw_error);
-        if (count < 0) {
+        if (!g_input_stream_read_all(stream, chunk.data(), chunk.size(), &count, nullptr, &raw_error)) {
             GErrorPtr error(raw_error);
             return Error {"body", std::string("İstek gövdesi okunamadı: ") + error->message};
         }
-        if (count == 0)
-            return body;
-        if (body.size() + static_cast<std::size_t>(count) > limit)
+        total += count;
+        if (total > limit)
             return Error {"body", "İstek gövdesi çok büyük: en fazla " + std::to_string(limit / (1024 * 1024))
                                       + " MiB gönderilebilir"};
-        body.append(buffer, static_cast<std::size_t>(count));
+        chunk.resize(count);
+        bool last = count < chunk_size;
+        chunks.push_back(std::move(chunk));
+        if (last)
+            break;
     }
+    if (chunks.size() == 1)
+        return std::move(chunks.front());
+    std::string body;
+    body.reserve(total);
+    for (auto& chunk : chunks) {
+        body += chunk;
+        std::string().swap(chunk);
+    }
+    return body;
 }
 
 }
