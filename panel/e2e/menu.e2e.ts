@@ -1,0 +1,123 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
+import { ACCOUNTANT, ADMIN, appPath, signedInPage, waitForPath } from './frame-fixture';
+
+const sidebarTopLevel = [
+  'Anasayfa',
+  'Öğrenci İşlemleri',
+  'Personel İşlemleri',
+  'Dersler',
+  'Sınavlar',
+  'Ödev İşlemleri',
+  'Finans',
+  'Toplu İşlemler',
+  'Cihaz İşlemleri',
+  'Stok Yönetimi',
+  'Raporlama',
+  'Site İşlemleri',
+  'Destek Talepleri',
+  'Yardım Videoları',
+  'Toplantılar',
+  'Sürüm Notları',
+];
+
+describe('menus and route guards', () => {
+  let env: AuthEnvironment;
+  beforeAll(async () => {
+    env = await startAuthEnvironment();
+  });
+  afterAll(async () => {
+    await env?.close();
+  });
+
+  it('shows the administrator every menu branch, quick link and the institution', async () => {
+    const page = await signedInPage(env, ADMIN, { layout: 'demo1' });
+    const nav = page.getByTestId('sidebar-nav');
+    const topLevel = nav.locator(':scope > div > ul > li > :is(a, button)');
+    await expect
+      .poll(() => topLevel.allInnerTexts())
+      .toEqual(sidebarTopLevel.map((title) => expect.stringContaining(title)));
+    await nav.getByRole('button', { name: 'Finans' }).click();
+    for (const title of [
+      'Gelir/Gider İşlemleri',
+      'Cari Hesap Yönetimi',
+      'Kasalar',
+      'Bankalar',
+      'Virman İşlemleri',
+      'Ödemeler',
+      'G.İ.B e-arşiv',
+      'Ödeme Hareketleri',
+      'Gün Sonu Raporu',
+    ]) {
+      await nav.getByText(title, { exact: true }).waitFor();
+    }
+    const quick = page.getByTestId('quick-links').first().getByRole('link');
+    expect(await quick.evaluateAll((links) => links.map((link) => link.getAttribute('title')))).toEqual([
+      'Anasayfa',
+      'Kullanıcılar',
+      'Notlarım',
+      'Dönemler',
+      'E-Posta',
+      'Ürünler',
+    ]);
+    await expect
+      .poll(() => page.getByTestId('dashboard-institution').textContent())
+      .toBe('Kelvora Demo Koleji - Merkez Şube');
+    expect(await page.getByTestId('dashboard-shortcuts').getByRole('link').count()).toBe(12);
+    expect(await page.title()).toBe('Anasayfa | Kelvora');
+  });
+
+  it('shows the accountant only the finance part and the forbidden card on a typed address', async () => {
+    const page = await signedInPage(env, ACCOUNTANT, { layout: 'demo1' });
+    const nav = page.getByTestId('sidebar-nav');
+    const topLevel = nav.locator(':scope > div > ul > li > :is(a, button)');
+    await expect
+      .poll(() => topLevel.allInnerTexts())
+      .toEqual(
+        ['Anasayfa', 'Finans', 'Raporlama', 'Yardım Videoları', 'Sürüm Notları'].map((title) =>
+          expect.stringContaining(title),
+        ),
+      );
+    await nav.getByRole('button', { name: 'Raporlama' }).click();
+    await nav.getByRole('link', { name: 'Finans Raporu' }).waitFor();
+    expect(await nav.getByRole('link', { name: 'Kullanıcı Raporu' }).count()).toBe(0);
+
+    await page.goto(env.url('/users'));
+    await expect
+      .poll(() => page.getByTestId('forbidden-card').textContent())
+      .toContain('Bu sayfaya erişim izniniz bulunmuyor');
+    expect(appPath(page)).toBe('/users');
+    await page.getByRole('link', { name: 'Anasayfaya Git' }).click();
+    await waitForPath(page, '/dashboard');
+  });
+
+  it('sends /finance and /reports on to the first page the user may open, and names the page', async () => {
+    const page = await signedInPage(env, ACCOUNTANT, { layout: 'demo1' });
+    await page.goto(env.url('/finance'));
+    await waitForPath(page, '/finance/income/list');
+    await expect
+      .poll(() => page.getByTestId('placeholder-card').textContent())
+      .toContain('“Gelir/Gider” sayfası bu sürümde henüz kullanılamıyor.');
+    await page.goto(env.url('/reports'));
+    await waitForPath(page, '/reports/payment_statements');
+    await expect
+      .poll(() => page.getByTestId('page-header').getByRole('heading').textContent())
+      .toBe('Finans Raporu');
+
+    // Paying in belongs to "Ödemeler" through its extra prefixes; the crumbs follow the menu.
+    await page.goto(env.url('/finance/operations/create'));
+    await expect
+      .poll(() => page.getByTestId('page-header').getByRole('navigation').textContent())
+      .toMatch(/Finans\s*\/\s*Ödemeler/);
+    await expect
+      .poll(() =>
+        page.getByTestId('sidebar-nav').getByRole('link', { name: 'Ödemeler' }).getAttribute('aria-current'),
+      )
+      .toBe('page');
+    expect(await page.title()).toBe('Ödeme Oluştur | Kelvora');
+
+    await page.goto(env.url('/no/such/page'));
+    await waitForPath(page, '/error/404');
+    await expect.poll(() => page.getByTestId('not-found-card').textContent()).toContain('Sayfa Bulunamadı');
+  });
+});
