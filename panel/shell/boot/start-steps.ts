@@ -10,7 +10,8 @@ export type StartStep = () => Promise<void> | void;
 
 export const startSteps: StartStep[] = [
   () => platform.init(),
+  // Restores the persisted session.
   () => ensureBootstrapped(),
+  // Fetches the saved layout's code and the current route's page module in advance.
   () => preloadStartup(),
-  // Restoring the session and fetching the saved layout's and the current route's code join here.
 ];
