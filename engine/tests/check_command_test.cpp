@@ -1,0 +1,82 @@
+// The command-line tool as other tools call it: a real process, real files.
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+namespace {
+
+struct Run {
+    int status = -1;
+    std::string out;
+};
+
+Run run(std::string const& arguments)
+{
+    Run result;
+    std::string const command = std::string(KELVORA_TIMETABLE_TOOL) + " " + arguments;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    std::array<char, 4096> buffer {};
+    size_t read = 0;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        result.out.append(buffer.data(), read);
+    int const status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::filesystem::path write_temp(std::string const& name, std::string const& contents)
+{
+    auto const path = std::filesystem::temp_directory_path() / ("kelvora-check-" + std::to_string(getpid()) + "-" + name);
+    std::ofstream(path) << contents;
+    return path;
+}
+
+TEST(CheckCommand, PrintsNotesAndFindingsOfAFileAndOfStandardInput)
+{
+    std::ifstream file(std::string(KELVORA_ENGINE_CASES_DIR) + "/shared-lesson-three-branches.json");
+    auto const c = nlohmann::json::parse(file);
+    auto const document = write_temp("document.json", c["request"]["document"].dump());
+    auto const directory = write_temp("directory.json", c["request"]["directory"].dump());
+
+    auto const checked = run("check " + document.string() + " --directory " + directory.string());
+    ASSERT_EQ(checked.status, 0);
+    auto const answer = nlohmann::json::parse(checked.out, nullptr, false);
+    ASSERT_TRUE(answer.is_object());
+    EXPECT_EQ(answer["notes"], nlohmann::json::array());
+    ASSERT_EQ(answer["schedule"].size(), 1u);
+    EXPECT_EQ(answer["schedule"][0]["code"], "teacher-clash");
+    EXPECT_EQ(answer["schedule"][0]["severity"], "error");
+    EXPECT_EQ(answer["schedule"][0]["message"], c["expect"]["schedule"][0]["message"]);
+
+    auto const piped = run("check - < " + document.string());
+    ASSERT_EQ(piped.status, 0);
+    auto const without_directory = nlohmann::json::parse(piped.out, nullptr, false);
+    // Without a directory every teacher is unknown to the staff list.
+    EXPECT_EQ(without_directory["plan"][0]["code"], "plan-teacher-missing");
+    std::filesystem::remove(document);
+    std::filesystem::remove(directory);
+}
+
+TEST(CheckCommand, ExitsTwoWithATurkishMessageWhenTheFileIsNotJson)
+{
+    auto const broken = write_temp("broken.json", "{\"settings\": ");
+    auto const result = run("check " + broken.string() + " 2>&1");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.out.find("JSON olarak okunamadı"), std::string::npos) << result.out;
+    EXPECT_EQ(run("check /yok/böyle-bir-dosya.json 2>/dev/null").status, 2);
+    EXPECT_EQ(run("check - < /dev/null 2>/dev/null").status, 2);
+    auto const not_an_object = write_temp("array.json", "[1, 2]");
+    auto const empty = run("check " + not_an_object.string());
+    EXPECT_EQ(empty.status, 0);
+    std::filesystem::remove(broken);
+    std::filesystem::remove(not_an_object);
+}
+
+}
