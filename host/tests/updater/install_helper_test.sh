@@ -23,7 +23,7 @@ exec "$@"
 STUB
 cat > "$work/restarted" <<STUB
 #!/bin/sh
-echo started > "$work/restart-ran"
+printf '%s\n' "\$@" > "$work/restart-ran"
 STUB
 chmod +x "$work/bin/dpkg" "$work/bin/pkexec" "$work/restarted"
 
@@ -37,13 +37,18 @@ run_case() {
   echo "$dpkg_status" > "$work/dpkg-status"
   status=0
   env -u DISPLAY -u WAYLAND_DISPLAY PATH="$work/bin:$PATH" \
-    "$helper" --passive --restart "$work/restarted" "$package" 2> "$work/stderr" || status=$?
+    "$helper" --passive --restart "$work/restarted" --restart-arg --local-ca --restart-arg "$work/ca dir/ca.pem" \
+    "$package" 2> "$work/stderr" || status=$?
   [ "$status" -eq "$expected_exit" ] || fail "exit $status, expected $expected_exit"
   mapfile -t call < "$work/dpkg-call"
   [ "${call[*]}" = "DEBIAN_FRONTEND=noninteractive --force-confold --install $package" ] ||
     fail "dpkg was called as: ${call[*]}"
   [ ! -e "$work/tmp/kelvora-guncelleme-test" ] || fail "the package folder was left behind"
   [ -f "$work/restart-ran" ] || fail "the new version was not started (dpkg status $dpkg_status)"
+  mapfile -t restart_args < "$work/restart-ran"
+  if [ "${#restart_args[@]}" -ne 2 ] || [ "${restart_args[1]}" != "$work/ca dir/ca.pem" ]; then
+    fail "the new version got the arguments: ${restart_args[*]}"
+  fi
 }
 
 # A good install, then a failed one: the restart happens in both and the
@@ -55,7 +60,7 @@ grep -q 'Kelvora güncellemesi kurulamadı' "$work/stderr" || fail "the failed i
 
 # Without --passive or without a package it refuses and runs nothing.
 rm -f "$work/dpkg-call"
-for args in "$work/missing.deb" "--passive" "--passive $work/missing.deb"; do
+for args in "$work/missing.deb" "--passive" "--passive $work/missing.deb" "--passive extra $work/missing.deb"; do
   status=0
   # shellcheck disable=SC2086 # the cases are word lists
   PATH="$work/bin:$PATH" "$helper" $args 2>/dev/null || status=$?

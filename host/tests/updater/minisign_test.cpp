@@ -139,8 +139,13 @@ TEST_F(MinisignTest, ReadsThePublicKeyAndNamesItsIdAsTheToolDoes)
     EXPECT_EQ(release->setting.size(), 152u);
     auto key = parse_public_key_setting(release->setting);
     ASSERT_TRUE(key) << key.error().message;
-    // "untrusted comment: minisign public key <ID>"
-    EXPECT_EQ(file.substr(file.find("key ") + 4, 16), key_id_text(key.value().key_id));
+    // "untrusted comment: minisign public key <ID>"; the tool writes the id
+    // without leading zeros.
+    auto start = file.find("key ") + 4;
+    auto printed = file.substr(start, file.find('\n') - start);
+    auto ours = key_id_text(key.value().key_id);
+    EXPECT_EQ(ours.size(), 16u);
+    EXPECT_EQ(ours.substr(ours.find_first_not_of('0')), printed);
 }
 
 TEST(MinisignFormat, RefusesMalformedFiles)

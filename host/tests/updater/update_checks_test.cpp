@@ -201,11 +201,13 @@ TEST_F(UpdateChecksTest, UpdateVerifiesWritesAndStartsThePassiveInstaller)
     ASSERT_EQ(host.started.size(), 1u);
     const auto& started = host.started[0];
     EXPECT_EQ(started.program, "/opt/kelvora/lib/kelvora/kelvora-install");
-    ASSERT_EQ(started.arguments.size(), 4u);
-    EXPECT_EQ(started.arguments[0], "--passive");
-    EXPECT_EQ(started.arguments[1], "--restart");
-    EXPECT_EQ(started.arguments[2], "/opt/kelvora/bin/kelvora");
-    std::filesystem::path written = started.arguments[3];
+    // The new version restarts in the same local profile.
+    const std::vector<std::string> expected_head {"--passive", "--restart", "/opt/kelvora/bin/kelvora",
+                                                  "--restart-arg", "--local-ca", "--restart-arg",
+                                                  site->ca_file().string()};
+    ASSERT_EQ(started.arguments.size(), expected_head.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(started.arguments.begin(), started.arguments.end() - 1), expected_head);
+    std::filesystem::path written = started.arguments.back();
     EXPECT_EQ(written.filename(), "kelvora_2.1.0_amd64.deb");
     EXPECT_EQ(written.parent_path().parent_path(), temp.path());
     EXPECT_EQ(std::filesystem::status(written.parent_path()).permissions(), std::filesystem::perms::owner_all);

@@ -21,11 +21,15 @@ work=$(mktemp -d)
 server_pid=""
 host_pid=""
 cleanup() {
-  if [ -n "$host_pid" ]; then kill "$host_pid" 2>/dev/null || true; fi
-  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
+  if [ -n "$host_pid" ]; then kill "$host_pid" 2>/dev/null || true; wait "$host_pid" 2>/dev/null || true; fi
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; fi
+  # The webview's helper processes may still be writing their caches for a
+  # moment after the host has gone.
+  for _ in 1 2 3 4 5; do rm -rf "$work" 2>/dev/null && break; sleep 0.2; done
+  return 0
 }
 trap cleanup EXIT
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 fail() { echo "FAIL: $*" >&2; [ -f "$work/host.err" ] && sed 's/^/host stderr: /' "$work/host.err" >&2; exit 1; }
 
 # The site first: its port goes into the releases.
@@ -62,7 +66,8 @@ minisign -G -W -p "$work/keys/other.pub" -s "$work/keys/other.key" >/dev/null
 # The running copy, installed the way the package lays it out, with the
 # stand-in helper in place of the real one.
 bash "$repo/scripts/release" --version 2.0.3 --origin "$origin" --key "$work/keys/release.key" \
-  --host-binary "$host_binary" --out "$work/old" 2>/dev/null
+  --host-binary "$host_binary" --out "$work/old" 2> "$work/release-old.log" ||
+  fail "scripts/release (2.0.3): $(cat "$work/release-old.log")"
 mkdir -p "$work/installed"
 dpkg-deb -x "$work/old/downloads/masaustu/kelvora_2.0.3_amd64.deb" "$work/installed"
 cat > "$work/installed/usr/lib/kelvora/kelvora-install" <<STANDIN
@@ -75,7 +80,8 @@ STANDIN
 chmod +x "$work/installed/usr/lib/kelvora/kelvora-install"
 
 bash "$repo/scripts/release" --version 2.1.0 --origin "$origin" --key "$work/keys/release.key" \
-  --host-binary "$host_binary" --out "$work/site" --notes "Yeni sürüm" 2>/dev/null
+  --host-binary "$host_binary" --out "$work/site" --notes "Yeni sürüm" 2> "$work/release-new.log" ||
+  fail "scripts/release (2.1.0): $(cat "$work/release-new.log")"
 package="$work/site/downloads/masaustu/kelvora_2.1.0_amd64.deb"
 
 start_host() {
@@ -117,10 +123,10 @@ host_pid=""
 grep -q 'Güncelleme denetlenemedi' "$work/host.err" && fail "an update error was written"
 [ -f "$work/installer-args" ] || fail "the install helper was not started"
 mapfile -t args < "$work/installer-args"
-[ "${#args[@]}" -eq 4 ] || fail "helper arguments: ${args[*]}"
-if [ "${args[0]}" != --passive ] || [ "${args[1]}" != --restart ]; then fail "helper arguments: ${args[*]}"; fi
-[ "${args[2]}" = "$work/installed/usr/bin/kelvora" ] || fail "restart program: ${args[2]}"
-case "${args[3]}" in "$work/tmp/"*/kelvora_2.1.0_amd64.deb) ;; *) fail "package path: ${args[3]}" ;; esac
+expected=(--passive --restart "$work/installed/usr/bin/kelvora" --restart-arg --local-ca --restart-arg "$ca")
+[ "${#args[@]}" -eq 8 ] || fail "helper arguments: ${args[*]}"
+[ "${args[*]:0:7}" = "${expected[*]}" ] || fail "helper arguments: ${args[*]}"
+case "${args[7]}" in "$work/tmp/"*/kelvora_2.1.0_amd64.deb) ;; *) fail "package path: ${args[7]}" ;; esac
 cmp -s "$work/received.deb" "$package" || fail "the helper got other bytes than the release"
 dpkg-deb --field "$work/received.deb" Version | grep -qx 2.1.0 || fail "the package is not 2.1.0"
 echo "run 1: box shown, package verified, helper started with ${args[*]}, host exited 0"
