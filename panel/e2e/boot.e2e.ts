@@ -4,7 +4,12 @@ import { join } from 'node:path';
 import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchBrowser } from './support/browser';
-import { buildPanel, HOST_CONTENT_SECURITY_POLICY, startWebServer, type WebServer } from './support/web-server';
+import {
+  buildPanel,
+  HOST_CONTENT_SECURITY_POLICY,
+  startWebServer,
+  type WebServer,
+} from './support/web-server';
 
 let workDir: string;
 let browser: Browser;
@@ -18,7 +23,10 @@ beforeAll(async () => {
   // One build at a time: vite refuses a second build of the same project running alongside.
   await buildPanel({ outDir: appDir });
   // A build whose settings are broken in two ways: a missing address and a socket address with a path.
-  await buildPanel({ outDir: brokenDir, env: { API_URL: '', OMR_SOCKET_URL: 'https://127.0.0.1:18444/socket' } });
+  await buildPanel({
+    outDir: brokenDir,
+    env: { API_URL: '', OMR_SOCKET_URL: 'https://127.0.0.1:18444/socket' },
+  });
   const contentSecurityPolicy = HOST_CONTENT_SECURITY_POLICY;
   [app, broken] = await Promise.all([
     startWebServer({ root: appDir, port: 0, contentSecurityPolicy }),
@@ -57,7 +65,8 @@ const appRendered = (page: Page) =>
     return !!root && root.childElementCount > 0 && !document.getElementById('app-splash');
   });
 
-const storeTheme = (theme: string) => `try { localStorage.setItem('kelvora.theme', ${JSON.stringify(theme)}); } catch {}`;
+const storeTheme = (theme: string) =>
+  `try { localStorage.setItem('kelvora.theme', ${JSON.stringify(theme)}); } catch {}`;
 
 describe('start page', () => {
   it('loads only external scripts and style sheets, in the order the theme needs', async () => {
@@ -67,7 +76,9 @@ describe('start page', () => {
     const tags = [...head.matchAll(/<(meta|link|title|script)\b[^>]*>/g)]
       .map((match) => match[0])
       .filter((tag) => !tag.includes('rel="modulepreload"'));
-    expect(tags.map((tag) => tag.replace(/\s+crossorigin/, '').replace(/-[\w-]{8}\.(js|css)/, '.$1'))).toEqual([
+    expect(
+      tags.map((tag) => tag.replace(/\s+crossorigin/, '').replace(/-[\w-]{8}\.(js|css)/, '.$1')),
+    ).toEqual([
       '<meta charset="UTF-8" />',
       '<link rel="icon" href="/media/app/favicon.ico" />',
       '<meta name="viewport" content="width=device-width, initial-scale=1" />',
@@ -111,7 +122,9 @@ describe('theme before the first paint', () => {
     const state = await watched.page.evaluate(() => {
       const splash = document.getElementById('app-splash') as HTMLElement;
       const segment = splash.querySelector('.app-splash-bar-segment') as HTMLElement;
-      const visibleLogo = [...splash.querySelectorAll('img')].find((img) => getComputedStyle(img).display !== 'none');
+      const visibleLogo = [...splash.querySelectorAll('img')].find(
+        (img) => getComputedStyle(img).display !== 'none',
+      );
       return {
         dark: document.documentElement.classList.contains('dark'),
         background: getComputedStyle(splash).backgroundColor,
@@ -158,7 +171,8 @@ describe('boot failures', () => {
     expect(await screen.innerText()).toContain('Bir şeyler yanlış gitti!\nLütfen daha sonra tekrar deneyin');
     expect(await page.getByTestId('app-splash').count()).toBe(0);
 
-    const failures = () => logs.filter((line) => line.startsWith('error: ') && line.includes('Ortam yapılandırması geçersiz'));
+    const failures = () =>
+      logs.filter((line) => line.startsWith('error: ') && line.includes('Ortam yapılandırması geçersiz'));
     expect(failures()).toHaveLength(1);
     expect(failures()[0]).toContain('- API_URL: zorunlu değer eksik');
     expect(failures()[0]).toContain('- OMR_SOCKET_URL: yalın origin olmalı; yol, sorgu ya da çapa içeremez');
@@ -171,7 +185,11 @@ describe('boot failures', () => {
 
   it('reloads once when a code chunk fails to load, and only logs a second failure', async () => {
     // The host bridge makes the adapter load its desktop chunk; the chunk's address fails, as a stale one would.
-    const { context, page, console: logs } = await openPage({}, 'window.__KELVORA_HOST__ = { invoke: async () => true };');
+    const {
+      context,
+      page,
+      console: logs,
+    } = await openPage({}, 'window.__KELVORA_HOST__ = { invoke: async () => true };');
     let loads = 0;
     page.on('load', () => (loads += 1));
     await page.route('**/assets/desktop-*.js', (route) => route.abort());

@@ -22,7 +22,9 @@ export async function launchBrowser(options: LaunchBrowserOptions = {}): Promise
     '--disable-background-networking',
     '--disable-component-update',
     '--disable-sync',
-    ...(options.trustedSpki?.length ? [`--ignore-certificate-errors-spki-list=${options.trustedSpki.join(',')}`] : []),
+    ...(options.trustedSpki?.length
+      ? [`--ignore-certificate-errors-spki-list=${options.trustedSpki.join(',')}`]
+      : []),
     ...(options.args ?? []),
   ];
   return chromium.launch({ headless: true, ...options.launch, executablePath: CHROMIUM_PATH, args });

@@ -62,7 +62,8 @@ async function fileAt(path: string): Promise<string | null> {
 export async function startWebServer(options: StartWebServerOptions = {}): Promise<WebServer> {
   const root = resolve(options.root ?? DEFAULT_DIST);
   const index = join(root, 'index.html');
-  if (!(await fileAt(index))) throw new Error(`${index} yok: önce panel derlenmeli (npx vite build --mode test).`);
+  if (!(await fileAt(index)))
+    throw new Error(`${index} yok: önce panel derlenmeli (npx vite build --mode test).`);
 
   const server: Server = createServer((request, response) => {
     void (async () => {
@@ -122,7 +123,8 @@ export function buildPanel({ outDir, mode = 'test', env = {} }: BuildPanelOption
       'npx',
       ['vite', 'build', '--mode', mode, '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'],
       { cwd: PANEL_DIR, env: { ...process.env, ...env }, timeout: 120_000 },
-      (error, _stdout, stderr) => (error ? reject(new Error(`vite build: ${stderr || error.message}`)) : resolveBuild()),
+      (error, _stdout, stderr) =>
+        error ? reject(new Error(`vite build: ${stderr || error.message}`)) : resolveBuild(),
     );
   });
 }

@@ -9,11 +9,14 @@ function mockSystemDark(dark: boolean) {
       ({
         matches: dark,
         media: query,
-        addEventListener: (_: string, listener: (event: MediaQueryListEvent) => void) => listeners.add(listener),
-        removeEventListener: (_: string, listener: (event: MediaQueryListEvent) => void) => listeners.delete(listener),
+        addEventListener: (_: string, listener: (event: MediaQueryListEvent) => void) =>
+          listeners.add(listener),
+        removeEventListener: (_: string, listener: (event: MediaQueryListEvent) => void) =>
+          listeners.delete(listener),
       }) as unknown as MediaQueryList,
   );
-  return (next: boolean) => listeners.forEach((listener) => listener({ matches: next } as MediaQueryListEvent));
+  return (next: boolean) =>
+    listeners.forEach((listener) => listener({ matches: next } as MediaQueryListEvent));
 }
 
 const CHOICES: ThemeChoice[] = ['light', 'dark', 'system'];

@@ -66,7 +66,10 @@ export function ThemeProvider({ children }: { children: ReactNode }) {
     }
   }, []);
 
-  const value = useMemo(() => ({ theme, resolvedTheme, setTheme }), [theme, resolvedTheme, setTheme]) as ThemeContextValue;
+  const value = useMemo(
+    () => ({ theme, resolvedTheme, setTheme }),
+    [theme, resolvedTheme, setTheme],
+  ) as ThemeContextValue;
   return <ThemeContext.Provider value={value}>{children}</ThemeContext.Provider>;
 }
 

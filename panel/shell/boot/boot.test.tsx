@@ -52,9 +52,12 @@ describe('boot', () => {
     expect(screen.getAttribute('role')).toBe('alert');
     expect(screen.querySelector('h1')?.textContent).toBe('Sistem Hatası');
     expect(screen.textContent).toContain('Bir şeyler yanlış gitti!Lütfen daha sonra tekrar deneyin');
-    expect(error).toHaveBeenCalledWith(expect.objectContaining({ message: 'Ortam yapılandırması geçersiz (src/config/env):' }));
+    expect(error).toHaveBeenCalledWith(
+      expect.objectContaining({ message: 'Ortam yapılandırması geçersiz (src/config/env):' }),
+    );
 
-    const retry = () => act(async () => (screen.ownerDocument.querySelector('button') as HTMLButtonElement).click());
+    const retry = () =>
+      act(async () => (screen.ownerDocument.querySelector('button') as HTMLButtonElement).click());
     await retry();
     expect(attempts).toBe(2);
     expect(root.querySelector('[data-testid="fatal-error"]')).not.toBeNull();

@@ -10,7 +10,10 @@ async function runSteps(steps: readonly StartStep[]) {
 }
 
 /** Starts the panel in the page's #root: runs the start steps, then renders the application or the error screen. */
-export async function boot(doc: Document = document, steps: readonly StartStep[] = startSteps): Promise<Root> {
+export async function boot(
+  doc: Document = document,
+  steps: readonly StartStep[] = startSteps,
+): Promise<Root> {
   const element = doc.getElementById('root');
   if (!element) throw new Error(MISSING_ROOT_MESSAGE);
   const root = createRoot(element);

@@ -12,7 +12,13 @@ function FailureIllustration() {
       <path d="M16 38h128" stroke="currentColor" strokeWidth="4" />
       <circle cx="30" cy="28" r="3" fill="currentColor" />
       <circle cx="42" cy="28" r="3" fill="currentColor" />
-      <path d="m64 56 32 32M96 56 64 88" stroke="#424874" strokeWidth="6" strokeLinecap="round" className="dark:stroke-[#6f79bd]" />
+      <path
+        d="m64 56 32 32M96 56 64 88"
+        stroke="#424874"
+        strokeWidth="6"
+        strokeLinecap="round"
+        className="dark:stroke-[#6f79bd]"
+      />
     </svg>
   );
 }

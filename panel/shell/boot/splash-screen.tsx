@@ -9,7 +9,12 @@ export function SplashScreen() {
   return (
     <div id="app-splash" data-testid="app-splash" role="status" aria-live="polite" className="app-splash">
       <img className="app-splash-logo app-splash-logo-light" src={BRAND.logo} alt={BRAND.name} height={44} />
-      <img className="app-splash-logo app-splash-logo-dark" src={BRAND.logoDark} alt={BRAND.name} height={44} />
+      <img
+        className="app-splash-logo app-splash-logo-dark"
+        src={BRAND.logoDark}
+        alt={BRAND.name}
+        height={44}
+      />
       <div className="app-splash-bar">
         <div className="app-splash-bar-segment" />
       </div>

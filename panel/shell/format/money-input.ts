@@ -6,7 +6,13 @@ export function formatMoneyInput(text: string): string {
   const cleaned = text.replace(/[^\d,]/g, '');
   const comma = cleaned.indexOf(',');
   const whole = (comma === -1 ? cleaned : cleaned.slice(0, comma)).replace(/^0+(?=\d)/, '');
-  const fraction = comma === -1 ? null : cleaned.slice(comma + 1).replace(/,/g, '').slice(0, 2);
+  const fraction =
+    comma === -1
+      ? null
+      : cleaned
+          .slice(comma + 1)
+          .replace(/,/g, '')
+          .slice(0, 2);
   const grouped = whole.replace(/\B(?=(\d{3})+(?!\d))/g, '.');
   if (fraction === null) return grouped;
   return `${grouped || '0'},${fraction}`;

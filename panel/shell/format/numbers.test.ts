@@ -66,7 +66,9 @@ describe('number and money formats', () => {
   });
 
   it('counts only positive values', () => {
-    expect([nonNegativeCount(3), nonNegativeCount(-2), nonNegativeCount('x'), nonNegativeCount('4')]).toEqual([3, 0, 0, 4]);
+    expect([nonNegativeCount(3), nonNegativeCount(-2), nonNegativeCount('x'), nonNegativeCount('4')]).toEqual(
+      [3, 0, 0, 4],
+    );
   });
 });
 

@@ -33,7 +33,10 @@ export interface NumberFormatOptions {
 }
 
 /** "1.234,5": Turkish grouping and decimal comma. */
-export function formatNumber(value: unknown, { min = 0, max = 3, empty = '' }: NumberFormatOptions = {}): string {
+export function formatNumber(
+  value: unknown,
+  { min = 0, max = 3, empty = '' }: NumberFormatOptions = {},
+): string {
   const number = toNumber(value);
   if (number === null) return empty;
   return numberFormatter(min, Math.max(max, min)).format(number);
@@ -49,7 +52,10 @@ export interface MoneyFormatOptions {
 const withSymbol = (text: string, symbol: string | false) => (symbol ? `${text} ${symbol}` : text);
 
 /** "1.250,50 ₺": always two fraction digits. */
-export function formatMoney(value: unknown, { symbol = CURRENCY_SYMBOL, empty = '' }: MoneyFormatOptions = {}): string {
+export function formatMoney(
+  value: unknown,
+  { symbol = CURRENCY_SYMBOL, empty = '' }: MoneyFormatOptions = {},
+): string {
   const number = toNumber(value);
   if (number === null) return empty;
   return withSymbol(numberFormatter(2, 2).format(number), symbol);
@@ -58,7 +64,10 @@ export function formatMoney(value: unknown, { symbol = CURRENCY_SYMBOL, empty = 
 let compactFormatter: Intl.NumberFormat | null = null;
 
 /** "1,3 Mn ₺": compact notation with at most one fraction digit. */
-export function formatCompactMoney(value: unknown, { symbol = CURRENCY_SYMBOL, empty = '' }: MoneyFormatOptions = {}): string {
+export function formatCompactMoney(
+  value: unknown,
+  { symbol = CURRENCY_SYMBOL, empty = '' }: MoneyFormatOptions = {},
+): string {
   const number = toNumber(value);
   if (number === null) return empty;
   compactFormatter ??= new Intl.NumberFormat(LOCALE, { notation: 'compact', maximumFractionDigits: 1 });

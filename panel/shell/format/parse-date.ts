@@ -27,7 +27,15 @@ function offsetMinutes(text: string | undefined): number {
   return sign * (Number(digits.slice(0, 2)) * 60 + Number(digits.slice(2, 4) || '0'));
 }
 
-function utc(year: number, month: number, day: number, hour: number, minute: number, second: number, ms: number) {
+function utc(
+  year: number,
+  month: number,
+  day: number,
+  hour: number,
+  minute: number,
+  second: number,
+  ms: number,
+) {
   const date = new Date(0);
   // setUTCFullYear keeps years below 100 as they are (Date.UTC would move them to 19xx).
   date.setUTCFullYear(year, month - 1, day);

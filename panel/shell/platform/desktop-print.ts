@@ -27,7 +27,10 @@ export function useDesktopPrint({ contentRef, documentTitle, pageStyle }: UsePri
   };
 }
 
-export async function printHtmlOnDesktop(html: string, { documentTitle, pageStyle }: PrintOptions = {}): Promise<void> {
+export async function printHtmlOnDesktop(
+  html: string,
+  { documentTitle, pageStyle }: PrintOptions = {},
+): Promise<void> {
   const parsed = parsePrintableHtml(html);
   const session = startPrintSession({ documentTitle, pageStyle });
   try {

@@ -24,7 +24,14 @@ function desktopPlatform(answer?: (call: Call) => unknown) {
   const { bridge, calls } = fakeBridge(answer);
   const platform = {
     kind: 'web',
-    features: { ...NO_FEATURES, webPush: true, googleSignIn: true, supportChat: true, tour: true, fileDrop: true },
+    features: {
+      ...NO_FEATURES,
+      webPush: true,
+      googleSignIn: true,
+      supportChat: true,
+      tour: true,
+      fileDrop: true,
+    },
   } as unknown as Platform;
   applyDesktop(platform, bridge);
   return { platform, calls };
@@ -39,7 +46,13 @@ describe('desktop adapter', () => {
   it('switches the kind and turns the web-only features off', () => {
     const { platform } = desktopPlatform();
     expect(platform.kind).toBe('desktop');
-    expect(platform.features).toEqual({ webPush: false, googleSignIn: false, supportChat: false, tour: true, fileDrop: true });
+    expect(platform.features).toEqual({
+      webPush: false,
+      googleSignIn: false,
+      supportChat: false,
+      tour: true,
+      fileDrop: true,
+    });
   });
 
   describe('saveFile', () => {
@@ -72,7 +85,9 @@ describe('desktop adapter', () => {
       const { platform } = desktopPlatform(() => {
         throw 'Dosya yazılamadı: Permission denied';
       });
-      await expect(platform.saveFile({ data: 'x', filename: 'a.txt' })).rejects.toThrow('Dosya yazılamadı: Permission denied');
+      await expect(platform.saveFile({ data: 'x', filename: 'a.txt' })).rejects.toThrow(
+        'Dosya yazılamadı: Permission denied',
+      );
     });
   });
 
@@ -111,7 +126,9 @@ describe('desktop adapter', () => {
     platform.openExternal('ftp://example.com');
     await Promise.resolve();
     await new Promise((resolve) => setTimeout(resolve, 0));
-    expect(calls).toEqual([{ command: 'plugin:opener|open_url', payload: { url: 'tel:+905551112233' }, options: undefined }]);
+    expect(calls).toEqual([
+      { command: 'plugin:opener|open_url', payload: { url: 'tel:+905551112233' }, options: undefined },
+    ]);
     expect(console.warn).toHaveBeenCalledWith('platform.openExternal: bağlantı açılamadı.');
   });
 
@@ -120,7 +137,10 @@ describe('desktop adapter', () => {
     Object.defineProperty(navigator, 'clipboard', { value: { writeText }, configurable: true });
     const ok = desktopPlatform(() => undefined);
     await ok.platform.clipboard.writeText('IBAN TR00');
-    expect(ok.calls[0]).toMatchObject({ command: 'plugin:clipboard-manager|write_text', payload: { text: 'IBAN TR00' } });
+    expect(ok.calls[0]).toMatchObject({
+      command: 'plugin:clipboard-manager|write_text',
+      payload: { text: 'IBAN TR00' },
+    });
     expect(writeText).not.toHaveBeenCalled();
 
     const refused = desktopPlatform(() => {
@@ -135,7 +155,8 @@ describe('desktop adapter', () => {
     await expect(platform.auth.signInWithGoogle()).rejects.toMatchObject({
       name: 'GoogleSignInError',
       code: 'unavailable',
-      message: 'Google ile giriş masaüstü uygulamasında kullanılamıyor. Lütfen e-posta ve şifrenizle giriş yapın.',
+      message:
+        'Google ile giriş masaüstü uygulamasında kullanılamıyor. Lütfen e-posta ve şifrenizle giriş yapın.',
     });
     await expect(platform.notifications.isSupported()).resolves.toBe(false);
     await expect(platform.notifications.registerToken()).resolves.toBeNull();
@@ -164,7 +185,11 @@ describe('desktop adapter', () => {
       let seen: { root: HTMLElement | null; style: string; title: string } | null = null;
       vi.spyOn(window, 'print').mockImplementation(() => {
         const root = document.getElementById(PRINT_ROOT_ID);
-        seen = { root, style: document.getElementById(PRINT_STYLE_ID)?.textContent ?? '', title: document.title };
+        seen = {
+          root,
+          style: document.getElementById(PRINT_STYLE_ID)?.textContent ?? '',
+          title: document.title,
+        };
       });
       document.title = 'Kelvora';
       await platform.printHtml(
@@ -191,7 +216,9 @@ describe('desktop adapter', () => {
       expect(shadow.querySelector('h1')?.textContent).toBe('Fatura');
 
       const all = Array.from(shadow.querySelectorAll('*'));
-      expect(all.flatMap((element) => element.getAttributeNames()).filter((name) => name.startsWith('on'))).toEqual([]);
+      expect(
+        all.flatMap((element) => element.getAttributeNames()).filter((name) => name.startsWith('on')),
+      ).toEqual([]);
       (shadow.querySelector('h1') as HTMLElement).click();
       expect(shadow.querySelector('a')?.getAttribute('href')).toBeNull();
       expect([win.scriptRan, win.handlerRan, win.linkRan]).toEqual([undefined, undefined, undefined]);
@@ -204,10 +231,12 @@ describe('desktop adapter', () => {
 
     it('ends an open session before a new one and when printing throws', async () => {
       const { platform } = desktopPlatform();
-      vi.spyOn(window, 'print').mockImplementationOnce(() => {}).mockImplementationOnce(() => {
-        expect(document.querySelectorAll(`#${PRINT_ROOT_ID}`).length).toBe(1);
-        throw new Error('yazıcı yok');
-      });
+      vi.spyOn(window, 'print')
+        .mockImplementationOnce(() => {})
+        .mockImplementationOnce(() => {
+          expect(document.querySelectorAll(`#${PRINT_ROOT_ID}`).length).toBe(1);
+          throw new Error('yazıcı yok');
+        });
       await platform.printHtml('<p>bir</p>');
       await expect(platform.printHtml('<p>iki</p>')).rejects.toThrow('yazıcı yok');
       expect(document.getElementById(PRINT_ROOT_ID)).toBeNull();

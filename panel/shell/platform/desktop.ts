@@ -58,7 +58,12 @@ export function applyDesktop(platform: Platform, bridge: HostBridge): void {
   const saveFile = createDesktopSaveFile(bridge);
 
   platform.kind = DESKTOP_PLATFORM;
-  platform.features = Object.freeze({ ...platform.features, webPush: false, googleSignIn: false, supportChat: false });
+  platform.features = Object.freeze({
+    ...platform.features,
+    webPush: false,
+    googleSignIn: false,
+    supportChat: false,
+  });
   platform.clipboard = {
     async writeText(text) {
       try {

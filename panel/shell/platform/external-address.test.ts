@@ -18,9 +18,18 @@ describe('classifyExternal', () => {
   });
 
   it.each([
-    ['/finans/odemeler', 'göreli yol açılmaz (hash kipinde sunucu yoluna gider); uygulama içi yol için platform.openInternal kullanın.'],
-    ['finans', 'göreli yol açılmaz (hash kipinde sunucu yoluna gider); uygulama içi yol için platform.openInternal kullanın.'],
-    ['#/finans', 'göreli yol açılmaz (hash kipinde sunucu yoluna gider); uygulama içi yol için platform.openInternal kullanın.'],
+    [
+      '/finans/odemeler',
+      'göreli yol açılmaz (hash kipinde sunucu yoluna gider); uygulama içi yol için platform.openInternal kullanın.',
+    ],
+    [
+      'finans',
+      'göreli yol açılmaz (hash kipinde sunucu yoluna gider); uygulama içi yol için platform.openInternal kullanın.',
+    ],
+    [
+      '#/finans',
+      'göreli yol açılmaz (hash kipinde sunucu yoluna gider); uygulama içi yol için platform.openInternal kullanın.',
+    ],
     ['ftp://files.example.com/a.txt', "'ftp:' şeması desteklenmiyor."],
     ['javascript:alert(1)', "'javascript:' şeması desteklenmiyor."],
     ['file:///etc/passwd', "'file:' şeması desteklenmiyor."],

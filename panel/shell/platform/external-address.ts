@@ -1,8 +1,6 @@
 /** How an address given to `openExternal` is opened, or why it is not. */
 export type ExternalTarget =
-  | { kind: 'handoff'; url: string }
-  | { kind: 'browser'; url: string }
-  | { kind: 'refused'; warning: string };
+  { kind: 'handoff'; url: string } | { kind: 'browser'; url: string } | { kind: 'refused'; warning: string };
 
 const SCHEME_OR_NETWORK_PATH = /^(?:[a-z][a-z0-9+.-]*:|\/\/)/i;
 export const HANDOFF_SCHEMES = new Set(['mailto:', 'tel:', 'sms:']);

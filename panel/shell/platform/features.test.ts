@@ -20,12 +20,27 @@ const features = (extra: Record<string, string>, offersPush = true) =>
 
 describe('deriveFeatures', () => {
   it.each([
-    ['switches on, nothing configured', {}, true, { webPush: false, googleSignIn: false, supportChat: false }],
+    [
+      'switches on, nothing configured',
+      {},
+      true,
+      { webPush: false, googleSignIn: false, supportChat: false },
+    ],
     ['push without a VAPID key', push, true, { webPush: false, googleSignIn: true }],
     ['push with a VAPID key', { ...push, PUSH_VAPID_KEY: 'v' }, true, { webPush: true, googleSignIn: true }],
     ['push in a browser without push', { ...push, PUSH_VAPID_KEY: 'v' }, false, { webPush: false }],
-    ['push switched off', { ...push, PUSH_VAPID_KEY: 'v', FEATURE_WEB_PUSH: 'false', FEATURE_GOOGLE_SIGN_IN: '0' }, true, { webPush: false, googleSignIn: false }],
-    ['support chat identifiers', { SUPPORT_CHAT_PROPERTY_ID: 'p', SUPPORT_CHAT_WIDGET_ID: 'w' }, true, { supportChat: true }],
+    [
+      'push switched off',
+      { ...push, PUSH_VAPID_KEY: 'v', FEATURE_WEB_PUSH: 'false', FEATURE_GOOGLE_SIGN_IN: '0' },
+      true,
+      { webPush: false, googleSignIn: false },
+    ],
+    [
+      'support chat identifiers',
+      { SUPPORT_CHAT_PROPERTY_ID: 'p', SUPPORT_CHAT_WIDGET_ID: 'w' },
+      true,
+      { supportChat: true },
+    ],
     ['tour switched off', { FEATURE_TOUR: 'FALSE' }, true, { tour: false, fileDrop: true }],
   ])('%s', (_label, extra, offersPush, expected) => {
     expect(features(extra, offersPush)).toMatchObject(expected);

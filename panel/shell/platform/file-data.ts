@@ -19,7 +19,10 @@ export async function toBytes(data: FileRecord['data']): Promise<Uint8Array> {
 export function toBlob({ data, mime }: FileRecord): Blob {
   if (data instanceof Blob) return mime && mime !== data.type ? new Blob([data], { type: mime }) : data;
   if (typeof data === 'string') return new Blob([data], { type: mime || 'text/plain;charset=utf-8' });
-  const bytes = data instanceof ArrayBuffer ? new Uint8Array(data) : new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  const bytes =
+    data instanceof ArrayBuffer
+      ? new Uint8Array(data)
+      : new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
   return new Blob([bytes as Uint8Array<ArrayBuffer>], { type: mime || 'application/octet-stream' });
 }
 

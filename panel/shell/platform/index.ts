@@ -3,7 +3,13 @@ export { reloadApp, RELOAD_GUARD_KEY } from './reload-guard';
 export { DOWNLOAD_ERROR, type FileRecord } from './file-data';
 export { CLIPBOARD_ERROR } from './web-clipboard';
 export { GoogleSignInError, type GoogleSignInErrorCode } from './google-sign-in-error';
-export { createStorageWrapper, createGuardedStore, localStore, sessionStore, type StorageWrapper } from './storage';
+export {
+  createStorageWrapper,
+  createGuardedStore,
+  localStore,
+  sessionStore,
+  type StorageWrapper,
+} from './storage';
 export type { SecretName, SecretStore } from './secret-store';
 export type { PreviewOptions } from './preview-store';
 export type {

@@ -1,9 +1,7 @@
 import { HANDOFF_SCHEMES, WEB_SCHEMES } from './external-address';
 
 export type LinkDecision =
-  | { action: 'ignore' }
-  | { action: 'external'; url: string }
-  | { action: 'navigate'; url: string };
+  { action: 'ignore' } | { action: 'external'; url: string } | { action: 'navigate'; url: string };
 
 /** What the desktop window does with a click on a link (the host opens no second window). */
 export function decideLinkClick(href: string, target: string, pageUrl: string): LinkDecision {
@@ -15,7 +13,8 @@ export function decideLinkClick(href: string, target: string, pageUrl: string): 
   }
   const blank = target.toLowerCase() === '_blank';
   if (HANDOFF_SCHEMES.has(url.protocol)) return { action: 'external', url: url.href };
-  if (!WEB_SCHEMES.has(url.protocol)) return blank ? { action: 'navigate', url: url.href } : { action: 'ignore' };
+  if (!WEB_SCHEMES.has(url.protocol))
+    return blank ? { action: 'navigate', url: url.href } : { action: 'ignore' };
   if (url.origin !== new URL(pageUrl).origin) return { action: 'external', url: url.href };
   return blank ? { action: 'navigate', url: url.href } : { action: 'ignore' };
 }
@@ -41,7 +40,11 @@ export function installLinkInterception(openExternal: (address: string) => void)
     if (event.defaultPrevented) return;
     const link = findLink(event);
     if (!link) return;
-    const decision = decideLinkClick(link.getAttribute('href') ?? '', link.getAttribute('target') ?? '', window.location.href);
+    const decision = decideLinkClick(
+      link.getAttribute('href') ?? '',
+      link.getAttribute('target') ?? '',
+      window.location.href,
+    );
     if (decision.action === 'ignore') return;
     event.preventDefault();
     if (decision.action === 'external') openExternal(decision.url);

@@ -26,7 +26,12 @@ describe('platform.init', () => {
     expect(platform.features.supportChat).toBe(false);
     await platform.init();
     expect(platform.kind).toBe('web');
-    expect(platform.features).toMatchObject({ supportChat: true, tour: true, fileDrop: true, webPush: false });
+    expect(platform.features).toMatchObject({
+      supportChat: true,
+      tour: true,
+      fileDrop: true,
+      webPush: false,
+    });
   });
 
   it('switches to the desktop variant when the host bridge exists', async () => {
@@ -37,7 +42,9 @@ describe('platform.init', () => {
     expect(platform.kind).toBe('desktop');
     expect(platform.features.supportChat).toBe(false);
     await platform.saveFile({ data: 'x', filename: 'a.txt' });
-    expect(invoke).toHaveBeenCalledWith('save_file', expect.any(Uint8Array), { headers: { 'x-file-name': 'a.txt' } });
+    expect(invoke).toHaveBeenCalledWith('save_file', expect.any(Uint8Array), {
+      headers: { 'x-file-name': 'a.txt' },
+    });
   });
 
   it('ignores a bridge object without invoke', async () => {

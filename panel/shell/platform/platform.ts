@@ -17,7 +17,7 @@ import { createWebAuth, createWebNotifications, createWebSupportChat } from './w
 export const SESSION_STORAGE_KEY = 'kelvora.session.v1';
 
 const authStorage: AuthStorage = {
-  read: <T,>() => storage.get<T>(SESSION_STORAGE_KEY),
+  read: <T>() => storage.get<T>(SESSION_STORAGE_KEY),
   write: (record) => storage.set(SESSION_STORAGE_KEY, record),
   clear: () => storage.remove(SESSION_STORAGE_KEY),
 };
@@ -49,7 +49,8 @@ export const platform: Platform = {
   usePrint: useBrowserPrint,
   printHtml: printHtmlInBrowser,
   saveFile: saveFileInBrowser,
-  downloadUrl: (address, filename) => downloadUrlInBrowser(address, filename, (url) => platform.openExternal(url)),
+  downloadUrl: (address, filename) =>
+    downloadUrlInBrowser(address, filename, (url) => platform.openExternal(url)),
   notifications: createWebNotifications(() => platform.features),
   auth: createWebAuth(),
   realtime: createRealtime(),

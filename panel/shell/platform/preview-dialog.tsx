@@ -19,7 +19,11 @@ export default function PreviewDialog({ request }: { request: PreviewRequest }) 
     if (!request.downloadName) return;
     setBusy(true);
     try {
-      await platform.saveFile({ data: request.html, filename: request.downloadName, mime: 'text/html;charset=utf-8' });
+      await platform.saveFile({
+        data: request.html,
+        filename: request.downloadName,
+        mime: 'text/html;charset=utf-8',
+      });
     } catch (error) {
       toast.error(failureText(error, 'Dosya kaydedilemedi.'));
     } finally {

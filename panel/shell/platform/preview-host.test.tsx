@@ -28,7 +28,11 @@ describe('preview dialog', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'İndir' }));
     await waitFor(() =>
-      expect(save).toHaveBeenCalledWith({ data: '<p>ikinci</p>', filename: 'sozlesme.html', mime: 'text/html;charset=utf-8' }),
+      expect(save).toHaveBeenCalledWith({
+        data: '<p>ikinci</p>',
+        filename: 'sozlesme.html',
+        mime: 'text/html;charset=utf-8',
+      }),
     );
 
     fireEvent.click(screen.getByRole('button', { name: 'Kapat' }));

@@ -22,7 +22,9 @@ let open: PrintSession | null = null;
  * Prints inside the page itself: everything but the print root is hidden while printing,
  * because the desktop webview prints the page it shows, not a frame.
  */
-export function startPrintSession(options: { documentTitle?: string; pageStyle?: string } = {}): PrintSession {
+export function startPrintSession(
+  options: { documentTitle?: string; pageStyle?: string } = {},
+): PrintSession {
   open?.end();
 
   const style = document.createElement('style');

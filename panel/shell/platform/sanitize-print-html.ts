@@ -13,7 +13,8 @@ export function sanitizeDocument(doc: Document): Document {
   for (const element of Array.from(doc.querySelectorAll('*'))) {
     for (const attribute of Array.from(element.attributes)) {
       const name = attribute.name.toLowerCase();
-      const scriptUrl = URL_ATTRIBUTES.includes(name) && attribute.value.trim().toLowerCase().startsWith('javascript:');
+      const scriptUrl =
+        URL_ATTRIBUTES.includes(name) && attribute.value.trim().toLowerCase().startsWith('javascript:');
       if (name.startsWith('on') || scriptUrl) element.removeAttribute(attribute.name);
     }
   }

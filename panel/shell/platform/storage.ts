@@ -31,7 +31,10 @@ function browserStore(name: StorageName): Storage | null {
 }
 
 /** A store that never throws; `resolve` is asked for the real storage on every call. */
-export function createGuardedStore(name: StorageName, resolve: () => Storage | null = () => browserStore(name)): RawStore {
+export function createGuardedStore(
+  name: StorageName,
+  resolve: () => Storage | null = () => browserStore(name),
+): RawStore {
   const memory = new Map<string, string>();
   const warn = () =>
     console.warn(`Tarayıcı deposuna yazılamadı (${name}); değer yalnızca bu sayfa için bellekte tutuluyor.`);

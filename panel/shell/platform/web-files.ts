@@ -37,4 +37,3 @@ export async function downloadUrlInBrowser(
   }
   clickDownloadAnchor(url.href, filename ?? '');
 }
-

@@ -2,7 +2,8 @@ import type { PrintOptions, UsePrintOptions } from './types';
 
 export const PRINT_WINDOW_ERROR = 'Yazdırma penceresi açılamadı.';
 const CLEANUP_AFTER_MS = 60000;
-const DEFAULT_PAGE_STYLE = '@page { margin: 0; } html, body { -webkit-print-color-adjust: exact; print-color-adjust: exact; }';
+const DEFAULT_PAGE_STYLE =
+  '@page { margin: 0; } html, body { -webkit-print-color-adjust: exact; print-color-adjust: exact; }';
 
 function createHiddenFrame(sizeLikeViewport: boolean): HTMLIFrameElement {
   const frame = document.createElement('iframe');
@@ -96,7 +97,10 @@ export function useBrowserPrint({ contentRef, documentTitle, pageStyle }: UsePri
 }
 
 /** Browser: prints an HTML document (sanitised first) in a hidden zero-size frame. */
-export async function printHtmlInBrowser(html: string, { documentTitle, pageStyle }: PrintOptions = {}): Promise<void> {
+export async function printHtmlInBrowser(
+  html: string,
+  { documentTitle, pageStyle }: PrintOptions = {},
+): Promise<void> {
   const { parsePrintableHtml } = await import('./sanitize-print-html');
   const parsed = parsePrintableHtml(html);
   const frame = createHiddenFrame(false);

@@ -50,12 +50,15 @@ describe('clipboard in the browser', () => {
     expect(document.querySelector('textarea')).toBeNull();
   });
 
-  it.each([false, 'throw'] as const)('rejects when every way fails (copy command gives %s)', async (result) => {
-    setClipboard(undefined);
-    stubCopyCommand(result);
-    await expect(writeTextInBrowser('x')).rejects.toThrow(CLIPBOARD_ERROR);
-    expect(document.querySelector('textarea')).toBeNull();
-  });
+  it.each([false, 'throw'] as const)(
+    'rejects when every way fails (copy command gives %s)',
+    async (result) => {
+      setClipboard(undefined);
+      stubCopyCommand(result);
+      await expect(writeTextInBrowser('x')).rejects.toThrow(CLIPBOARD_ERROR);
+      expect(document.querySelector('textarea')).toBeNull();
+    },
+  );
 });
 
 describe('files in the browser', () => {

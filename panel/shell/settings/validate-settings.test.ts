@@ -37,7 +37,14 @@ describe('validateSettings', () => {
       unreadsPollMs: 60000,
       publicSiteUrl: 'https://www.kelvora.com.tr',
       parentPortalUrl: 'https://veli.kelvora.com.tr',
-      flags: { webPush: true, googleSignIn: true, supportChat: true, tour: true, urlAutoLogin: true, devKit: false },
+      flags: {
+        webPush: true,
+        googleSignIn: true,
+        supportChat: true,
+        tour: true,
+        urlAutoLogin: true,
+        devKit: false,
+      },
     });
     expect(helpVideos).toEqual({ enabled: true, baseUrl: null });
     expect(Object.isFrozen(settings)).toBe(true);
@@ -71,10 +78,22 @@ describe('validateSettings', () => {
     [{ OMR_API_URL: undefined }, '- OMR_API_URL: zorunlu değer eksik'],
     [{ OMR_SOCKET_URL: undefined }, '- OMR_SOCKET_URL: zorunlu değer eksik'],
     [{ OMR_SOCKET_URL: 'wss://optik.example.com.tr' }, '- OMR_SOCKET_URL: geçerli bir http(s) adresi olmalı'],
-    [{ OMR_SOCKET_URL: 'https://optik.example.com.tr/socket' }, '- OMR_SOCKET_URL: yalın origin olmalı; yol, sorgu ya da çapa içeremez'],
-    [{ OMR_SOCKET_URL: 'https://optik.example.com.tr/?a=1' }, '- OMR_SOCKET_URL: yalın origin olmalı; yol, sorgu ya da çapa içeremez'],
-    [{ OMR_SOCKET_URL: 'https://optik.example.com.tr#x' }, '- OMR_SOCKET_URL: yalın origin olmalı; yol, sorgu ya da çapa içeremez'],
-    [{ OMR_SOCKET_URL: 'https://optik.example.com.tr?' }, '- OMR_SOCKET_URL: yalın origin olmalı; yol, sorgu ya da çapa içeremez'],
+    [
+      { OMR_SOCKET_URL: 'https://optik.example.com.tr/socket' },
+      '- OMR_SOCKET_URL: yalın origin olmalı; yol, sorgu ya da çapa içeremez',
+    ],
+    [
+      { OMR_SOCKET_URL: 'https://optik.example.com.tr/?a=1' },
+      '- OMR_SOCKET_URL: yalın origin olmalı; yol, sorgu ya da çapa içeremez',
+    ],
+    [
+      { OMR_SOCKET_URL: 'https://optik.example.com.tr#x' },
+      '- OMR_SOCKET_URL: yalın origin olmalı; yol, sorgu ya da çapa içeremez',
+    ],
+    [
+      { OMR_SOCKET_URL: 'https://optik.example.com.tr?' },
+      '- OMR_SOCKET_URL: yalın origin olmalı; yol, sorgu ya da çapa içeremez',
+    ],
     [{ APP_ENV: 'staging' }, "- APP_ENV: 'development' ya da 'production' olmalı"],
     [{ ROUTER_MODE: 'memory' }, "- ROUTER_MODE: 'browser' ya da 'hash' olmalı"],
     [{ PLATFORM: 'mobile' }, "- PLATFORM: 'web' ya da 'desktop' olmalı"],
@@ -84,7 +103,10 @@ describe('validateSettings', () => {
     [{ UNREADS_POLL_MS: '1500.5' }, '- UNREADS_POLL_MS: sıfır ya da pozitif tam sayı olmalı'],
     [{ UNREADS_POLL_MS: 'sık' }, '- UNREADS_POLL_MS: sıfır ya da pozitif tam sayı olmalı'],
     [{ PUBLIC_SITE_URL: 'site' }, '- PUBLIC_SITE_URL: geçerli bir http(s) adresi olmalı'],
-    [{ PARENT_PORTAL_URL: 'mailto:veli@example.com' }, '- PARENT_PORTAL_URL: geçerli bir http(s) adresi olmalı'],
+    [
+      { PARENT_PORTAL_URL: 'mailto:veli@example.com' },
+      '- PARENT_PORTAL_URL: geçerli bir http(s) adresi olmalı',
+    ],
     [{ HELP_VIDEOS_URL: 'kapalı' }, "- HELP_VIDEOS_URL: geçerli bir http(s) adresi ya da 'off' olmalı"],
     [{ APP_VERSION: 203 }, '- APP_VERSION: metin olmalı'],
   ])('refuses %j', (extra, line) => {
@@ -94,7 +116,10 @@ describe('validateSettings', () => {
   it('lists every broken key once, between the heading and the closing line', () => {
     let message = '';
     try {
-      validateSettings({ OMR_SOCKET_URL: 'https://x.example/p', FEATURE_TOUR: 'evet', UNREADS_POLL_MS: -5 }, { production: true });
+      validateSettings(
+        { OMR_SOCKET_URL: 'https://x.example/p', FEATURE_TOUR: 'evet', UNREADS_POLL_MS: -5 },
+        { production: true },
+      );
     } catch (error) {
       message = (error as Error).message;
     }
@@ -107,7 +132,9 @@ describe('validateSettings', () => {
       "- FEATURE_TOUR: 'true' ya da 'false' olmalı",
       '- UNREADS_POLL_MS: sıfır ya da pozitif tam sayı olmalı',
     ]);
-    expect(lines.at(-1)).toMatch(/kip dosyalarından .* ya da derleme ortamından gelir; .*örnek ayar dosyasında/);
+    expect(lines.at(-1)).toMatch(
+      /kip dosyalarından .* ya da derleme ortamından gelir; .*örnek ayar dosyasında/,
+    );
   });
 
   it.each([
@@ -137,7 +164,10 @@ describe('validateSettings', () => {
     ['OFF', { enabled: false, baseUrl: null }],
     ['off', { enabled: false, baseUrl: null }],
     ['', { enabled: true, baseUrl: null }],
-    ['https://videos.example.com.tr/yardim/', { enabled: true, baseUrl: 'https://videos.example.com.tr/yardim' }],
+    [
+      'https://videos.example.com.tr/yardim/',
+      { enabled: true, baseUrl: 'https://videos.example.com.tr/yardim' },
+    ],
   ])('reads the help-video setting %j', (value, expected) => {
     expect(valid({ HELP_VIDEOS_URL: value }).helpVideos).toEqual(expected);
   });
@@ -165,12 +195,16 @@ describe('validateSettings', () => {
     const partial = valid({ PUSH_API_KEY: 'k', PUSH_APP_ID: ' ' });
     expect(partial.settings.push).toBeNull();
     expect(partial.warnings).toHaveLength(1);
-    expect(partial.warnings[0]).toContain('PUSH_AUTH_DOMAIN, PUSH_PROJECT_ID, PUSH_STORAGE_BUCKET, PUSH_MESSAGING_SENDER_ID, PUSH_APP_ID');
+    expect(partial.warnings[0]).toContain(
+      'PUSH_AUTH_DOMAIN, PUSH_PROJECT_ID, PUSH_STORAGE_BUCKET, PUSH_MESSAGING_SENDER_ID, PUSH_APP_ID',
+    );
     expect(valid().warnings).toEqual([]);
   });
 
   it('pairs the support-chat identifiers and the demo account', () => {
-    expect(valid({ SUPPORT_CHAT_PROPERTY_ID: 'p1', SUPPORT_CHAT_WIDGET_ID: 'w1' }).settings.supportChat).toEqual({
+    expect(
+      valid({ SUPPORT_CHAT_PROPERTY_ID: 'p1', SUPPORT_CHAT_WIDGET_ID: 'w1' }).settings.supportChat,
+    ).toEqual({
       propertyId: 'p1',
       widgetId: 'w1',
     });
@@ -201,11 +235,22 @@ describe('validateSettings', () => {
       routerMode: 'hash',
       push: null,
       supportChat: null,
-      flags: { webPush: false, googleSignIn: false, supportChat: false, tour: true, urlAutoLogin: false, devKit: false },
+      flags: {
+        webPush: false,
+        googleSignIn: false,
+        supportChat: false,
+        tour: true,
+        urlAutoLogin: false,
+        devKit: false,
+      },
     });
     expect(desktop.settings.apiUrl).toMatch(/^https:\/\/.+\/v1$/);
-    expect(validateSettings(parse('.env.local'), { production: false }).settings.apiUrl).toBe('https://127.0.0.1:8443/v1');
-    expect(validateSettings(parse('.env.test'), { production: true }).settings.omrSocketUrl).toBe('https://127.0.0.1:18444');
+    expect(validateSettings(parse('.env.local'), { production: false }).settings.apiUrl).toBe(
+      'https://127.0.0.1:8443/v1',
+    );
+    expect(validateSettings(parse('.env.test'), { production: true }).settings.omrSocketUrl).toBe(
+      'https://127.0.0.1:18444',
+    );
     expect(warn).not.toHaveBeenCalled();
   });
 });

@@ -153,7 +153,12 @@ class Reader {
     // The URL parser drops an empty "?" or "#", so the raw text is checked as well.
     const text = value as string;
     const afterAuthority = text.replace(/^[a-z]+:\/\/[^/?#]*/i, '');
-    if ((url.pathname !== '/' && url.pathname !== '') || url.search || url.hash || /[?#]/.test(afterAuthority)) {
+    if (
+      (url.pathname !== '/' && url.pathname !== '') ||
+      url.search ||
+      url.hash ||
+      /[?#]/.test(afterAuthority)
+    ) {
       return this.fail(key, MESSAGES.bareOrigin) ?? '';
     }
     return url.origin;
@@ -248,7 +253,12 @@ export function validateSettings(raw: RawSettings, { production }: ValidateOptio
     production ? 'production' : 'development',
   );
   const version = read.text('APP_VERSION') ?? '';
-  const routerMode = read.choice<RouterMode>('ROUTER_MODE', ['browser', 'hash'], MESSAGES.routerMode, 'browser');
+  const routerMode = read.choice<RouterMode>(
+    'ROUTER_MODE',
+    ['browser', 'hash'],
+    MESSAGES.routerMode,
+    'browser',
+  );
   // Only checked: the running platform is detected, never configured.
   read.choice('PLATFORM', ['web', DESKTOP_PLATFORM], MESSAGES.platform, 'web');
 

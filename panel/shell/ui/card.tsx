@@ -2,7 +2,12 @@ import type { HTMLAttributes } from 'react';
 import { cn } from './cn';
 
 export function Card({ className, ...rest }: HTMLAttributes<HTMLDivElement>) {
-  return <div className={cn('rounded-lg border border-app-border bg-app-surface shadow-xs', className)} {...rest} />;
+  return (
+    <div
+      className={cn('rounded-lg border border-app-border bg-app-surface shadow-xs', className)}
+      {...rest}
+    />
+  );
 }
 
 export function CardHeader({ className, ...rest }: HTMLAttributes<HTMLDivElement>) {

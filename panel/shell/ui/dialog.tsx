@@ -7,7 +7,8 @@ export const Dialog = DialogPrimitive.Root;
 export const DialogTrigger = DialogPrimitive.Trigger;
 export const DialogClose = DialogPrimitive.Close;
 
-export const overlayClasses = 'fixed inset-0 z-50 bg-black/50 data-[state=open]:animate-in motion-reduce:animate-none';
+export const overlayClasses =
+  'fixed inset-0 z-50 bg-black/50 data-[state=open]:animate-in motion-reduce:animate-none';
 
 export type DialogSize = 'sm' | 'md' | 'lg' | 'xl';
 
@@ -18,7 +19,10 @@ const sizes: Record<DialogSize, string> = {
   xl: 'max-w-6xl',
 };
 
-export interface DialogContentProps extends Omit<ComponentPropsWithoutRef<typeof DialogPrimitive.Content>, 'title'> {
+export interface DialogContentProps extends Omit<
+  ComponentPropsWithoutRef<typeof DialogPrimitive.Content>,
+  'title'
+> {
   title: ReactNode;
   /** Read to screen readers when the dialog opens. */
   description?: ReactNode;
@@ -57,7 +61,9 @@ export function DialogContent({
           <div className="flex flex-col gap-1">
             <DialogPrimitive.Title className="text-base font-semibold">{title}</DialogPrimitive.Title>
             {description ? (
-              <DialogPrimitive.Description className={cn('text-sm text-app-muted', hideDescription && 'sr-only')}>
+              <DialogPrimitive.Description
+                className={cn('text-sm text-app-muted', hideDescription && 'sr-only')}
+              >
                 {description}
               </DialogPrimitive.Description>
             ) : null}
@@ -73,7 +79,9 @@ export function DialogContent({
         </div>
         <div className="min-h-0 flex-1 overflow-auto px-5 py-4">{children}</div>
         {footer ? (
-          <div className="flex items-center justify-end gap-2 border-t border-app-border px-5 py-3">{footer}</div>
+          <div className="flex items-center justify-end gap-2 border-t border-app-border px-5 py-3">
+            {footer}
+          </div>
         ) : null}
       </DialogPrimitive.Content>
     </DialogPrimitive.Portal>

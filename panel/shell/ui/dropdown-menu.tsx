@@ -47,9 +47,14 @@ export function DropdownMenuItem({ className, destructive, ...rest }: DropdownMe
 }
 
 export function DropdownMenuLabel({ className, ...rest }: ComponentPropsWithoutRef<typeof Menu.Label>) {
-  return <Menu.Label className={cn('px-2 py-1.5 text-xs font-semibold text-app-muted', className)} {...rest} />;
+  return (
+    <Menu.Label className={cn('px-2 py-1.5 text-xs font-semibold text-app-muted', className)} {...rest} />
+  );
 }
 
-export function DropdownMenuSeparator({ className, ...rest }: ComponentPropsWithoutRef<typeof Menu.Separator>) {
+export function DropdownMenuSeparator({
+  className,
+  ...rest
+}: ComponentPropsWithoutRef<typeof Menu.Separator>) {
   return <Menu.Separator className={cn('my-1 h-px bg-app-border', className)} {...rest} />;
 }

@@ -19,7 +19,9 @@ export function Field({ label, error, hint, required, className, children }: Fie
   const id = (childProps.id as string | undefined) ?? generated;
   const hintId = hint ? `${id}-hint` : undefined;
   const errorId = error ? `${id}-error` : undefined;
-  const describedBy = [childProps['aria-describedby'] as string | undefined, hintId, errorId].filter(Boolean).join(' ');
+  const describedBy = [childProps['aria-describedby'] as string | undefined, hintId, errorId]
+    .filter(Boolean)
+    .join(' ');
 
   const control = cloneElement(children, {
     id,

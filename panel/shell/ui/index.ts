@@ -8,7 +8,14 @@ export { Field, type FieldProps } from './field';
 export { Card, CardContent, CardFooter, CardHeader, CardTitle } from './card';
 export { Badge, type BadgeProps, type BadgeTone } from './badge';
 export { Spinner, type SpinnerProps } from './spinner';
-export { Dialog, DialogClose, DialogContent, DialogTrigger, type DialogContentProps, type DialogSize } from './dialog';
+export {
+  Dialog,
+  DialogClose,
+  DialogContent,
+  DialogTrigger,
+  type DialogContentProps,
+  type DialogSize,
+} from './dialog';
 export { Sheet, SheetClose, SheetContent, SheetTrigger, type SheetContentProps } from './sheet';
 export {
   DropdownMenu,

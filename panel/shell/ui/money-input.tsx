@@ -3,7 +3,10 @@ import { formatMoneyInput, moneyInputText, MONEY_INPUT_SUFFIX, parseMoneyInput }
 import { cn } from './cn';
 import { fieldControlClasses } from './input';
 
-export interface MoneyInputProps extends Omit<InputHTMLAttributes<HTMLInputElement>, 'value' | 'onChange' | 'type'> {
+export interface MoneyInputProps extends Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  'value' | 'onChange' | 'type'
+> {
   value: number | null | undefined;
   onChange: (value: number | null) => void;
 }
@@ -37,7 +40,10 @@ export const MoneyInput = forwardRef<HTMLInputElement, MoneyInputProps>(function
         className={cn(fieldControlClasses, 'h-9 pr-8 text-right tabular-nums', className)}
         {...rest}
       />
-      <span className="pointer-events-none absolute inset-y-0 right-3 flex items-center text-sm text-app-muted" aria-hidden="true">
+      <span
+        className="pointer-events-none absolute inset-y-0 right-3 flex items-center text-sm text-app-muted"
+        aria-hidden="true"
+      >
         {MONEY_INPUT_SUFFIX.trim()}
       </span>
     </div>

@@ -11,13 +11,23 @@ export const SheetClose = DialogPrimitive.Close;
 
 export type SheetSide = 'left' | 'right';
 
-export interface SheetContentProps extends Omit<ComponentPropsWithoutRef<typeof DialogPrimitive.Content>, 'title'> {
+export interface SheetContentProps extends Omit<
+  ComponentPropsWithoutRef<typeof DialogPrimitive.Content>,
+  'title'
+> {
   title: ReactNode;
   description?: ReactNode;
   side?: SheetSide;
 }
 
-export function SheetContent({ title, description, side = 'right', className, children, ...rest }: SheetContentProps) {
+export function SheetContent({
+  title,
+  description,
+  side = 'right',
+  className,
+  children,
+  ...rest
+}: SheetContentProps) {
   return (
     <DialogPrimitive.Portal>
       <DialogPrimitive.Overlay className={overlayClasses} />
@@ -34,7 +44,9 @@ export function SheetContent({ title, description, side = 'right', className, ch
           <div className="flex flex-col gap-1">
             <DialogPrimitive.Title className="text-base font-semibold">{title}</DialogPrimitive.Title>
             {description ? (
-              <DialogPrimitive.Description className="text-sm text-app-muted">{description}</DialogPrimitive.Description>
+              <DialogPrimitive.Description className="text-sm text-app-muted">
+                {description}
+              </DialogPrimitive.Description>
             ) : null}
           </div>
           <DialogPrimitive.Close

@@ -175,8 +175,14 @@ export function describeDatesIn(zone: string, expectedJanuaryOffset: number) {
         expect(startOfMonth('2024-02-17 22:00')).toBe('2024-02-01');
         expect(endOfMonth('2024-02-17')).toBe('2024-02-29');
         expect(endOfMonth('2025-12-03')).toBe('2025-12-31');
-        expect(previousMonthRange(new Date(2025, 0, 15, 12))).toEqual({ start: '2024-12-01', end: '2024-12-31' });
-        expect(previousMonthRange(new Date(2024, 2, 31, 12))).toEqual({ start: '2024-02-01', end: '2024-02-29' });
+        expect(previousMonthRange(new Date(2025, 0, 15, 12))).toEqual({
+          start: '2024-12-01',
+          end: '2024-12-31',
+        });
+        expect(previousMonthRange(new Date(2024, 2, 31, 12))).toEqual({
+          start: '2024-02-01',
+          end: '2024-02-29',
+        });
       });
 
       it('compares strictly and treats nothing as false', () => {

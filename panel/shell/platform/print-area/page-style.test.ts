@@ -11,6 +11,8 @@ describe('printAreaPageStyle', () => {
   ])('%j starts with %s', (options, rule) => {
     const style = printAreaPageStyle(options);
     expect(style.split('\n')[0]).toBe(rule);
-    expect(style).toMatch(/html, body \{ height: auto !important; background: #fff !important;.*print-color-adjust: exact;/);
+    expect(style).toMatch(
+      /html, body \{ height: auto !important; background: #fff !important;.*print-color-adjust: exact;/,
+    );
   });
 });

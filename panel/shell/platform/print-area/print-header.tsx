@@ -14,7 +14,9 @@ export function PrintHeader({ showStamp = false }: PrintHeaderProps) {
         {logo ? <img src={logo} alt="Logo" width={200} className="h-auto w-[200px] object-contain" /> : null}
         {name ? <p className="text-base font-semibold">{name}</p> : null}
       </div>
-      {showStamp && stamp ? <img src={stamp} alt="Kaşe" height={100} className="h-[100px] w-auto object-contain" /> : null}
+      {showStamp && stamp ? (
+        <img src={stamp} alt="Kaşe" height={100} className="h-[100px] w-auto object-contain" />
+      ) : null}
     </header>
   );
 }

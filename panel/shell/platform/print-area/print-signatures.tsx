@@ -27,7 +27,11 @@ export function PrintSignatures({ entries = [], companyStamp = true }: PrintSign
       {companyStamp ? (
         <div className="ml-auto flex min-w-40 flex-col items-end gap-1">
           <p className="font-bold">Firma Kaşe ve İmza:</p>
-          {stamp ? <img src={stamp} alt="Kaşe" className="h-[100px] w-auto object-contain" /> : <div className="h-16" />}
+          {stamp ? (
+            <img src={stamp} alt="Kaşe" className="h-[100px] w-auto object-contain" />
+          ) : (
+            <div className="h-16" />
+          )}
         </div>
       ) : null}
     </div>

@@ -22,7 +22,10 @@ export function PrintTable<Row>({ columns, rows, rowKey }: PrintTableProps<Row>)
       <thead className="[display:table-header-group]">
         <tr>
           {columns.map((column) => (
-            <th key={column.key} className={`border border-zinc-400 bg-zinc-100 px-2 py-1 font-semibold ${alignClass[column.align ?? 'left']}`}>
+            <th
+              key={column.key}
+              className={`border border-zinc-400 bg-zinc-100 px-2 py-1 font-semibold ${alignClass[column.align ?? 'left']}`}
+            >
               {column.header}
             </th>
           ))}
@@ -32,7 +35,10 @@ export function PrintTable<Row>({ columns, rows, rowKey }: PrintTableProps<Row>)
         {rows.map((row, index) => (
           <tr key={rowKey ? rowKey(row, index) : index} className="[break-inside:avoid]">
             {columns.map((column) => (
-              <td key={column.key} className={`border border-zinc-300 px-2 py-1 ${alignClass[column.align ?? 'left']}`}>
+              <td
+                key={column.key}
+                className={`border border-zinc-300 px-2 py-1 ${alignClass[column.align ?? 'left']}`}
+              >
                 {column.cell(row, index)}
               </td>
             ))}
