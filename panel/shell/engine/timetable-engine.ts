@@ -1,0 +1,125 @@
+// Typed functions over the engine's WebAssembly module. The module is loaded
+// once (Vite embeds the file through the URL below); every function is a pure
+// call: a document and its inputs in, a new document or findings out.
+
+import { createEngineCall, type EngineCall } from './generator';
+import type {
+  Change,
+  CellInput,
+  CheckResult,
+  ClassHour,
+  Directory,
+  EditAction,
+  Finding,
+  PlanStatus,
+  ReadResult,
+  RoomUse,
+  SectionSlot,
+  SlotFeasibility,
+  StoredClassHour,
+  StoredLesson,
+  TeacherLesson,
+  TeacherLoad,
+  TimetableDocument,
+  ViewSlot,
+} from './types';
+
+const engineUrl = new URL('../../generated/engine.wasm', import.meta.url);
+
+export class EngineError extends Error {
+  readonly code: string;
+
+  constructor(code: string, message: string) {
+    super(message);
+    this.name = 'EngineError';
+    this.code = code;
+  }
+}
+
+export type TimetableEngine = ReturnType<typeof bindEngine>;
+
+function answer<T>(call: EngineCall, request: Record<string, unknown>): T {
+  const result = call(request);
+  if (!result.ok) {
+    throw new EngineError(result.error?.code ?? 'engine', result.error?.message ?? 'Ders programı işlenemedi.');
+  }
+  return result as unknown as T;
+}
+
+export function bindEngine(call: EngineCall) {
+  const ask = <T>(request: Record<string, unknown>) => answer<T>(call, request);
+  return {
+    call,
+    read: (document: unknown) => ask<ReadResult>({ op: 'read', document }),
+    newDocument: () => ask<{ document: TimetableDocument }>({ op: 'newModel' }).document,
+    check: (document: unknown, directory: Directory) => {
+      const { notes, plan, schedule } = ask<CheckResult>({ op: 'check', document, directory });
+      return { notes, plan, schedule };
+    },
+    planCheck: (document: TimetableDocument, directory: Directory, sections?: string[]) =>
+      ask<{ findings: Finding[] }>({ op: 'planCheck', document, directory, sections }).findings,
+    scheduleCheck: (document: TimetableDocument, directory: Directory) =>
+      ask<{ findings: Finding[] }>({ op: 'scheduleCheck', document, directory }).findings,
+    computeClassHours: (document: TimetableDocument, count: number) =>
+      ask<{ classHours: ClassHour[]; dayEndTime: string }>({ op: 'classHours', document, count }),
+    classHourProblems: (classHours: ClassHour[]) => ask<{ problems: string[] }>({ op: 'classHours', classHours }).problems,
+    placeRow: (document: TimetableDocument, directory: Directory, section: string, day: number, period: number, rowId: string) =>
+      ask<Change>({ op: 'place', document, directory, section, day, period, rowId }),
+    placeCell: (document: TimetableDocument, directory: Directory, section: string, day: number, period: number, cell: CellInput) =>
+      ask<Change>({ op: 'place', document, directory, section, day, period, cell }),
+    clear: (document: TimetableDocument, directory: Directory, section: string, day: number, period: number) =>
+      ask<Change>({ op: 'clear', document, directory, section, day, period }),
+    move: (document: TimetableDocument, directory: Directory, from: SectionSlot, to: SectionSlot) =>
+      ask<Change>({ op: 'move', document, directory, from, to }),
+    rowFeasibility: (document: TimetableDocument, directory: Directory, section: string, rowId: string) =>
+      ask<{ slots: SlotFeasibility[] }>({ op: 'feasibility', document, directory, section, rowId }).slots,
+    moveFeasibility: (document: TimetableDocument, directory: Directory, from: SectionSlot) =>
+      ask<{ slots: SlotFeasibility[] }>({ op: 'feasibility', document, directory, from }).slots,
+    edit: (document: TimetableDocument, edit: EditAction) => ask<{ document: TimetableDocument }>({ op: 'edit', document, ...edit }).document,
+    teacherWeek: (document: TimetableDocument, teacherId: string) =>
+      ask<{ slots: ViewSlot[] }>({ op: 'teacherWeek', document, teacherId }).slots,
+    roomWeek: (document: TimetableDocument, roomId: string) => ask<{ slots: ViewSlot[] }>({ op: 'roomWeek', document, roomId }).slots,
+    roomUse: (document: TimetableDocument) => ask<{ rooms: RoomUse[] }>({ op: 'roomUse', document }).rooms,
+    teacherLoads: (document: TimetableDocument) => ask<{ teachers: TeacherLoad[] }>({ op: 'teacherLoads', document }).teachers,
+    planStatus: (document: TimetableDocument, section: string) => ask<PlanStatus>({ op: 'planStatus', document, section }),
+    stored: {
+      weekday: (date: Date) =>
+        ask<{ weekday: number }>({ op: 'stored', what: 'weekday', year: date.getFullYear(), month: date.getMonth() + 1, date: date.getDate() })
+          .weekday,
+      classHours: (document: unknown) => ask<{ classHours: StoredClassHour[] }>({ op: 'stored', what: 'classHours', document }).classHours,
+      periodAt: (document: unknown, minute: number) =>
+        ask<{ period: number | null }>({ op: 'stored', what: 'periodAt', document, minute }).period,
+      sectionLessons: (document: unknown, classId: string, sectionId: string, day: number) =>
+        ask<{ lessons: StoredLesson[] }>({ op: 'stored', what: 'sectionLessons', document, classId, sectionId, day }).lessons,
+      teacherLessons: (document: unknown, teacherId: string, day: number) =>
+        ask<{ lessons: TeacherLesson[] }>({ op: 'stored', what: 'teacherLessons', document, teacherId, day }).lessons,
+      workDays: (document: unknown, extra: number[] = []) =>
+        ask<{ workDays: number[] }>({ op: 'stored', what: 'workDays', document, extra }).workDays,
+    },
+    normalForm: (text: string) => ask<{ normal: string }>({ op: 'text', text }).normal,
+    sortTurkish: (names: string[]) => ask<{ sorted: string[] }>({ op: 'text', sort: names }).sorted,
+  };
+}
+
+let loaded: Promise<TimetableEngine> | null = null;
+
+/**
+ * The engine, loaded once. Pass the module's bytes where there is no fetch of
+ * the embedded asset (tests under Node read the file themselves).
+ */
+export function loadTimetableEngine(source?: BufferSource | WebAssembly.Module): Promise<TimetableEngine> {
+  if (source) return createEngineCall(source).then(bindEngine);
+  if (!loaded) {
+    loaded = fetch(engineUrl)
+      .then((response) => {
+        if (!response.ok) throw new EngineError('engine-load', 'Ders programı motoru yüklenemedi.');
+        return response.arrayBuffer();
+      })
+      .then((bytes) => createEngineCall(bytes))
+      .then(bindEngine);
+    loaded.catch(() => {
+      loaded = null;
+    });
+  }
+  return loaded;
+}
