@@ -225,20 +225,27 @@ class HostTest(unittest.TestCase):
         self.assertEqual(self.close_window(second), 0)
         self.assertTrue(os.path.isdir(os.path.join(home, ".local", "share", IDENTIFIER)))
 
-    def find_dialog(self, timeout=10):
+    def answer_dialog(self, key, timeout=10):
+        """Presses `key` in the host's save dialog once it is shown. Windows
+        that are mapped and are not the main window are the dialog; a window
+        of an earlier dialog may still be going away, so focus is retried."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            dialogs = [w for w in top_level_windows() if w[0] != "Kelvora" and w[1] > 100]
-            if dialogs:
-                return dialogs[0][3]
+            ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "kelvora"],
+                                 capture_output=True, text=True, timeout=10).stdout.split()
+            for window in ids:
+                name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True,
+                                      timeout=10).stdout.strip()
+                if name == "Kelvora":
+                    continue
+                time.sleep(0.3)
+                focused = subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True,
+                                         timeout=10)
+                if focused.returncode == 0:
+                    subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, timeout=10)
+                    return
             time.sleep(0.1)
         self.fail("no save dialog appeared")
-
-    def answer_dialog(self, key):
-        window = self.find_dialog()
-        time.sleep(0.3)
-        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True, timeout=10)
-        subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, timeout=10)
 
     def test_save_file_writes_through_the_system_dialog(self):
         home = self.new_home("save")
