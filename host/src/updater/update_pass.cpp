@@ -22,31 +22,6 @@ void remove_quietly(const std::filesystem::path& directory)
     std::filesystem::remove_all(directory, ignored);
 }
 
-} // namespace
-
-PassSettings default_pass_settings()
-{
-    PassSettings settings;
-    settings.manifest_limits.max_bytes = 1 << 20;
-    settings.manifest_limits.total_timeout = std::chrono::seconds(60);
-    settings.download_limits.max_bytes = std::size_t {256} << 20;
-    // A package may take long on a slow line; only a stalled one is dropped.
-    settings.download_limits.total_timeout = std::chrono::seconds(0);
-    settings.download_limits.stall_time = std::chrono::seconds(60);
-    std::error_code ec;
-    settings.temp_root = std::filesystem::temp_directory_path(ec);
-    return settings;
-}
-
-std::string update_box_text(const std::string& version)
-{
-    return "Kelvora " + version
-        + " sürümü yayınlandı. Şimdi güncellensin mi?\n\nGüncelleme kısa sürer ve uygulama yeniden başlar. "
-          "Kaydetmediğiniz bir işlem varsa önce tamamlayın.";
-}
-
-namespace {
-
 // Download, check, write and hand over to the installer. Nothing is started
 // unless the signature checks out, and a failed start leaves no package.
 Result<void> install(const UpdaterContext& context, const PassSettings& settings, const HttpsClient& client,
@@ -84,6 +59,27 @@ Result<void> install(const UpdaterContext& context, const PassSettings& settings
 }
 
 } // namespace
+
+PassSettings default_pass_settings()
+{
+    PassSettings settings;
+    settings.manifest_limits.max_bytes = 1 << 20;
+    settings.manifest_limits.total_timeout = std::chrono::seconds(60);
+    settings.download_limits.max_bytes = std::size_t {256} << 20;
+    // A package may take long on a slow line; only a stalled one is dropped.
+    settings.download_limits.total_timeout = std::chrono::seconds(0);
+    settings.download_limits.stall_time = std::chrono::seconds(60);
+    std::error_code ec;
+    settings.temp_root = std::filesystem::temp_directory_path(ec);
+    return settings;
+}
+
+std::string update_box_text(const std::string& version)
+{
+    return "Kelvora " + version
+        + " sürümü yayınlandı. Şimdi güncellensin mi?\n\nGüncelleme kısa sürer ve uygulama yeniden başlar. "
+          "Kaydetmediğiniz bir işlem varsa önce tamamlayın.";
+}
 
 Result<PassOutcome> run_update_pass(const UpdaterContext& context, const PassSettings& settings)
 {
