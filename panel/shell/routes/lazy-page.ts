@@ -1,4 +1,5 @@
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
+import { startProgress } from '@shell/app/progress';
 import { reloadApp } from '@shell/platform/reload-guard';
 import type { PageLoader } from './define-routes';
 
@@ -6,10 +7,13 @@ const pages = new WeakMap<PageLoader, LazyExoticComponent<ComponentType>>();
 
 /** A failed chunk usually means a newer build replaced it; one guarded reload fetches the new one. */
 function loadOrReload(loader: PageLoader): Promise<{ default: ComponentType }> {
-  return loader().catch((error: unknown) => {
-    reloadApp('sayfa kodu yüklenemedi');
-    throw error;
-  });
+  const done = startProgress();
+  return loader()
+    .catch((error: unknown) => {
+      reloadApp('sayfa kodu yüklenemedi');
+      throw error;
+    })
+    .finally(done);
 }
 
 /** One lazy component per loader, so revisiting a page does not suspend again. */
