@@ -106,6 +106,33 @@ class HostTest(unittest.TestCase):
         os.makedirs(os.path.join(home, "Downloads"))
         return home
 
+    def home_with_browser(self, name):
+        """A home whose default handler for web, mail and phone addresses
+        only writes down what it was asked to open."""
+        home = self.new_home(name)
+        opened = os.path.join(home, "opened.txt")
+        applications = os.path.join(home, ".local", "share", "applications")
+        os.makedirs(applications)
+        with open(os.path.join(applications, "kayit-tarayici.desktop"), "w") as desktop:
+            desktop.write("[Desktop Entry]\nType=Application\nName=Kayit\nExec=/bin/sh -c 'echo \"$1\" >> %s' sh %%u\n"
+                          "MimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n" % opened)
+        os.makedirs(os.path.join(home, ".config"))
+        with open(os.path.join(home, ".config", "mimeapps.list"), "w") as mimeapps:
+            mimeapps.write("[Default Applications]\n" + "".join(
+                "x-scheme-handler/%s=kayit-tarayici.desktop\n" % scheme for scheme in ("https", "http", "mailto")))
+        return home, opened
+
+    def wait_for_lines(self, path, count, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if os.path.exists(path):
+                with open(path) as f:
+                    lines = f.read().splitlines()
+                if len(lines) >= count:
+                    return lines
+            time.sleep(0.05)
+        self.fail("the system opener was not asked %d times" % count)
+
     def start(self, home, *args):
         host = harness.Host(BINARY, home, args)
         self.addCleanup(host.close)
@@ -213,6 +240,32 @@ class HostTest(unittest.TestCase):
             self.assertTrue(host.run("return typeof window.__KELVORA_HOST__.invoke === 'function'"))
 
         self.assertIsNone(host.process.poll(), "the host must survive all of the above")
+
+    def test_addresses_leave_through_the_system_opener(self):
+        home, opened = self.home_with_browser("opener")
+        host = self.start(home)
+        device = "http://127.0.0.1:%d/cihaz" % self.plain.server_address[1]
+        self.assertEqual(host.invoke("plugin:opener|open_url", "{url: %s}" % json.dumps(device)), {"ok": None})
+        self.assertEqual(host.invoke("plugin:opener|open_url", "{url: 'mailto:bilgi@okul.k12.tr'}"), {"ok": None})
+        self.assertEqual(self.wait_for_lines(opened, 2), [device, "mailto:bilgi@okul.k12.tr"])
+
+        # Links leading away, in place or to a new window, go to the opener too;
+        # the view stays on the panel.
+        for target in ("", "_blank"):
+            link = host.run("""
+                const a = document.createElement('a');
+                a.href = 'https://example.com/kayit?t=' + arguments[0];
+                a.target = arguments[0];
+                a.textContent = 'bağlantı';
+                a.style.cssText = 'position:fixed;left:10px;top:10px;z-index:99999;font-size:40px';
+                document.body.append(a);
+                return a.href;
+            """, target)
+            element = host.call("POST", "/element", {"using": "css selector", "value": "a[href^='https://example.com']"})
+            host.call("POST", "/element/%s/click" % list(element.values())[0], {})
+            self.assertEqual(self.wait_for_lines(opened, 3 if not target else 4)[-1], link)
+            host.run("document.querySelector('a[href^=\"https://example.com\"]').remove()")
+        self.assertEqual(host.run("return location.origin + location.pathname"), "kelvora://app/index.html")
 
     def test_local_storage_survives_a_restart_and_closing_exits_zero(self):
         home = self.new_home("restart")
