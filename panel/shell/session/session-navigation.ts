@@ -40,6 +40,15 @@ export function navigateTo(to: string, options?: NavigateOptions): void {
   else held = { to, options };
 }
 
+/** Where the address bar points, for moves asked for before the router has registered. */
+function addressLocation(): AppLocation {
+  if (typeof window === 'undefined') return { pathname: '/', search: '', hash: '' };
+  const { hash, pathname, search } = window.location;
+  // Hash routing keeps the whole in-app location after "#".
+  const url = hash.startsWith('#/') ? new URL(hash.slice(1), 'http://app') : { pathname, search, hash };
+  return { pathname: url.pathname, search: url.search, hash: url.hash };
+}
+
 export function currentLocation(): AppLocation {
-  return navigator?.location() ?? { pathname: '/', search: '', hash: '' };
+  return navigator?.location() ?? addressLocation();
 }
