@@ -133,7 +133,9 @@ int run(const app::Options& options)
         std::cout << "Davet kodu: " << invitation << "\n";
     std::cout << "ready" << std::endl;
 
-    int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 4u));
+    int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    if (const char* wanted = std::getenv("KELVORA_SERVICES_THREADS"); wanted && std::atoi(wanted) > 0)
+        threads = std::atoi(wanted);
     server.run(threads);
     return 0;
 }

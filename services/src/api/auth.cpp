@@ -45,7 +45,7 @@ Response login(http::Call& call)
 
     std::optional<auth::UserRow> user;
     {
-        auto session = call.app.db().session();
+        auto session = call.app.db().reader();
         user = auth::find_user_by_email(session, email);
     }
     bool verified = auth::verify_password(user ? user->password_hash : decoy_hash(), password);
@@ -335,7 +335,7 @@ Response company_list(http::Call& call)
     auto company_id = call.company_id();
     if (auto user_id = call.query.get("user_id"); user_id && http::parse_integer(*user_id) != who.user_id)
         throw ApiError(ApiErrorCode::Forbidden);
-    auto session = call.app.db().session();
+    auto session = call.app.db().reader();
     return Response::json(200, auth::session_user(session, who.user_id, company_id));
 }
 

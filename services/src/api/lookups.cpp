@@ -11,7 +11,7 @@ http::Handler whole_collection(std::string collection)
 {
     return [collection](http::Call& call) {
         auto company_id = call.company_id();
-        auto session = call.app.db().session();
+        auto session = call.app.db().reader();
         return http::Response::json(200, db::records::all(session, collection, company_id));
     };
 }
@@ -21,7 +21,7 @@ http::Response switchable_branches(http::Call& call)
 {
     const auto& who = call.identity();
     (void)call.company_id();
-    auto session = call.app.db().session();
+    auto session = call.app.db().reader();
     auto rows = session.prepare("SELECT c.id, json_extract(c.data, '$.company_name') FROM user_branches b "
                                 "JOIN companies c ON c.id = b.company_id WHERE b.user_id = ? ORDER BY c.id");
     rows.bind_all(who.user_id);

@@ -12,7 +12,7 @@ http::Response list_outbox(http::Call& call)
     std::int64_t limit = -1;
     if (auto wanted = call.query.integer("limit"); wanted && *wanted > 0)
         limit = *wanted;
-    auto session = call.app.db().session();
+    auto session = call.app.db().reader();
     auto rows = session.prepare("SELECT channel, to_addr, text, created_at FROM outbox ORDER BY id DESC LIMIT ?");
     rows.bind_all(limit);
     auto list = nlohmann::json::array();

@@ -18,8 +18,10 @@ http::Handler registration_list(std::string state)
             if (auto value = call.query.get(key); value && !value->empty())
                 query.filters.emplace_back(key, *value);
         }
-        auto session = call.app.db().session();
-        return http::Response::json(200, db::records::list(session, "registrations", company_id, query).envelope());
+        auto session = call.app.db().reader();
+        http::Response response;
+        response.body = db::records::list_text(session, "registrations", company_id, query).envelope();
+        return response;
     };
 }
 

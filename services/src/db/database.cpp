@@ -4,6 +4,10 @@
 
 namespace kelvora::db {
 
+namespace {
+constexpr int k_readers = 4;
+}
+
 void throw_sqlite(sqlite3* db, std::string_view what)
 {
     throw DatabaseError(std::string{what} + ": " + sqlite3_errmsg(db), sqlite3_extended_errcode(db));
@@ -86,6 +90,27 @@ Session::Session(Database& database)
 {
 }
 
+Session::Session(std::mutex& mutex, sqlite3* db)
+    : m_lock(mutex)
+    , m_db(db)
+{
+}
+
+Session Database::reader()
+{
+    if (m_readers.empty())
+        return session();
+    // Take a free connection when there is one, else wait for the next in turn.
+    for (auto& reader : m_readers) {
+        if (reader->mutex.try_lock()) {
+            reader->mutex.unlock();
+            return Session{reader->mutex, reader->db};
+        }
+    }
+    auto& reader = *m_readers[m_next_reader++ % m_readers.size()];
+    return Session{reader.mutex, reader.db};
+}
+
 Statement Session::prepare(std::string_view sql) { return Statement{m_db, sql}; }
 
 void Session::exec(std::string_view sql)
@@ -136,10 +161,21 @@ Database::Database(const std::filesystem::path& file)
     s.exec("PRAGMA synchronous=NORMAL");
     s.exec("PRAGMA foreign_keys=ON");
     run_migrations(s);
+    for (int i = 0; i < k_readers; ++i) {
+        auto reader = std::make_unique<ReadConnection>();
+        if (sqlite3_open_v2(file.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(reader->db);
+            break;  // reads fall back to the writing connection
+        }
+        sqlite3_busy_timeout(reader->db, 5000);
+        m_readers.push_back(std::move(reader));
+    }
 }
 
 Database::~Database()
 {
+    for (auto& reader : m_readers)
+        sqlite3_close(reader->db);
     if (m_db)
         sqlite3_close(m_db);
 }

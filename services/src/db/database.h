@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -84,6 +85,7 @@ class Database;
 class Session {
 public:
     explicit Session(Database& database);
+    Session(std::mutex& mutex, sqlite3* db);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -118,14 +120,26 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // The writing connection; every change goes through it.
     Session session() { return Session{*this}; }
     Transaction transaction() { return Transaction{*this}; }
+    // One of the read-only connections, so reads run side by side (WAL lets
+    // readers proceed while the writer commits).
+    Session reader();
 
 private:
     friend class Session;
+    struct ReadConnection {
+        // This mutex serialises all use of db.
+        std::mutex mutex;
+        sqlite3* db = nullptr;
+    };
+
     // This mutex serialises all use of m_db.
     std::mutex m_mutex;
     sqlite3* m_db = nullptr;
+    std::vector<std::unique_ptr<ReadConnection>> m_readers;
+    std::atomic<unsigned> m_next_reader{0};
 };
 
 [[noreturn]] void throw_sqlite(sqlite3* db, std::string_view what);

@@ -92,6 +92,22 @@ CREATE TABLE uploads (
   created_at TEXT NOT NULL
 );
 )sql",
+    // 2: top-level scalar fields of records, so equality filters use an index
+    // instead of parsing every record's JSON.
+    R"sql(
+CREATE TABLE record_fields (
+  record_id INTEGER NOT NULL REFERENCES records(id) ON DELETE CASCADE,
+  collection TEXT NOT NULL,
+  company_id INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  value TEXT,
+  PRIMARY KEY (record_id, name)
+) WITHOUT ROWID;
+CREATE INDEX record_fields_lookup ON record_fields(collection, company_id, name, value, record_id);
+INSERT INTO record_fields (record_id, collection, company_id, name, value)
+  SELECT r.id, r.collection, r.company_id, j.key, CAST(j.value AS TEXT)
+  FROM records r, json_each(r.data) j WHERE j.type NOT IN ('object', 'array');
+)sql",
 };
 
 }  // namespace

@@ -54,6 +54,15 @@ nlohmann::json row_to_record(const Statement& statement)
     return record;
 }
 
+void index_fields(Session& session, std::int64_t id, std::string_view collection, std::int64_t company_id, const std::string& data)
+{
+    session.prepare("DELETE FROM record_fields WHERE record_id = ?").bind_all(id).run();
+    session.prepare("INSERT INTO record_fields (record_id, collection, company_id, name, value) "
+                    "SELECT ?, ?, ?, key, CAST(value AS TEXT) FROM json_each(?) WHERE type NOT IN ('object', 'array')")
+        .bind_all(id, collection, company_id, data)
+        .run();
+}
+
 }  // namespace
 
 std::string now_iso()
@@ -67,6 +76,20 @@ std::string now_iso()
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", parts.tm_year + 1900, parts.tm_mon + 1,
         parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec, static_cast<int>(millis));
     return buffer;
+}
+
+std::string PageText::envelope() const
+{
+    std::int64_t pages = limit > 0 ? (total + limit - 1) / limit : 0;
+    std::string out = "{\"results\":[";
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (i)
+            out.push_back(',');
+        out += rows[i];
+    }
+    out += "],\"page\":" + std::to_string(page) + ",\"limit\":" + std::to_string(limit) + ",\"totalResults\":" +
+        std::to_string(total) + ",\"totalPages\":" + std::to_string(pages) + "}";
+    return out;
 }
 
 nlohmann::json Page::envelope() const
@@ -84,10 +107,13 @@ nlohmann::json insert(Session& session, std::string_view collection, std::int64_
     for (const char* key : {"id", "company_id", "created_at", "updated_at"})
         data.erase(key);
     auto now = now_iso();
+    auto text = data.dump();
     session.prepare("INSERT INTO records (collection, company_id, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?)")
-        .bind_all(collection, company_id, data.dump(), now, now)
+        .bind_all(collection, company_id, text, now, now)
         .run();
-    data["id"] = session.last_insert_id();
+    auto id = session.last_insert_id();
+    index_fields(session, id, collection, company_id, text);
+    data["id"] = id;
     data["company_id"] = company_id;
     data["created_at"] = now;
     data["updated_at"] = now;
@@ -120,9 +146,11 @@ std::optional<nlohmann::json> update(Session& session, std::string_view collecti
     for (const char* key : {"id", "company_id", "created_at", "updated_at"})
         stored.erase(key);
     auto now = now_iso();
+    auto text = stored.dump();
     session.prepare("UPDATE records SET data = ?, updated_at = ? WHERE collection = ? AND company_id = ? AND id = ?")
-        .bind_all(stored.dump(), now, collection, company_id, id)
+        .bind_all(text, now, collection, company_id, id)
         .run();
+    index_fields(session, id, collection, company_id, text);
     (*current)["updated_at"] = now;
     return current;
 }
@@ -133,17 +161,26 @@ bool remove(Session& session, std::string_view collection, std::int64_t company_
     return session.changes() > 0;
 }
 
-Page list(Session& session, std::string_view collection, std::int64_t company_id, const ListQuery& query)
-{
-    Page page;
-    page.page = query.page < 1 ? 1 : query.page;
-    page.limit = query.limit < 1 ? 10 : (query.limit > 5000 ? 5000 : query.limit);
+namespace {
 
+constexpr const char* k_row_columns = "SELECT id, data, company_id, created_at, updated_at";
+// The stored record with its identity fields, as JSON text built by SQLite.
+constexpr const char* k_row_text =
+    "SELECT json_set(data, '$.id', id, '$.company_id', company_id, '$.created_at', created_at, '$.updated_at', updated_at)";
+
+// Runs the count and the page query of a list; on_row sees each row.
+template<typename OnRow>
+void run_list(Session& session, std::string_view collection, std::int64_t company_id, const ListQuery& query, const char* columns,
+    std::int64_t& page_number, std::int64_t& limit, std::int64_t& total, OnRow on_row)
+{
+    page_number = query.page < 1 ? 1 : query.page;
+    limit = query.limit < 1 ? 10 : (query.limit > 5000 ? 5000 : query.limit);
     std::string where = " FROM records WHERE collection = ? AND company_id = ?";
     std::vector<Value> values{std::string{collection}, company_id};
     for (const auto& [field, value] : query.filters) {
-        where += " AND CAST(json_extract(data, ?) AS TEXT) = ?";
-        values.emplace_back(field_path(field));
+        (void)field_path(field);
+        where += " AND EXISTS (SELECT 1 FROM record_fields f WHERE f.record_id = records.id AND f.name = ? AND f.value = ?)";
+        values.emplace_back(field);
         values.emplace_back(value);
     }
     if (query.search && !query.search->empty() && !query.search_fields.empty()) {
@@ -157,23 +194,59 @@ Page list(Session& session, std::string_view collection, std::int64_t company_id
         where += ")";
     }
 
-    auto count = session.prepare("SELECT COUNT(*)" + where);
-    for (std::size_t i = 0; i < values.size(); ++i)
-        count.bind(static_cast<int>(i + 1), values[i]);
-    count.step();
-    page.total = count.int64(0);
+    bool searching = query.search && !query.search->empty() && !query.search_fields.empty();
+    if (!query.filters.empty() && !searching) {
+        // Equality filters alone are counted from the field index, without
+        // touching the records themselves.
+        std::string sql = "SELECT COUNT(*) FROM (";
+        std::vector<Value> count_values;
+        for (std::size_t i = 0; i < query.filters.size(); ++i) {
+            sql += i ? " INTERSECT " : "";
+            sql += "SELECT record_id FROM record_fields WHERE collection = ? AND company_id = ? AND name = ? AND value = ?";
+            count_values.insert(count_values.end(), {std::string{collection}, company_id, query.filters[i].first, query.filters[i].second});
+        }
+        auto count = session.prepare(sql + ")");
+        for (std::size_t i = 0; i < count_values.size(); ++i)
+            count.bind(static_cast<int>(i + 1), count_values[i]);
+        count.step();
+        total = count.int64(0);
+    } else {
+        auto count = session.prepare("SELECT COUNT(*)" + where);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            count.bind(static_cast<int>(i + 1), values[i]);
+        count.step();
+        total = count.int64(0);
+    }
 
-    auto rows = session.prepare("SELECT id, data, company_id, created_at, updated_at" + where + " ORDER BY id " +
+    auto rows = session.prepare(columns + where + " ORDER BY id " +
         (query.order == SortOrder::Ascending ? "ASC" : "DESC") + " LIMIT ? OFFSET ?");
     std::size_t index = 0;
     for (; index < values.size(); ++index)
         rows.bind(static_cast<int>(index + 1), values[index]);
-    rows.bind(static_cast<int>(++index), page.limit);
-    rows.bind(static_cast<int>(++index), (page.page - 1) * page.limit);
+    rows.bind(static_cast<int>(++index), limit);
+    rows.bind(static_cast<int>(++index), (page_number - 1) * limit);
     while (rows.step())
-        page.results.push_back(row_to_record(rows));
+        on_row(rows);
+}
+
+}  // namespace
+
+Page list(Session& session, std::string_view collection, std::int64_t company_id, const ListQuery& query)
+{
+    Page page;
+    run_list(session, collection, company_id, query, k_row_columns, page.page, page.limit, page.total,
+        [&](const Statement& row) { page.results.push_back(row_to_record(row)); });
     return page;
 }
+
+PageText list_text(Session& session, std::string_view collection, std::int64_t company_id, const ListQuery& query)
+{
+    PageText page;
+    run_list(session, collection, company_id, query, k_row_text, page.page, page.limit, page.total,
+        [&](const Statement& row) { page.rows.push_back(row.text(0)); });
+    return page;
+}
+
 
 nlohmann::json all(Session& session, std::string_view collection, std::int64_t company_id)
 {

@@ -35,6 +35,17 @@ struct Page {
     [[nodiscard]] nlohmann::json envelope() const;
 };
 
+// A page whose rows are kept as JSON text, for lists answered as they are
+// stored: no parsing and re-serialising of every row.
+struct PageText {
+    std::vector<std::string> rows;
+    std::int64_t page = 1;
+    std::int64_t limit = 10;
+    std::int64_t total = 0;
+
+    [[nodiscard]] std::string envelope() const;
+};
+
 // Collections of JSON records kept as the services send them. Every call is
 // scoped to one institution: a record of another institution is never found,
 // listed, changed or removed, whatever id is asked for.
@@ -47,6 +58,7 @@ std::optional<nlohmann::json> update(Session& session, std::string_view collecti
     const nlohmann::json& fields);
 bool remove(Session& session, std::string_view collection, std::int64_t company_id, std::int64_t id);
 Page list(Session& session, std::string_view collection, std::int64_t company_id, const ListQuery& query);
+PageText list_text(Session& session, std::string_view collection, std::int64_t company_id, const ListQuery& query);
 nlohmann::json all(Session& session, std::string_view collection, std::int64_t company_id);
 
 }  // namespace records

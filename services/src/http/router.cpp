@@ -208,7 +208,7 @@ Response Router::route(const Request& request, app::AppContext& app) const
             if (found->access == Access::Authenticated) {
                 auto token = bearer_token(request);
                 if (token) {
-                    auto session = app.db().session();
+                    auto session = app.db().reader();
                     identity = auth::authenticate(session, *token);
                 }
                 if (!identity)
