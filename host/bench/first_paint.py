@@ -49,19 +49,25 @@ def processes_of(root):
 def main():
     binary = sys.argv[1]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    times, memory = [], None
+    times, contentful, memory = [], [], None
     for _ in range(runs):
         host = harness.Host(binary, tempfile.mkdtemp(prefix="kelvora-bench-"))
         try:
-            while not painted(host):
-                time.sleep(0.01)
-            times.append(time.monotonic() - host.started)
+            # The page's own paint timing, placed on the wall clock, so the
+            # WebDriver session start does not count.
+            paint = host.wait_until(
+                "const p = performance.getEntriesByName('first-contentful-paint')[0];"
+                "return p ? {origin: performance.timeOrigin, at: p.startTime} : null", 30)
+            times.append((paint["origin"] + paint["at"]) / 1000 - host.started_wall)
+            contentful.append(paint["at"])
+            assert painted(host), "the first contentful paint left the screen blank"
             time.sleep(2)
             memory = [(name, pss_kib(pid)) for pid, name in processes_of(host.process.pid)]
         finally:
             host.close()
-    print("first paint after launch: median %.0f ms, min %.0f ms, max %.0f ms over %d runs (includes the WebDriver "
-          "session start)" % (statistics.median(times) * 1000, min(times) * 1000, max(times) * 1000, runs))
+    print("first contentful paint after launch: median %.0f ms, min %.0f ms, max %.0f ms over %d runs"
+          % (statistics.median(times) * 1000, min(times) * 1000, max(times) * 1000, runs))
+    print("of which after the page's navigation start: median %.0f ms" % statistics.median(contentful))
     total = sum(kib for _, kib in memory)
     print("PSS after settling: " + ", ".join("%s %.1f MB" % (name, kib / 1024) for name, kib in memory)
           + "; total %.1f MB" % (total / 1024))

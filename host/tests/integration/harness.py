@@ -59,6 +59,7 @@ class Host:
         environment.update(env or {})
         self.stderr = tempfile.TemporaryFile()
         self.started = time.monotonic()
+        self.started_wall = time.time()
         self.process = subprocess.Popen([binary, "--automation", *args], env=environment,
                                         stdout=subprocess.DEVNULL, stderr=self.stderr)
         self.driver = None
