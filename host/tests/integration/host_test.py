@@ -267,6 +267,19 @@ class HostTest(unittest.TestCase):
             host.run("document.querySelector('a[href^=\"https://example.com\"]').remove()")
         self.assertEqual(host.run("return location.origin + location.pathname"), "kelvora://app/index.html")
 
+    def test_two_starts_open_two_independent_windows(self):
+        home = self.new_home("twice")
+        first = self.start(home)
+        second = self.start(home)
+        self.assertEqual(len([w for w in top_level_windows() if w[:3] == ("Kelvora", 1280, 800)]), 2)
+        first.run("localStorage.setItem('kelvora.ikinci', 'x')")
+        self.assertEqual(second.run("return 1 + 1"), 2)
+        # The page closing its window ends that host alone, with status 0.
+        first.call("DELETE", "/window")
+        self.assertEqual(first.wait_for_exit(10), 0)
+        self.assertIsNone(second.process.poll())
+        self.assertEqual(second.run("return document.readyState"), "complete")
+
     def test_local_storage_survives_a_restart_and_closing_exits_zero(self):
         home = self.new_home("restart")
         first = self.start(home)
