@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,9 @@ private:
     WebKitWebView* m_view {nullptr};
     WebKitWebContext* m_context {nullptr};
     bool m_page_loaded {false};
+    // Crashes of the web process within a minute of each other.
+    int m_quick_crashes {0};
+    std::chrono::steady_clock::time_point m_last_crash {};
     int m_exit_status {0};
 };
 

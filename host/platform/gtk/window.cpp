@@ -1,5 +1,6 @@
 #include "gtk_platform.h"
 
+#include <chrono>
 #include <cstdio>
 
 namespace kelvora::host::gtk {
@@ -84,7 +85,17 @@ void GtkPlatform::on_web_process_terminated(WebKitWebProcessTerminationReason re
         return;
     }
     // The page keeps nothing the host must save; loading it again restores
-    // the session from local storage.
+    // the session from local storage. A page that keeps crashing its process
+    // is not reloaded for ever.
+    auto now = std::chrono::steady_clock::now();
+    if (now - m_last_crash > std::chrono::minutes(1))
+        m_quick_crashes = 0;
+    m_last_crash = now;
+    if (++m_quick_crashes > 3) {
+        std::fputs(("Kelvora: web işlemi tekrar tekrar kapandı, sayfa yeniden yüklenmiyor (" + why + ")\n").c_str(),
+                   stderr);
+        return;
+    }
     std::fputs(("Kelvora: web işlemi yeniden başlatılıyor (" + why + ")\n").c_str(), stderr);
     webkit_web_view_load_uri(m_view, m_webview.start_url.c_str());
 }

@@ -280,6 +280,34 @@ class HostTest(unittest.TestCase):
         self.assertIsNone(second.process.poll())
         self.assertEqual(second.run("return document.readyState"), "complete")
 
+    def test_a_crashed_web_process_is_replaced_and_the_host_stays(self):
+        host = self.start(self.new_home("crash"))
+
+        def web_processes():
+            found = []
+            for entry in filter(str.isdigit, os.listdir("/proc")):
+                try:
+                    with open("/proc/%s/stat" % entry) as stat:
+                        parent = int(stat.read().rsplit(")", 1)[1].split()[1])
+                    with open("/proc/%s/comm" % entry) as comm:
+                        name = comm.read().strip()
+                except OSError:
+                    continue
+                if parent == host.process.pid and name.startswith("WebKitWebProces"):
+                    found.append(int(entry))
+            return found
+
+        crashed = web_processes()
+        self.assertTrue(crashed)
+        for pid in crashed:
+            os.kill(pid, 9)
+        deadline = time.monotonic() + 10
+        while not [pid for pid in web_processes() if pid not in crashed]:
+            self.assertLess(time.monotonic(), deadline, "no new web process")
+            time.sleep(0.1)
+        self.assertIsNone(host.process.poll())
+        self.assertIn("web işlemi yeniden başlatılıyor", host.stderr_text())
+
     def test_local_storage_survives_a_restart_and_closing_exits_zero(self):
         home = self.new_home("restart")
         first = self.start(home)
