@@ -86,7 +86,7 @@ http::Response sheet_image(http::Call& call)
     auto company = call.path_param("company").value_or("");
     auto name = call.path_param("name").value_or("");
     auto path = company + "/" + name;
-    auto session = call.app.db().session();
+    auto session = call.app.db().reader();
     auto statement = session.prepare("SELECT content_type FROM uploads WHERE path = ?");
     statement.bind_all(path);
     if (!statement.step())
@@ -115,7 +115,7 @@ std::optional<nlohmann::json> checked_sheet_reference(db::Database& database, co
     if (!reference.is_object() || !reference.contains("path") || !reference["path"].is_string())
         return std::nullopt;
     auto path = reference["path"].get<std::string>();
-    auto session = database.session();
+    auto session = database.reader();
     auto statement = session.prepare("SELECT 1 FROM uploads WHERE path = ?");
     statement.bind_all(path);
     if (!statement.step())

@@ -132,7 +132,7 @@ void seed_people(db::Session& s, Random& random, const Branch& branch, const std
         // Mostly definite registrations; some pre-registrations and a few deleted.
         std::string state = i % 12 == 5 ? "pre" : (i % 40 == 7 ? "deleted" : "certain");
         int year = 2008 + static_cast<int>(random.below(4));
-        char birth[16];
+        char birth[48];
         std::snprintf(birth, sizeof birth, "%04d-%02zu-%02zu", year, 1 + random.below(12), 1 + random.below(28));
         db::records::insert(s, "registrations", branch.id,
             {{"state", state},

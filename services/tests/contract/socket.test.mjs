@@ -106,7 +106,8 @@ test('the client reconnects by itself after the service restarts', async () => {
   const ports = own.ports;
   const client = panel(own.omrOrigin, own.ca, { reconnectionDelay: 100, reconnectionDelayMax: 300 });
   const before = await client.appId();
-  await own.stop({ keepData: true });
+  const stopped = await own.stop({ keepData: true });
+  assert.deepEqual(stopped, { code: 0, signal: null }, 'SIGTERM ends the services cleanly');
   await until(() => !client.socket.connected, 'the disconnect');
   const pending = client.appId();
   const restarted = await startServices({ dataDir: own.dir, reset: false, ports });
