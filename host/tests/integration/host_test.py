@@ -320,7 +320,7 @@ class HostTest(unittest.TestCase):
         self.assertTrue(os.path.isdir(os.path.join(home, ".local", "share", IDENTIFIER)))
 
     def answer_dialog(self, key, timeout=10):
-        """Presses `key` in the host's save dialog once it is shown. Windows
+        """Presses `key` in the host's dialog once it is shown. Windows
         that are mapped and are not the main window are the dialog; a window
         of an earlier dialog may still be going away, so focus is retried."""
         deadline = time.monotonic() + timeout
@@ -339,7 +339,17 @@ class HostTest(unittest.TestCase):
                     subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, timeout=10)
                     return
             time.sleep(0.1)
-        self.fail("no save dialog appeared")
+        self.fail("no dialog of the host appeared")
+
+    def test_print_opens_the_system_print_dialog(self):
+        host = self.start(self.new_home("print"))
+        host.run("""
+            window.__printed = undefined;
+            window.__KELVORA_HOST__.invoke('plugin:webview|print')
+              .then(v => { window.__printed = {ok: v}; }, e => { window.__printed = {error: String(e)}; });
+        """)
+        self.answer_dialog("Escape")
+        self.assertEqual(host.wait_until("return window.__printed", 20), {"ok": None})
 
     def test_save_file_writes_through_the_system_dialog(self):
         home = self.new_home("save")
