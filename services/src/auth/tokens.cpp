@@ -31,17 +31,29 @@ std::string iso_from_epoch(std::int64_t seconds)
     return buffer;
 }
 
+namespace {
+
+// Expiry is kept in milliseconds so that a short lifetime (tests use one
+// second) is not cut by rounding to whole seconds.
+std::int64_t epoch_millis()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 nlohmann::json issue_tokens(db::Session& session, std::int64_t user_id, std::int64_t company_id, std::int64_t access_ttl_seconds)
 {
-    auto now = epoch_seconds();
+    auto now = epoch_millis();
     // Drop what has expired so the table stays small.
     session.prepare("DELETE FROM tokens WHERE user_id = ? AND expires_at < ?").bind_all(user_id, now).run();
-    auto make = [&](std::string_view kind, std::int64_t ttl) {
+    auto make = [&](std::string_view kind, std::int64_t ttl_seconds) {
         auto token = random_token();
+        auto expires = now + ttl_seconds * 1000;
         session.prepare("INSERT INTO tokens (hash, user_id, company_id, kind, expires_at, created_at) VALUES (?, ?, ?, ?, ?, ?)")
-            .bind_all(sha256_hex(token), user_id, company_id, kind, now + ttl, db::now_iso())
+            .bind_all(sha256_hex(token), user_id, company_id, kind, expires, db::now_iso())
             .run();
-        return nlohmann::json{{"token", token}, {"expires", iso_from_epoch(now + ttl)}};
+        return nlohmann::json{{"token", token}, {"expires", iso_from_epoch(expires / 1000)}};
     };
     return {{"access", make("access", access_ttl_seconds)}, {"refresh", make("refresh", k_refresh_ttl_seconds)}};
 }
@@ -53,7 +65,7 @@ std::optional<http::Identity> authenticate(db::Session& session, const std::stri
     auto hash = sha256_hex(token);
     auto statement = session.prepare("SELECT user_id, company_id, expires_at FROM tokens WHERE hash = ? AND kind = 'access'");
     statement.bind_all(hash);
-    if (!statement.step() || statement.int64(2) <= epoch_seconds())
+    if (!statement.step() || statement.int64(2) <= epoch_millis())
         return std::nullopt;
     return http::Identity{statement.int64(0), statement.int64(1), hash};
 }

@@ -48,7 +48,7 @@ CREATE TABLE tokens (
   user_id INTEGER NOT NULL REFERENCES users(id) ON DELETE CASCADE,
   company_id INTEGER NOT NULL,
   kind TEXT NOT NULL,
-  expires_at INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL, -- milliseconds since the epoch
   created_at TEXT NOT NULL
 );
 CREATE INDEX tokens_user ON tokens(user_id);

@@ -307,11 +307,11 @@ describe('session calls', () => {
 });
 
 test('access tokens expire after the configured lifetime', async () => {
-  const short = await startServices({ tokenTtl: 1 });
+  const short = await startServices({ tokenTtl: 2 });
   try {
     const admin = await short.login(ADMIN);
     assert.equal((await short.api.get('/company/list', short.auth(admin))).status, 200);
-    await new Promise((r) => setTimeout(r, 2100));
+    await new Promise((r) => setTimeout(r, 2300));
     const res = await short.api.get('/company/list', short.auth(admin));
     assert.equal(res.status, 401);
     assert.ok(isErrorBody(res.data));
