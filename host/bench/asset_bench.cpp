@@ -52,16 +52,19 @@ void BM_serve_largest_script(benchmark::State& state)
     serve(state, "/" + std::string(script.key), script.raw_size);
 }
 
-void BM_decompress_largest_script(benchmark::State& state)
+void decompress_only(benchmark::State& state, const EmbeddedAsset& asset)
 {
-    auto const& script = largest_script();
     for (auto _ : state) {
-        auto body = decompress(script);
+        auto body = decompress(asset);
         benchmark::DoNotOptimize(body->data());
     }
     state.SetItemsProcessed(state.iterations());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * script.raw_size));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * asset.raw_size));
 }
+
+void BM_decompress_start_page(benchmark::State& state) { decompress_only(state, *table().find("index.html")); }
+
+void BM_decompress_largest_script(benchmark::State& state) { decompress_only(state, largest_script()); }
 
 void BM_lookup_only(benchmark::State& state)
 {
@@ -71,6 +74,7 @@ void BM_lookup_only(benchmark::State& state)
 }
 
 BENCHMARK(BM_serve_start_page);
+BENCHMARK(BM_decompress_start_page);
 BENCHMARK(BM_serve_largest_script);
 BENCHMARK(BM_decompress_largest_script);
 BENCHMARK(BM_lookup_only);
