@@ -21,12 +21,17 @@ export async function signedInPage(
     ? null
     : { v: 1, layout: options.layout ?? 'demo4', container: 'auto', tourSeen: true, options: {} };
   const page = await env.newPage(async (context) => {
-    if (appearance) {
-      await context.addInitScript((record) => {
-        if (!localStorage.getItem('kelvora.appearance.v1'))
-          localStorage.setItem('kelvora.appearance.v1', record);
-      }, JSON.stringify(appearance));
-    }
+    // Runs after the shared set-up's own record; it decides the profile's first appearance
+    // once per tab, so that reloads keep whatever the test changed.
+    await context.addInitScript(
+      (record) => {
+        if (sessionStorage.getItem('e2e.appearance-set')) return;
+        sessionStorage.setItem('e2e.appearance-set', '1');
+        if (record) localStorage.setItem('kelvora.appearance.v1', record);
+        else localStorage.removeItem('kelvora.appearance.v1');
+      },
+      appearance ? JSON.stringify(appearance) : null,
+    );
   });
   await page.goto(env.url('/auth/login'));
   const { password } = account(env.services, email);

@@ -166,7 +166,7 @@ describe('page frame', () => {
       .toContain('Buradan tema ayarlarınızı güncelleyebilirsiniz.');
     await popover.getByRole('button', { name: 'Kapat' }).click();
     await expect.poll(() => popover.count()).toBe(0);
-    expect(await storedAppearance(page)).toMatchObject({ tourSeen: true });
+    await expect.poll(() => storedAppearance(page)).toMatchObject({ tourSeen: true });
 
     await page.reload();
     await page.getByTestId('dashboard-shortcuts').waitFor();

@@ -183,7 +183,9 @@ export function SearchTrigger({ className, compact }: { className?: string; comp
       <Icon name="search" />
       <span className={compact ? 'sr-only' : undefined}>Ara</span>
       {!compact ? (
-        <kbd className="ml-2 hidden rounded border border-app-border px-1 text-[10px] lg:inline">Ctrl K</kbd>
+        <kbd className="ml-2 hidden rounded border border-app-border px-1 text-[10px] whitespace-nowrap 2xl:inline">
+          Ctrl K
+        </kbd>
       ) : null}
     </button>
   );

@@ -13,7 +13,6 @@ export function GuidedTour() {
   useEffect(() => {
     if (!enabled || tourSeen) return;
     let cancelled = false;
-    let tearingDown = false;
     let stop: (() => void) | null = null;
     const markSeen = () => appearanceStore().set({ tourSeen: true });
     const timer = setTimeout(() => {
@@ -38,12 +37,17 @@ export function GuidedTour() {
               skip.type = 'button';
               skip.textContent = 'Geç';
               skip.className = 'kelvora-tour-skip';
-              skip.addEventListener('click', () => tour.destroy());
+              skip.addEventListener('click', () => {
+                markSeen();
+                tour.destroy();
+              });
               popover.footerButtons.prepend(skip);
             },
-            onDestroyed: () => {
-              // Leaving the frame stops the tour without counting it as seen.
-              if (!tearingDown) markSeen();
+            // Closing, finishing, Escape and the overlay all come here; leaving the frame
+            // stops the tour through destroy() alone, which does not count it as seen.
+            onDestroyStarted: () => {
+              markSeen();
+              tour.destroy();
             },
           });
           stop = () => tour.destroy();
@@ -54,7 +58,6 @@ export function GuidedTour() {
     return () => {
       cancelled = true;
       clearTimeout(timer);
-      tearingDown = true;
       stop?.();
     };
   }, [enabled, tourSeen]);

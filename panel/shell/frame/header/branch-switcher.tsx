@@ -34,7 +34,7 @@ export function BranchSwitcher({ className }: { className?: string }) {
     <DropdownMenu>
       <DropdownMenuTrigger
         className={cn(
-          'inline-flex max-w-64 items-center gap-2 rounded-md px-2 py-1 text-sm font-medium text-app-fg hover:bg-zinc-100 dark:hover:bg-zinc-800',
+          'inline-flex max-w-56 items-center gap-2 rounded-md px-2 py-1 text-sm font-medium text-app-fg hover:bg-zinc-100 dark:hover:bg-zinc-800',
           className,
         )}
         aria-label={`Şube: ${name}`}

@@ -16,7 +16,7 @@ export function HeaderTools({
   showBranch?: boolean;
 }) {
   return (
-    <div className={cn('flex items-center gap-1.5', className)}>
+    <div className={cn('flex shrink-0 items-center gap-1.5', className)}>
       <SearchTrigger compact={compactSearch} />
       {showBranch ? <BranchSwitcher className="hidden md:inline-flex" /> : null}
       <ThemeMenu />

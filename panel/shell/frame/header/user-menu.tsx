@@ -113,7 +113,11 @@ export function UserMenu({ showName = false, className }: { showName?: boolean; 
         <span className="inline-flex size-9 items-center justify-center rounded-full bg-primary-700 text-sm font-semibold text-white dark:bg-primary-500 dark:text-zinc-950">
           {initialsOf(user?.name, user?.surname)}
         </span>
-        {workplaceMissing ? <PulseDot tone="danger" className="absolute top-0 left-7" /> : null}
+        {workplaceMissing ? (
+          <span className="absolute top-0 left-7 inline-flex">
+            <PulseDot tone="danger" />
+          </span>
+        ) : null}
         {showName ? (
           <span className="flex min-w-0 flex-col">
             <span className="truncate text-sm font-medium text-app-fg">{fullName}</span>

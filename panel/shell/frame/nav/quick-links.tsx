@@ -30,9 +30,11 @@ export function QuickLinks({ className, iconsOnly }: { className?: string; icons
             )}
           >
             {link.icon ? <Icon name={link.icon} /> : null}
-            {iconsOnly ? null : <span className="hidden xl:inline">{link.title}</span>}
+            {iconsOnly ? null : <span className="hidden whitespace-nowrap 2xl:inline">{link.title}</span>}
             {link.indicator === 'success-pulse' ? (
-              <PulseDot tone="success" className="absolute top-1 right-1" />
+              <span className="absolute top-1 right-1 inline-flex">
+                <PulseDot tone="success" />
+              </span>
             ) : null}
           </Link>
         );
