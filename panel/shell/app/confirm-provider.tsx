@@ -1,6 +1,7 @@
 import type { ReactNode } from 'react';
+import { ConfirmDialogProvider } from '@shell/dialogs';
 
-/** Holds the confirmation dialog of the list pages; the dialog itself joins with them. */
+/** Holds the one confirmation dialog that `useConfirm` opens anywhere under the application root. */
 export function ConfirmProvider({ children }: { children: ReactNode }) {
-  return <>{children}</>;
+  return <ConfirmDialogProvider>{children}</ConfirmDialogProvider>;
 }

@@ -1,0 +1,133 @@
+import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
+import { useForm, type DefaultValues, type FieldValues, type UseFormReturn } from 'react-hook-form';
+import { zodResolver } from '@hookform/resolvers/zod';
+import type { z } from 'zod';
+import { reportUnexpected, toast } from '@shell/api';
+import { deepEqual } from '@shell/lists';
+import { Button, Dialog, DialogContent, Sheet, SheetContent } from '@shell/ui';
+
+export type FormDialogSize = 'md' | 'lg' | 'xl' | 'sheet';
+
+const WIDTHS: Record<Exclude<FormDialogSize, 'sheet'>, number> = { md: 500, lg: 800, xl: 1140 };
+
+export interface FormDialogProps<V extends FieldValues, R> {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: ReactNode;
+  description?: ReactNode;
+  size?: FormDialogSize;
+  schema: z.ZodType<V, any>; // eslint-disable-line @typescript-eslint/no-explicit-any
+  defaultValues: DefaultValues<V>;
+  /** The record being edited; the form is filled again when it changes deeply while open. */
+  values?: DefaultValues<V> | null;
+  submitLabel?: string;
+  cancelLabel?: string;
+  tone?: 'primary' | 'destructive';
+  successMessage?: string | ((result: R) => string | null | undefined);
+  onSubmit: (values: V) => Promise<R>;
+  children: (form: UseFormReturn<V>) => ReactNode;
+}
+
+/** The create and edit dialog of lists; it cannot be closed while it saves. */
+export function FormDialog<V extends FieldValues, R = unknown>(props: FormDialogProps<V, R>) {
+  const { open, onOpenChange, size = 'md', submitLabel = 'Kaydet', cancelLabel = 'Vazgeç' } = props;
+  const form = useForm<V>({
+    resolver: zodResolver(props.schema as never) as never,
+    defaultValues: (props.values ?? props.defaultValues) as DefaultValues<V>,
+    mode: 'onTouched',
+  });
+  const [busy, setBusy] = useState(false);
+  const formId = useId();
+  const filledFrom = useRef<unknown>(undefined);
+
+  useEffect(() => {
+    if (!open) {
+      filledFrom.current = undefined;
+      return;
+    }
+    const source = props.values ?? props.defaultValues;
+    if (filledFrom.current !== undefined && deepEqual(filledFrom.current, source)) return;
+    filledFrom.current = source;
+    form.reset(source as DefaultValues<V>);
+  }, [open, props.values, props.defaultValues, form]);
+
+  const close = (next: boolean) => {
+    if (!next && busy) return;
+    onOpenChange(next);
+  };
+
+  const submit = form.handleSubmit(async (values) => {
+    setBusy(true);
+    try {
+      const result = await props.onSubmit(values);
+      const message =
+        typeof props.successMessage === 'function' ? props.successMessage(result) : props.successMessage;
+      if (message) toast.success(message);
+      setBusy(false);
+      onOpenChange(false);
+    } catch (error) {
+      setBusy(false);
+      reportUnexpected('FormDialog', error);
+    }
+  });
+
+  const guard = (event: Event) => {
+    if (busy) event.preventDefault();
+  };
+  const footer = (
+    <>
+      <Button type="button" variant="outline" disabled={busy} onClick={() => close(false)}>
+        {cancelLabel}
+      </Button>
+      <Button
+        type="submit"
+        form={formId}
+        loading={busy}
+        variant={props.tone === 'destructive' ? 'danger' : 'primary'}
+      >
+        {submitLabel}
+      </Button>
+    </>
+  );
+  const body = (
+    <form id={formId} noValidate onSubmit={submit} className="flex flex-col gap-4">
+      <fieldset disabled={busy} className="contents">
+        {props.children(form)}
+      </fieldset>
+    </form>
+  );
+
+  if (size === 'sheet') {
+    return (
+      <Sheet open={open} onOpenChange={close}>
+        <SheetContent
+          title={props.title}
+          description={props.description}
+          onEscapeKeyDown={guard}
+          onPointerDownOutside={guard}
+          onInteractOutside={guard}
+        >
+          <div className="min-h-0 flex-1 overflow-auto px-5 py-4">{body}</div>
+          <div className="flex justify-end gap-2 border-t border-app-border px-5 py-3">{footer}</div>
+        </SheetContent>
+      </Sheet>
+    );
+  }
+  return (
+    <Dialog open={open} onOpenChange={close}>
+      <DialogContent
+        title={props.title}
+        description={props.description}
+        size="xl"
+        style={{ maxWidth: WIDTHS[size] }}
+        hideClose={busy}
+        onEscapeKeyDown={guard}
+        onPointerDownOutside={guard}
+        onInteractOutside={guard}
+        footer={footer}
+      >
+        {body}
+      </DialogContent>
+    </Dialog>
+  );
+}

@@ -1,0 +1,2 @@
+export { FilterBar, FilterItem, type FilterBarProps, type FilterItemProps } from './filter-bar';
+export { SearchField, type SearchFieldProps } from './search-field';

@@ -1,0 +1,105 @@
+import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { useState } from 'react';
+import { session } from '@shell/session';
+import { column } from './columns';
+import { DataTable } from './data-table';
+import type { RowAction } from './row-actions';
+
+type Row = { id: number; name: string };
+const rows: Row[] = Array.from({ length: 25 }, (_, i) => ({ id: i + 1, name: `Öğrenci ${i + 1}` }));
+const columns = [column.text<Row>('name', 'Adı Soyadı', { sortable: true })];
+
+afterEach(() => {
+  cleanup();
+  session.clear(true);
+});
+
+const signInWith = (keys: string[]) =>
+  act(() =>
+    session.signIn({
+      tokens: { access: { token: 'a', expires: '' }, refresh: { token: 'r', expires: '' } },
+      user: { id: 1, company_id: 1, company: { id: 1 }, authorization_keys: keys },
+    }),
+  );
+
+describe('DataTable row actions', () => {
+  const actions: RowAction<Row>[] = [
+    { key: 'edit', label: 'Düzenle', onSelect: vi.fn() },
+    { key: 'print', label: 'Yazdır', onSelect: vi.fn() },
+    { key: 'delete', label: 'Sil', tone: 'destructive', permission: 'ROLE_X_DELETE', onSelect: vi.fn() },
+  ];
+
+  it.each([
+    ['three allowed actions share one menu', ['ROLE_X_DELETE'], 1, 0],
+    ['a forbidden one leaves two buttons', [], 0, 2],
+  ])('%s', (_name, keys, menus, buttons) => {
+    signInWith(keys);
+    const onRowClick = vi.fn();
+    render(
+      <DataTable columns={columns} data={rows.slice(0, 1)} rowActions={actions} onRowClick={onRowClick} />,
+    );
+    const row = screen.getAllByRole('row')[1]!;
+    expect(within(row).queryAllByRole('button', { name: 'İşlemler' })).toHaveLength(menus);
+    const named = within(row).queryAllByRole('button', { name: /Düzenle|Yazdır/ });
+    expect(named).toHaveLength(buttons);
+    if (buttons) {
+      fireEvent.click(named[0]!);
+      expect(actions[0]!.onSelect).toHaveBeenCalledWith(rows[0]);
+      expect(onRowClick).not.toHaveBeenCalled();
+    }
+  });
+});
+
+describe('DataTable client mode', () => {
+  it('pages by 10, sorts by clicking the header and keeps selections across pages', () => {
+    function Harness() {
+      const [selected, setSelected] = useState<Row[]>([]);
+      return (
+        <DataTable
+          columns={columns}
+          data={rows}
+          noun="öğrenci"
+          selection={{ selected, onChange: setSelected, noun: 'öğrenci' }}
+        />
+      );
+    }
+    render(
+      <MemoryRouter>
+        <Harness />
+      </MemoryRouter>,
+    );
+    expect(screen.getAllByRole('row')).toHaveLength(11);
+    expect(screen.getByText('Toplam 25 öğrenci')).toBeTruthy();
+    const boxes = () => screen.getAllByRole('checkbox', { name: 'Satırı seç' });
+    fireEvent.click(boxes()[0]!);
+    fireEvent.click(boxes()[1]!);
+    fireEvent.click(screen.getByRole('button', { name: 'Sayfa 2' }));
+    expect(screen.getAllByRole('row')[1]!.textContent).toContain('Öğrenci 11');
+    fireEvent.click(boxes()[0]!);
+    expect(screen.getByText('3 öğrenci seçildi')).toBeTruthy();
+    fireEvent.click(screen.getByRole('button', { name: /Adı Soyadı/ }));
+    // Turkish, numeric order: ascending from the first row of the sorted list.
+    fireEvent.click(screen.getByRole('button', { name: 'Sayfa 1' }));
+    expect(screen.getAllByRole('row')[1]!.textContent).toContain('Öğrenci 1');
+    fireEvent.click(screen.getByRole('button', { name: /Adı Soyadı/ }));
+    expect(screen.getAllByRole('row')[1]!.textContent).toContain('Öğrenci 25');
+    fireEvent.click(screen.getByRole('button', { name: 'Seçimi Kaldır' }));
+    expect(screen.queryByText(/seçildi/)).toBeNull();
+  });
+
+  it('shows the error body with a retry only when no rows are on screen', () => {
+    const retry = vi.fn();
+    const { rerender } = render(
+      <DataTable columns={columns} data={[]} error={new Error('x')} onRetry={retry} />,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Tekrar Dene' }));
+    expect(retry).toHaveBeenCalled();
+    expect(screen.getByText('Bir şeyler ters gitti.')).toBeTruthy();
+    rerender(<DataTable columns={columns} data={rows.slice(0, 2)} error={new Error('x')} onRetry={retry} />);
+    expect(screen.queryByText('Bir şeyler ters gitti.')).toBeNull();
+    rerender(<DataTable columns={columns} data={[]} />);
+    expect(screen.getByText('Herhangi bir sonuç bulunamadı.')).toBeTruthy();
+  });
+});

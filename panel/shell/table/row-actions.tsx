@@ -1,0 +1,122 @@
+import type { ReactNode } from 'react';
+import {
+  isAllowed,
+  usePermissionSet,
+  type PermissionRequirement,
+  type PermissionSet,
+} from '@shell/permissions';
+import {
+  Button,
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+  IconButton,
+  Tooltip,
+  cn,
+} from '@shell/ui';
+
+export interface RowAction<T> {
+  key: string;
+  label: string;
+  icon?: ReactNode;
+  tone?: 'destructive';
+  permission?: PermissionRequirement;
+  hidden?: boolean | ((row: T) => boolean);
+  disabled?: boolean | ((row: T) => boolean);
+  onSelect: (row: T) => void;
+}
+
+export type RowActions<T> = readonly RowAction<T>[] | ((row: T) => readonly RowAction<T>[]);
+
+const flag = <T,>(value: boolean | ((row: T) => boolean) | undefined, row: T) =>
+  typeof value === 'function' ? value(row) : Boolean(value);
+
+/** The actions a row offers to this user: hidden ones and those the permissions refuse are dropped. */
+export function visibleActions<T>(
+  actions: RowActions<T>,
+  row: T,
+  permissions: PermissionSet,
+): RowAction<T>[] {
+  const list = typeof actions === 'function' ? actions(row) : actions;
+  return list.filter((action) => !flag(action.hidden, row) && isAllowed(permissions, action.permission));
+}
+
+export function RowActionsCell<T>({
+  actions,
+  row,
+  disabled,
+}: {
+  actions: RowActions<T>;
+  row: T;
+  disabled?: boolean;
+}) {
+  const permissions = usePermissionSet();
+  const shown = visibleActions(actions, row, permissions);
+  if (shown.length === 0) return null;
+  // Clicks inside the actions cell never reach the row's own click.
+  const stop = (event: { stopPropagation(): void }) => event.stopPropagation();
+
+  if (shown.length <= 2) {
+    return (
+      <div className="flex items-center justify-end gap-1" onClick={stop} onKeyDown={stop}>
+        {shown.map((action) => {
+          const destructive = action.tone === 'destructive';
+          const off = disabled || flag(action.disabled, row);
+          return action.icon ? (
+            <Tooltip key={action.key} content={action.label}>
+              <IconButton
+                label={action.label}
+                size="sm"
+                disabled={off}
+                className={cn(destructive && 'text-red-600 hover:text-red-700')}
+                onClick={() => action.onSelect(row)}
+              >
+                {action.icon}
+              </IconButton>
+            </Tooltip>
+          ) : (
+            <Button
+              key={action.key}
+              size="sm"
+              variant={destructive ? 'danger' : 'outline'}
+              disabled={off}
+              onClick={() => action.onSelect(row)}
+            >
+              {action.label}
+            </Button>
+          );
+        })}
+      </div>
+    );
+  }
+
+  const firstDestructive = shown.findIndex((action) => action.tone === 'destructive');
+  return (
+    <div className="flex justify-end" onClick={stop} onKeyDown={stop}>
+      <DropdownMenu>
+        <DropdownMenuTrigger asChild>
+          <Button size="sm" variant="outline" disabled={disabled} aria-label="İşlemler">
+            İşlemler
+          </Button>
+        </DropdownMenuTrigger>
+        <DropdownMenuContent align="end">
+          {shown.map((action, index) => (
+            <span key={action.key} className="contents">
+              {index === firstDestructive && index > 0 ? <DropdownMenuSeparator /> : null}
+              <DropdownMenuItem
+                destructive={action.tone === 'destructive'}
+                disabled={flag(action.disabled, row)}
+                onSelect={() => action.onSelect(row)}
+              >
+                {action.icon}
+                {action.label}
+              </DropdownMenuItem>
+            </span>
+          ))}
+        </DropdownMenuContent>
+      </DropdownMenu>
+    </div>
+  );
+}
