@@ -15,4 +15,14 @@ bool is_openable_url(std::string_view url)
     return false;
 }
 
+bool is_address_of_origin(std::string_view uri, std::string_view origin)
+{
+    if (uri.substr(0, origin.size()) != origin)
+        return false;
+    if (uri.size() == origin.size())
+        return true;
+    char next = uri[origin.size()];
+    return next == '/' || next == '?' || next == '#';
+}
+
 }

@@ -74,11 +74,7 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 
 bool GtkPlatform::is_own_address(std::string_view uri) const
 {
-    std::string_view origin = m_webview.page_origin;
-    if (uri.substr(0, origin.size()) != origin)
-        return false;
-    return uri.size() == origin.size() || uri[origin.size()] == '/' || uri[origin.size()] == '?'
-        || uri[origin.size()] == '#';
+    return is_address_of_origin(uri, m_webview.page_origin);
 }
 
 Result<WebKitWebContext*> GtkPlatform::create_context()

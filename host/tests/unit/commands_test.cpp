@@ -66,6 +66,29 @@ TEST(OpenUrlPatterns, OpensWebMailPhoneAndMessagesOnly)
         EXPECT_EQ(is_openable_url(c.url), c.openable) << c.url;
 }
 
+TEST(OwnOrigin, OnlyAddressesUnderThePageOrigin)
+{
+    struct Case {
+        std::string_view uri;
+        bool own;
+    };
+    std::vector<Case> cases {
+        {"kelvora://app", true},
+        {"kelvora://app/", true},
+        {"kelvora://app/index.html#/kayitlar", true},
+        {"kelvora://app?x=1", true},
+        {"kelvora://application/index.html", false},
+        {"kelvora://app.example.com/", false},
+        {"kelvora://app@evil/", false},
+        {"kelvora://ap", false},
+        {"https://app/", false},
+        {"file:///tmp/kelvora://app/", false},
+        {"", false},
+    };
+    for (auto const& c : cases)
+        EXPECT_EQ(is_address_of_origin(c.uri, "kelvora://app"), c.own) << c.uri;
+}
+
 CommandRequest json_request(std::string command, std::string body)
 {
     CommandRequest request;
