@@ -455,16 +455,30 @@ json write_row(PlanItem const& row)
     return out;
 }
 
+// Built member by member: nlohmann's initializer lists cost several times
+// more, and a document holds thousands of places.
+json text_pair(char const* first_key, std::string const& first, char const* second_key, std::string const& second)
+{
+    json out(json::value_t::object);
+    auto& members = out.get_ref<json::object_t&>();
+    members.emplace(first_key, first);
+    members.emplace(second_key, second);
+    return out;
+}
+
 json write_place(Place const& place)
 {
+    static std::string const nothing;
     if (!place)
-        return { { "subject", "" }, { "teacher", "" } };
-    json out = { { "subject", place->subject }, { "teacher", place->teacher_id } };
+        return text_pair("subject", nothing, "teacher", nothing);
+    json out = text_pair("subject", place->subject, "teacher", place->teacher_id);
     if (place->is_split()) {
-        json groups = json::array();
+        json groups(json::value_t::array);
+        auto& parts = groups.get_ref<json::array_t&>();
+        parts.reserve(place->groups.size());
         for (auto const& part : place->groups)
-            groups.push_back({ { "subject", part.subject }, { "teacher", part.teacher_id } });
-        out["groups"] = std::move(groups);
+            parts.push_back(text_pair("subject", part.subject, "teacher", part.teacher_id));
+        out.get_ref<json::object_t&>().emplace("groups", std::move(groups));
     }
     return out;
 }
@@ -504,12 +518,16 @@ json write_document(Model const& model)
         if (!section.locks.empty())
             locks[section.key] = write_slots(section.locks);
         int const width = std::max(periods, section.grid.filled_width());
-        json schedule = json::array();
+        json schedule(json::value_t::array);
+        auto& days = schedule.get_ref<json::array_t&>();
+        days.reserve(days_in_week);
         for (int day = 0; day < days_in_week; ++day) {
-            json places = json::array();
+            json places(json::value_t::array);
+            auto& row = places.get_ref<json::array_t&>();
+            row.reserve(static_cast<size_t>(width));
             for (int period = 0; period < width; ++period)
-                places.push_back(write_place(section.grid.at({ day, period })));
-            schedule.push_back(std::move(places));
+                row.push_back(write_place(section.grid.at({ day, period })));
+            days.push_back(std::move(places));
         }
         timetables.push_back({ { "classId", section.class_id }, { "section", section.section_id }, { "schedule", std::move(schedule) } });
     }

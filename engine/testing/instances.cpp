@@ -3,6 +3,7 @@
 #include "document.h"
 #include "teaching.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 
@@ -41,6 +42,37 @@ Instance school_instance(InstanceShape const& shape)
     std::vector<DirectorySection> names;
 
     int const slots = shape.periods * shape.work_days;
+    // One lesson order, shifted by the pair so that partners line up.
+    std::vector<size_t> order;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        for (int h = 0; h < rows[r].hours; ++h)
+            order.push_back(r);
+    }
+    int const length = static_cast<int>(order.size());
+    auto const row_at = [&](int s, int k) { return order[static_cast<size_t>((k + (s / 2) * 3) % length)]; };
+    // Teachers are given greedily so that none teaches two branches at once;
+    // when no teacher is free the instance keeps the clash.
+    std::vector<std::vector<bool>> busy(static_cast<size_t>(shape.teachers), std::vector<bool>(static_cast<size_t>(slots)));
+    auto const give = [&](int s, size_t r, int start, int partner) {
+        std::vector<int> mine;
+        for (int k = 0; k < slots; ++k) {
+            if (row_at(s, k) == r)
+                mine.push_back(k);
+        }
+        for (int i = 0; i < shape.teachers; ++i) {
+            int const t = (start + i) % shape.teachers;
+            if (t == partner)
+                continue;
+            bool const free = std::none_of(mine.begin(), mine.end(), [&](int k) { return busy[static_cast<size_t>(t)][static_cast<size_t>(k)]; });
+            if (free || i + 1 == shape.teachers) {
+                for (int k : mine)
+                    busy[static_cast<size_t>(t)][static_cast<size_t>(k)] = true;
+                return t;
+            }
+        }
+        return start % shape.teachers;
+    };
+    std::vector<std::string> pair_teacher(static_cast<size_t>(shape.sections / 2 + 1));
     for (int s = 0; s < shape.sections; ++s) {
         Section section;
         section.class_id = std::to_string(s / 4 + 1);
@@ -55,30 +87,28 @@ Instance school_instance(InstanceShape const& shape)
             row.weekly_hours = rows[r].hours;
             row.max_per_day = 2;
             int const pair = s / 2;
+            int const start = (s * 7 + static_cast<int>(r) * 11) % shape.teachers;
             if (r == 9) {
-                row.teacher_id = teacher_id((pair * 3) % shape.teachers);
+                auto& shared = pair_teacher[static_cast<size_t>(pair)];
+                if (shared.empty())
+                    shared = teacher_id(give(s, r, start, -1));
+                row.teacher_id = shared;
                 row.shared_id = "s" + std::to_string(pair + 1);
             } else if (r == 8) {
-                row.groups = { { "İngilizce", teacher_id((s * 5 + 1) % shape.teachers), std::nullopt },
-                    { "Almanca", teacher_id((s * 5 + 2) % shape.teachers), std::nullopt } };
+                int const first = give(s, r, start, -1);
+                int const second = give(s, r, start + 1, first);
+                row.groups = { { "İngilizce", teacher_id(first), std::nullopt }, { "Almanca", teacher_id(second), std::nullopt } };
             } else {
-                row.teacher_id = teacher_id((s * 7 + static_cast<int>(r) * 11) % shape.teachers);
+                row.teacher_id = teacher_id(give(s, r, start, -1));
                 if (r == 7 && shape.rooms > 0)
                     row.room_id = "r" + std::to_string(s % shape.rooms + 1);
             }
             section.plan.push_back(std::move(row));
         }
-        // One lesson order, shifted by the pair so that partners line up.
-        std::vector<size_t> order;
-        for (size_t r = 0; r < rows.size(); ++r) {
-            for (int h = 0; h < rows[r].hours; ++h)
-                order.push_back(r);
-        }
-        int const shift = (s / 2) * 3;
-        for (int k = 0; k < slots && k < static_cast<int>(order.size()); ++k) {
-            size_t const r = order[static_cast<size_t>((k + shift) % static_cast<int>(order.size()))];
-            Slot const slot { model.settings.work_days[static_cast<size_t>(k / shape.periods)], k % shape.periods };
-            section.grid.set(slot, cell_for_row(section.plan[r]));
+        for (int k = 0; k < slots && k < length; ++k) {
+            // Column by column, so that a lesson's hours spread over the days.
+            Slot const slot { model.settings.work_days[static_cast<size_t>(k % shape.work_days)], k / shape.work_days };
+            section.grid.set(slot, cell_for_row(section.plan[row_at(s, k)]));
         }
         model.sections.push_back(std::move(section));
     }

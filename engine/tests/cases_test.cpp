@@ -83,5 +83,19 @@ TEST(EntryPoint, EditsAnswerTheChangedDocument)
     EXPECT_EQ(api::call({ { "op", "text" }, { "sort", { "Şule", "Can", "Çağla" } } })["sorted"], (json { "Can", "Çağla", "Şule" }));
 }
 
+TEST(EntryPoint, OpenModelsAnswerLikeTheirDocuments)
+{
+    json document = api::call({ { "op", "newModel" } })["document"];
+    document = api::call({ { "op", "edit" }, { "action", "addSection" }, { "classId", "5" }, { "sectionId", "A" }, { "document", document } })["document"];
+    document = api::call({ { "op", "edit" }, { "action", "addPlanRow" }, { "section", "5-A" }, { "row", { { "subject", "Tarih" } } }, { "document", document } })["document"];
+    auto const opened = api::call({ { "op", "open" }, { "document", document } });
+    ASSERT_TRUE(opened["handle"].is_number_integer());
+    json const by_handle = { { "op", "feasibility" }, { "section", "5-A" }, { "rowId", "p1" }, { "handle", opened["handle"] } };
+    json const by_document = { { "op", "feasibility" }, { "section", "5-A" }, { "rowId", "p1" }, { "document", document } };
+    EXPECT_EQ(api::call(by_handle), api::call(by_document));
+    EXPECT_EQ(api::call({ { "op", "close" }, { "handle", opened["handle"] } })["closed"], true);
+    EXPECT_EQ(api::call({ { "op", "close" }, { "handle", opened["handle"] } })["closed"], false);
+}
+
 }
 }

@@ -1,5 +1,6 @@
 #include "convert.h"
 #include "json_read.h"
+#include "model_store.h"
 
 namespace kelvora::engine::api {
 
@@ -164,10 +165,19 @@ json to_json(PlanItem const& row)
     return write_document(model)["settings"]["plans"]["x-y"][0];
 }
 
+std::shared_ptr<Model const> shared_request_model(json const& request)
+{
+    if (auto handle = integer(member(request, "handle"))) {
+        if (auto model = open_model(*handle))
+            return model;
+    }
+    auto const* document = member(request, "document");
+    return std::make_shared<Model const>(read_document(document ? *document : json()).model);
+}
+
 Model request_model(json const& request)
 {
-    auto const* document = member(request, "document");
-    return read_document(document ? *document : json()).model;
+    return *shared_request_model(request);
 }
 
 Directory request_directory(json const& request)

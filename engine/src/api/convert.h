@@ -8,6 +8,7 @@
 #include "model.h"
 #include "placement.h"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
@@ -31,8 +32,11 @@ std::optional<PlanItem> read_plan_item(nlohmann::json const* stored);
 nlohmann::json to_json(Cell const& cell);
 nlohmann::json to_json(PlanItem const& row);
 
-// The model a request carries in `document` (the stored form), read silently.
+// The model a request carries in `document` (the stored form, read silently)
+// or names by `handle` (a model opened earlier).
 Model request_model(nlohmann::json const& request);
+// The same without a copy when the request names an open model.
+std::shared_ptr<Model const> shared_request_model(nlohmann::json const& request);
 Directory request_directory(nlohmann::json const& request);
 
 }

@@ -1,5 +1,6 @@
 #include "convert.h"
 #include "json_read.h"
+#include "model_store.h"
 #include "ops.h"
 #include "plan_check.h"
 #include "schedule_check.h"
@@ -41,6 +42,23 @@ json op_read(json const& request)
     return out;
 }
 
+json op_open(json const& request)
+{
+    auto const* document = json_read::member(request, "document");
+    auto read = read_document(document ? *document : json());
+    json out = { { "notes", notes_json(read.notes) }, { "exists", read.exists } };
+    if (read.revision)
+        out["revision"] = *read.revision;
+    out["handle"] = open_model(std::move(read.model));
+    return out;
+}
+
+json op_close(json const& request)
+{
+    auto const handle = json_read::integer(json_read::member(request, "handle"));
+    return { { "closed", handle && close_model(*handle) } };
+}
+
 json op_new_model(json const&)
 {
     return { { "document", write_document(new_model()) } };
@@ -61,14 +79,15 @@ json op_check(json const& request)
 
 json op_plan_check(json const& request)
 {
-    auto const model = request_model(request);
+    auto const shared = shared_request_model(request);
+    auto const& model = *shared;
     auto const sections = requested_sections(request, model);
     return { { "findings", to_json(plan_check(model, request_directory(request), sections)) } };
 }
 
 json op_schedule_check(json const& request)
 {
-    return { { "findings", to_json(schedule_check(request_model(request), request_directory(request))) } };
+    return { { "findings", to_json(schedule_check(*shared_request_model(request), request_directory(request))) } };
 }
 
 }

@@ -10,6 +10,8 @@ namespace {
 constexpr std::array table {
     Operation { "read", op_read },
     Operation { "newModel", op_new_model },
+    Operation { "open", op_open },
+    Operation { "close", op_close },
     Operation { "check", op_check },
     Operation { "planCheck", op_plan_check },
     Operation { "scheduleCheck", op_schedule_check },

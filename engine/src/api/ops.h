@@ -14,6 +14,9 @@ using nlohmann::json;
 // Documents and checks.
 json op_read(json const& request);
 json op_new_model(json const& request);
+// Keeps a read model for later calls that name its `handle`.
+json op_open(json const& request);
+json op_close(json const& request);
 json op_check(json const& request);
 json op_plan_check(json const& request);
 json op_schedule_check(json const& request);

@@ -47,7 +47,8 @@ json op_place(json const& request)
     auto const key = json_read::text(member(request, "section"));
     if (!slot || !key)
         return failure("bad-request", "Şube ve ders saati belirtilmeli.");
-    auto const model = request_model(request);
+    auto const shared = shared_request_model(request);
+    auto const& model = *shared;
     auto const directory = request_directory(request);
     if (auto row = json_read::text(member(request, "rowId")))
         return change_json(place_row(model, directory, *key, *slot, *row));
@@ -63,7 +64,7 @@ json op_clear(json const& request)
     auto const key = json_read::text(member(request, "section"));
     if (!slot || !key)
         return failure("bad-request", "Şube ve ders saati belirtilmeli.");
-    return change_json(clear_slot(request_model(request), request_directory(request), *key, *slot));
+    return change_json(clear_slot(*shared_request_model(request), request_directory(request), *key, *slot));
 }
 
 json op_move(json const& request)
@@ -72,12 +73,13 @@ json op_move(json const& request)
     auto const to = read_section_slot(member(request, "to"));
     if (!from || !to)
         return failure("bad-request", "Taşınacak hücre ve hedef belirtilmeli.");
-    return change_json(move_cell(request_model(request), request_directory(request), *from, *to));
+    return change_json(move_cell(*shared_request_model(request), request_directory(request), *from, *to));
 }
 
 json op_feasibility(json const& request)
 {
-    auto const model = request_model(request);
+    auto const shared = shared_request_model(request);
+    auto const& model = *shared;
     auto const directory = request_directory(request);
     std::vector<SlotFeasibility> map;
     if (auto from = read_section_slot(member(request, "from"))) {
@@ -115,7 +117,7 @@ json op_class_hours(json const& request)
         out["problems"] = class_hour_problems(hours);
     }
     if (auto count = json_read::integer(member(request, "count"))) {
-        Settings settings = request_model(request).settings;
+        Settings settings = shared_request_model(request)->settings;
         auto computed = compute_class_hours(settings, *count);
         json hours = json::array();
         for (auto const& hour : computed.hours)

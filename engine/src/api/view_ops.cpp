@@ -54,18 +54,18 @@ json document_of(json const& request)
 
 json op_teacher_week(json const& request)
 {
-    return { { "slots", week_json(teacher_week(request_model(request), json_read::text_or_empty(member(request, "teacherId")))) } };
+    return { { "slots", week_json(teacher_week(*shared_request_model(request), json_read::text_or_empty(member(request, "teacherId")))) } };
 }
 
 json op_room_week(json const& request)
 {
-    return { { "slots", week_json(room_week(request_model(request), json_read::text_or_empty(member(request, "roomId")))) } };
+    return { { "slots", week_json(room_week(*shared_request_model(request), json_read::text_or_empty(member(request, "roomId")))) } };
 }
 
 json op_room_use(json const& request)
 {
     json out = json::array();
-    for (auto const& use : room_use(request_model(request))) {
+    for (auto const& use : room_use(*shared_request_model(request))) {
         out.push_back({ { "roomId", use.room_id }, { "usedSlots", use.used_slots }, { "plannedHours", use.planned_hours }, { "planRows", use.plan_rows },
             { "capacity", use.capacity }, { "overCapacity", use.over_capacity } });
     }
@@ -75,14 +75,14 @@ json op_room_use(json const& request)
 json op_teacher_loads(json const& request)
 {
     json out = json::array();
-    for (auto const& load : teacher_loads(request_model(request)))
+    for (auto const& load : teacher_loads(*shared_request_model(request)))
         out.push_back(load_json(load));
     return { { "teachers", std::move(out) } };
 }
 
 json op_plan_status(json const& request)
 {
-    auto const status = plan_status(request_model(request), json_read::text_or_empty(member(request, "section")));
+    auto const status = plan_status(*shared_request_model(request), json_read::text_or_empty(member(request, "section")));
     json rows = json::array();
     for (auto const& row : status.rows)
         rows.push_back({ { "rowId", row.row_id }, { "placed", row.placed }, { "target", row.target }, { "missing", row.missing }, { "extra", row.extra } });
