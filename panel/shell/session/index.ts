@@ -11,6 +11,7 @@ export {
   type TokenPair,
 } from './session-record';
 export {
+  applyPasswordChange,
   bootstrap,
   ensureBootstrapped,
   completeSignIn,

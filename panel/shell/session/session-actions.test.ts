@@ -5,7 +5,14 @@ import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vites
 import { queryClient, toast } from '../api';
 import { platform } from '../platform';
 import { session } from './session';
-import { bootstrap, completeSignIn, refreshSessionUser, signOut, switchBranch } from './session-actions';
+import {
+  applyPasswordChange,
+  bootstrap,
+  completeSignIn,
+  refreshSessionUser,
+  signOut,
+  switchBranch,
+} from './session-actions';
 import { registerSessionNavigator } from './session-navigation';
 
 const target = vi.hoisted(() => ({ base: '' }));
@@ -272,5 +279,18 @@ describe('switchBranch', () => {
       session.clear(false);
       await switchBranch({ id: 2 });
     }).rejects.toThrow('switchBranch: oturum yok.');
+  });
+});
+
+describe('applyPasswordChange', () => {
+  it.each([
+    ['both new tokens', { tokens: tokens('yeni') }, 'yeni'],
+    ['an empty refresh token', { tokens: { ...tokens('yeni'), refresh: { token: '', expires: '' } } }, 't'],
+    ['no tokens', {}, 't'],
+  ])('%s: keeps the right tokens and drops the notice', (_name, answer, expected) => {
+    session.signIn({ tokens: tokens('t'), user: user(1, { password_update_recommended: true }) });
+    applyPasswordChange(answer);
+    expect(session.get().tokens?.access.token).toBe(expected);
+    expect(session.get().user?.password_update_recommended).toBe(false);
   });
 });

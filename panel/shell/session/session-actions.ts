@@ -10,7 +10,7 @@ import {
   readLegacyRecord,
   readRecord,
 } from './session-record';
-import type { SessionCompany, SessionRecord, SessionUser, SignInAnswer } from './session-record';
+import type { SessionCompany, SessionRecord, SessionUser, SignInAnswer, TokenPair } from './session-record';
 import { session } from './session';
 
 export type RefreshStatus = 'fresh' | 'superseded' | 'unreachable' | 'kept';
@@ -151,6 +151,19 @@ export function signOut(): void {
   session.clear(true);
   resetUserState();
   navigateTo('/auth/login', { replace: true });
+}
+
+/**
+ * After the user changed the password in the account settings: the answer's tokens replace the
+ * stored ones when both came back, and the recommendation to renew the password is dropped.
+ */
+export function applyPasswordChange(answer: unknown): void {
+  const tokens = isObject(answer) ? answer.tokens : undefined;
+  const usable = (token: unknown) => isObject(token) && typeof token.token === 'string' && token.token !== '';
+  if (isObject(tokens) && usable(tokens.access) && usable(tokens.refresh))
+    session.setTokens(tokens as unknown as TokenPair);
+  const user = session.get().user;
+  if (user) session.setUser({ ...user, password_update_recommended: false });
 }
 
 /** Moves the session to another branch of the institution. */
