@@ -79,6 +79,35 @@ updater::UpdaterContext updater_context(Platform& platform, const HostOptions& o
     return context;
 }
 
+WindowSettings main_window_settings(const AssetTable& table)
+{
+    WindowSettings window {std::string(main_window_label), std::string(config::main_window_title),
+                           config::main_window_width, config::main_window_height, config::main_window_min_width,
+                           config::main_window_min_height, true, {}};
+    // The page's own favicon is the application icon at the window's size.
+    if (const EmbeddedAsset* icon = table.find("media/app/favicon.ico"))
+        window.icon = decompress(*icon).value_or(std::string());
+    return window;
+}
+
+WebviewSettings webview_settings(const HostOptions& options, const std::string& page_origin)
+{
+    WebviewSettings webview;
+    webview.start_url
+        = options.development ? std::string(development_server_origin) + "/" : std::string(config::start_page);
+    webview.page_origin = page_origin;
+    webview.data_folder_name = std::string(config::identifier);
+    webview.application_name = std::string(config::product_name);
+    webview.application_version = std::string(config::version);
+    webview.bridge_script = bridge_script();
+    if (options.development)
+        webview.document_policy = content_security_policy(PolicyProfile::Development);
+    if (options.local_ca)
+        webview.local_certificates = local_certificates(*options.local_ca);
+    webview.automation = options.automation;
+    return webview;
+}
+
 }
 
 int run_host(int argc, char** argv)
@@ -114,24 +143,8 @@ int run_host(int argc, char** argv)
     AssetTable table(embedded_assets());
     std::string policy = content_security_policy(PolicyProfile::Shipped);
 
-    WindowSettings window {std::string(main_window_label), std::string(config::main_window_title),
-                           config::main_window_width, config::main_window_height, config::main_window_min_width,
-                           config::main_window_min_height, true, {}};
-    // The page's own favicon is the application icon at the window's size.
-    if (const EmbeddedAsset* icon = table.find("media/app/favicon.ico"))
-        window.icon = decompress(*icon).value_or(std::string());
-    WebviewSettings webview;
-    webview.start_url = development ? std::string(development_server_origin) + "/" : std::string(config::start_page);
-    webview.page_origin = page_origin;
-    webview.data_folder_name = std::string(config::identifier);
-    webview.application_name = std::string(config::product_name);
-    webview.application_version = std::string(config::version);
-    webview.bridge_script = bridge_script();
-    if (development)
-        webview.document_policy = content_security_policy(PolicyProfile::Development);
-    if (options.value().local_ca)
-        webview.local_certificates = local_certificates(*options.value().local_ca);
-    webview.automation = options.value().automation;
+    WindowSettings window = main_window_settings(table);
+    WebviewSettings webview = webview_settings(options.value(), page_origin);
 
     PageHandlers handlers;
     handlers.serve_asset = [&table, &policy](std::string_view path) { return serve_asset(table, path, policy); };
