@@ -95,6 +95,9 @@ describe('typed engine functions', () => {
     expect(mondays.map((slot) => slot.period)).toEqual([0]); // only onto itself
     expect(map.find((slot) => slot.day === 0 && slot.period === 3)?.reason).toBe('Tarih dersi Pazartesi günü en çok 1 saat olabilir.');
     expect(engine.planStatus(placed.document!, '5-A')).toMatchObject({ placed: 1, target: 2, missing: 1, complete: false });
+    const { handle } = engine.open(placed.document!);
+    expect(engine.rowFeasibility({ handle }, directory, '5-A', 'p1')).toEqual(map);
+    expect(engine.close(handle)).toBe(true);
   });
 
   it('reads stored documents for the attendance page', () => {

@@ -38,6 +38,13 @@ export class EngineError extends Error {
 
 export type TimetableEngine = ReturnType<typeof bindEngine>;
 
+/** A stored document, or a model kept open in the module. */
+export type ModelSource = TimetableDocument | { handle: number };
+
+function source(model: ModelSource): Record<string, unknown> {
+  return typeof model.handle === 'number' && Object.keys(model).length === 1 ? { handle: model.handle } : { document: model };
+}
+
 function answer<T>(call: EngineCall, request: Record<string, unknown>): T {
   const result = call(request);
   if (!result.ok) {
@@ -52,14 +59,20 @@ export function bindEngine(call: EngineCall) {
     call,
     read: (document: unknown) => ask<ReadResult>({ op: 'read', document }),
     newDocument: () => ask<{ document: TimetableDocument }>({ op: 'newModel' }).document,
+    /**
+     * Keeps the document's model in the module: while a drag runs, pass
+     * `{ handle }` instead of the document to the checks and maps.
+     */
+    open: (document: unknown) => ask<Omit<ReadResult, 'document'> & { handle: number }>({ op: 'open', document }),
+    close: (handle: number) => ask<{ closed: boolean }>({ op: 'close', handle }).closed,
     check: (document: unknown, directory: Directory) => {
       const { notes, plan, schedule } = ask<CheckResult>({ op: 'check', document, directory });
       return { notes, plan, schedule };
     },
-    planCheck: (document: TimetableDocument, directory: Directory, sections?: string[]) =>
-      ask<{ findings: Finding[] }>({ op: 'planCheck', document, directory, sections }).findings,
-    scheduleCheck: (document: TimetableDocument, directory: Directory) =>
-      ask<{ findings: Finding[] }>({ op: 'scheduleCheck', document, directory }).findings,
+    planCheck: (model: ModelSource, directory: Directory, sections?: string[]) =>
+      ask<{ findings: Finding[] }>({ op: 'planCheck', ...source(model), directory, sections }).findings,
+    scheduleCheck: (model: ModelSource, directory: Directory) =>
+      ask<{ findings: Finding[] }>({ op: 'scheduleCheck', ...source(model), directory }).findings,
     computeClassHours: (document: TimetableDocument, count: number) =>
       ask<{ classHours: ClassHour[]; dayEndTime: string }>({ op: 'classHours', document, count }),
     classHourProblems: (classHours: ClassHour[]) => ask<{ problems: string[] }>({ op: 'classHours', classHours }).problems,
@@ -71,10 +84,10 @@ export function bindEngine(call: EngineCall) {
       ask<Change>({ op: 'clear', document, directory, section, day, period }),
     move: (document: TimetableDocument, directory: Directory, from: SectionSlot, to: SectionSlot) =>
       ask<Change>({ op: 'move', document, directory, from, to }),
-    rowFeasibility: (document: TimetableDocument, directory: Directory, section: string, rowId: string) =>
-      ask<{ slots: SlotFeasibility[] }>({ op: 'feasibility', document, directory, section, rowId }).slots,
-    moveFeasibility: (document: TimetableDocument, directory: Directory, from: SectionSlot) =>
-      ask<{ slots: SlotFeasibility[] }>({ op: 'feasibility', document, directory, from }).slots,
+    rowFeasibility: (model: ModelSource, directory: Directory, section: string, rowId: string) =>
+      ask<{ slots: SlotFeasibility[] }>({ op: 'feasibility', ...source(model), directory, section, rowId }).slots,
+    moveFeasibility: (model: ModelSource, directory: Directory, from: SectionSlot) =>
+      ask<{ slots: SlotFeasibility[] }>({ op: 'feasibility', ...source(model), directory, from }).slots,
     edit: (document: TimetableDocument, edit: EditAction) => ask<{ document: TimetableDocument }>({ op: 'edit', document, ...edit }).document,
     teacherWeek: (document: TimetableDocument, teacherId: string) =>
       ask<{ slots: ViewSlot[] }>({ op: 'teacherWeek', document, teacherId }).slots,
