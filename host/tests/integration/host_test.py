@@ -1,6 +1,7 @@
 """The real host under Xvfb, driven through WebKitWebDriver: window, start
 screen, policy, bridge, profile persistence, exit status and save_file with the
-real GTK dialog. Run: xvfb-run -a python3 host_test.py <kelvora> <close-window>"""
+real GTK dialog. Run: xvfb-run -a python3 host_test.py <kelvora> <close-window>
+<drag-source> <read-clipboard> <identifier> [unittest arguments]; ctest does."""
 
 import hashlib
 import http.server
@@ -18,7 +19,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
 
-BINARY = CLOSE_WINDOW = DRAG_SOURCE = IDENTIFIER = None
+BINARY = CLOSE_WINDOW = DRAG_SOURCE = READ_CLIPBOARD = IDENTIFIER = None
 PIXEL_PNG = bytes.fromhex(
     "89504e470d0a1a0a0000000d4948445200000001000000010806000000"
     "1f15c4890000000d49444154789c6360f8cf000000030101001807a5e60000000049454e44ae426082")
@@ -226,7 +227,10 @@ class HostTest(unittest.TestCase):
                 answer = host.invoke(command, payload)
                 self.assertIn("error", answer, command)
                 self.assertIn(text, answer["error"], command)
-            self.assertEqual(host.invoke("plugin:clipboard-manager|write_text", "{text: 'Merhaba ğüş'}"), {"ok": None})
+            self.assertEqual(host.invoke("plugin:clipboard-manager|write_text", "{text: 'Merhaba ğüş\\n2'}"),
+                             {"ok": None})
+            clipboard = subprocess.run([READ_CLIPBOARD], capture_output=True, timeout=10).stdout.decode()
+            self.assertEqual(clipboard, "Merhaba ğüş\n2")
 
         with self.subTest("an oversized body is refused"):
             answer = host.invoke("save_file", "new Uint8Array(64 * 1024 * 1024 + 1)",
@@ -412,6 +416,6 @@ class HostTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    BINARY, CLOSE_WINDOW, DRAG_SOURCE, IDENTIFIER = sys.argv[1:5]
-    del sys.argv[1:5]
+    BINARY, CLOSE_WINDOW, DRAG_SOURCE, READ_CLIPBOARD, IDENTIFIER = sys.argv[1:6]
+    del sys.argv[1:6]
     unittest.main(verbosity=2)
