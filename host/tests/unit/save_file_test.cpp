@@ -211,13 +211,20 @@ TEST_F(SaveFileCommand, AFailedWriteNamesTheReasonAndLeavesNoPartialFile)
     EXPECT_TRUE(over_folder.body.starts_with("Dosya yazılamadı: ")) << over_folder.body;
     EXPECT_EQ(entries(), std::vector<fs::path> {"klasor"});
 
-    if (::geteuid() != 0) {
-        fs::create_directories(folder / "salt-okunur");
-        fs::permissions(folder / "salt-okunur", fs::perms::owner_read | fs::perms::owner_exec);
-        auto read_only = save_file(request("x", "a.txt"), answer_with(chosen(folder / "salt-okunur" / "a.txt")), folder);
-        EXPECT_EQ(read_only.body, "Dosya yazılamadı: Permission denied");
-        EXPECT_TRUE(fs::is_empty(folder / "salt-okunur"));
+    // A folder the process may not write to; root may write anywhere but
+    // into sysfs.
+    fs::path read_only = folder / "salt-okunur";
+    if (::geteuid() == 0) {
+        read_only = "/sys";
+    } else {
+        fs::create_directories(read_only);
+        fs::permissions(read_only, fs::perms::owner_read | fs::perms::owner_exec);
     }
+    auto refused = save_file(request("x", "a.txt"), answer_with(chosen(read_only / "kelvora-a.txt")), folder);
+    EXPECT_EQ(refused.status, ReplyStatus::Failed);
+    EXPECT_TRUE(refused.body.starts_with("Dosya yazılamadı: ")) << refused.body;
+    EXPECT_GT(refused.body.size(), std::string_view("Dosya yazılamadı: ").size());
+    EXPECT_FALSE(fs::exists(read_only / "kelvora-a.txt"));
 }
 
 }
