@@ -35,6 +35,7 @@ TEST(FileNameHeader, CountsOnlyPlainAsciiThatDecodesToUtf8)
         // Encoded, but not UTF-8.
         {"%FF%FE.txt", nullopt},
         {"%C4", nullopt},
+        {"liste%00.xlsx", std::string("liste\0.xlsx", 11)},
     };
     for (auto const& c : cases)
         EXPECT_EQ(decode_file_name_header(c.header), c.name) << c.header.value_or("<missing>");
@@ -58,6 +59,7 @@ TEST(FileNameCleaning, SuggestsASafeName)
         {". \xC2\xA0.gizli", "gizli"},
         {"Öğrenci Şubesi İçin Çizelge.pdf", "Öğrenci Şubesi İçin Çizelge.pdf"},
         {"\xFF\xFE", "dosya"},
+        {std::string_view("liste\0.xlsx", 11), "liste.xlsx"},
     };
     for (auto const& c : cases)
         EXPECT_EQ(clean_file_name(c.proposed), c.cleaned) << c.proposed.value_or("<none>");
