@@ -49,6 +49,21 @@ export function isApiError(value: unknown): value is ApiError {
   return value instanceof ApiError;
 }
 
+/** 403: the user may not do this; pages show their forbidden state. */
+export const isForbidden = (error: unknown) => error instanceof ApiError && error.status === 403;
+
+/** 404 or 501: the feature or record is not available; pages show their unavailable state. */
+export const isUnavailable = (error: unknown) =>
+  error instanceof ApiError && (error.status === 404 || error.status === 501);
+
+/** 409: the record changed since it was loaded. */
+export const isConflict = (error: unknown) => error instanceof ApiError && error.status === 409;
+
+/** The service's own message, or the caller's fallback when the failure carried none. */
+export function serviceMessage(error: unknown, fallback: string): string {
+  return error instanceof ApiError && error.message !== DEFAULT_ERROR_TEXT ? error.message : fallback;
+}
+
 /** The text to show for any failure: the error's own message when it has one. */
 export function errorText(error: unknown): string {
   if (error instanceof ApiError && error.message.trim()) return error.message;
@@ -106,6 +121,15 @@ function codeOf(body: unknown): number | undefined {
   return undefined;
 }
 
+// An error may end up in a log; the access token it was sent with must not.
+function withoutSecrets(headers: Record<string, unknown>): Record<string, unknown> {
+  const copy = { ...headers };
+  for (const key of Object.keys(copy)) {
+    if (key.toLowerCase() === 'authorization' && typeof copy[key] === 'string') copy[key] = 'Bearer ***';
+  }
+  return copy;
+}
+
 export function describeRequest(config: unknown): RequestDescription | undefined {
   if (!config || typeof config !== 'object') return undefined;
   const c = config as Record<string, unknown>;
@@ -119,7 +143,7 @@ export function describeRequest(config: unknown): RequestDescription | undefined
     method: typeof c.method === 'string' ? c.method : undefined,
     url: typeof c.url === 'string' ? c.url : undefined,
     baseURL: typeof c.baseURL === 'string' ? c.baseURL : undefined,
-    headers: headers ? { ...headers } : undefined,
+    headers: headers ? withoutSecrets(headers) : undefined,
     skipAuth: c.skipAuth === true,
   };
 }
