@@ -5,6 +5,7 @@
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http/empty_body.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/write.hpp>
@@ -111,8 +112,10 @@ asio::awaitable<void> run_http_session(SslStream stream, std::shared_ptr<const E
             if (parser.content_length() && *parser.content_length() > limit) {
                 // Read and drop a moderately large body so the client is
                 // listening when the refusal arrives, instead of seeing a reset.
+                // A client that asked to continue has not sent the body yet.
                 std::uint64_t remaining = *parser.content_length();
-                if (remaining <= k_drain_limit) {
+                bool waiting = beast::iequals(header[bhttp::field::expect], "100-continue");
+                if (!waiting && remaining <= k_drain_limit) {
                     std::uint64_t buffered = std::min<std::uint64_t>(remaining, buffer.size());
                     buffer.consume(static_cast<std::size_t>(buffered));
                     remaining -= buffered;
@@ -129,6 +132,12 @@ asio::awaitable<void> run_http_session(SslStream stream, std::shared_ptr<const E
                 close_after = true;
             } else {
                 parser.body_limit(limit);
+                if (beast::iequals(header[bhttp::field::expect], "100-continue")) {
+                    bhttp::response<bhttp::empty_body> proceed{bhttp::status::continue_, header.version()};
+                    auto [continue_error, continue_bytes] = co_await bhttp::async_write(stream, proceed, use_nothrow);
+                    if (continue_error)
+                        break;
+                }
                 tcp.expires_after(std::chrono::seconds(120));
                 auto [read_error, read_bytes] = co_await bhttp::async_read(stream, buffer, parser, use_nothrow);
                 if (read_error == bhttp::error::body_limit) {
