@@ -108,6 +108,24 @@ INSERT INTO record_fields (record_id, collection, company_id, name, value)
   SELECT r.id, r.collection, r.company_id, j.key, CAST(j.value AS TEXT)
   FROM records r, json_each(r.data) j WHERE j.type NOT IN ('object', 'array');
 )sql",
+    // 3: the field index follows every write to records, whichever code or
+    // statement makes it.
+    R"sql(
+CREATE TRIGGER records_fields_insert AFTER INSERT ON records BEGIN
+  INSERT INTO record_fields (record_id, collection, company_id, name, value)
+    SELECT NEW.id, NEW.collection, NEW.company_id, key, CAST(value AS TEXT)
+    FROM json_each(CASE WHEN json_valid(NEW.data) THEN NEW.data ELSE '{}' END) WHERE type NOT IN ('object', 'array');
+END;
+CREATE TRIGGER records_fields_update AFTER UPDATE OF data, collection, company_id ON records BEGIN
+  DELETE FROM record_fields WHERE record_id = OLD.id;
+  INSERT INTO record_fields (record_id, collection, company_id, name, value)
+    SELECT NEW.id, NEW.collection, NEW.company_id, key, CAST(value AS TEXT)
+    FROM json_each(CASE WHEN json_valid(NEW.data) THEN NEW.data ELSE '{}' END) WHERE type NOT IN ('object', 'array');
+END;
+CREATE TRIGGER records_fields_delete AFTER DELETE ON records BEGIN
+  DELETE FROM record_fields WHERE record_id = OLD.id;
+END;
+)sql",
 };
 
 }  // namespace

@@ -54,14 +54,6 @@ nlohmann::json row_to_record(const Statement& statement)
     return record;
 }
 
-void index_fields(Session& session, std::int64_t id, std::string_view collection, std::int64_t company_id, const std::string& data)
-{
-    session.prepare("DELETE FROM record_fields WHERE record_id = ?").bind_all(id).run();
-    session.prepare("INSERT INTO record_fields (record_id, collection, company_id, name, value) "
-                    "SELECT ?, ?, ?, key, CAST(value AS TEXT) FROM json_each(?) WHERE type NOT IN ('object', 'array')")
-        .bind_all(id, collection, company_id, data)
-        .run();
-}
 
 }  // namespace
 
@@ -112,7 +104,6 @@ nlohmann::json insert(Session& session, std::string_view collection, std::int64_
         .bind_all(collection, company_id, text, now, now)
         .run();
     auto id = session.last_insert_id();
-    index_fields(session, id, collection, company_id, text);
     data["id"] = id;
     data["company_id"] = company_id;
     data["created_at"] = now;
@@ -150,7 +141,6 @@ std::optional<nlohmann::json> update(Session& session, std::string_view collecti
     session.prepare("UPDATE records SET data = ?, updated_at = ? WHERE collection = ? AND company_id = ? AND id = ?")
         .bind_all(text, now, collection, company_id, id)
         .run();
-    index_fields(session, id, collection, company_id, text);
     (*current)["updated_at"] = now;
     return current;
 }

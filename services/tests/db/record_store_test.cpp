@@ -98,6 +98,27 @@ TEST_F(RecordStoreTest, FilterOnANameThatIsNotAFieldIsRefused)
     EXPECT_THROW(records::list(s, "students", 1, query), http::ApiError);
 }
 
+TEST_F(RecordStoreTest, FiltersFollowWritesMadeWithPlainSql)
+{
+    auto s = temp.database->session();
+    s.prepare("INSERT INTO records (collection, company_id, data, created_at, updated_at) VALUES ('students', 1, ?, '', '')")
+        .bind_all(std::string{R"({"state":"graduated","grade":1})"})
+        .run();
+    auto id = s.last_insert_id();
+    ListQuery query;
+    query.filters = {{"state", "graduated"}};
+    EXPECT_EQ(records::list(s, "students", 1, query).total, 1);
+    s.prepare("UPDATE records SET data = json_set(data, '$.state', 'certain') WHERE id = ?").bind_all(id).run();
+    EXPECT_EQ(records::list(s, "students", 1, query).total, 0);
+    query.filters = {{"state", "certain"}, {"grade", "1"}};
+    auto before = records::list(s, "students", 1, query).total;
+    s.prepare("DELETE FROM records WHERE id = ?").bind_all(id).run();
+    EXPECT_EQ(records::list(s, "students", 1, query).total, before - 1);
+    // A record whose data is not JSON is stored and simply matches no filter.
+    s.prepare("INSERT INTO records (collection, company_id, data, created_at, updated_at) VALUES ('students', 1, 'not json', '', '')").run();
+    EXPECT_EQ(records::list(s, "students", 1, ListQuery{}).total, 26);
+}
+
 TEST(MigrationsTest, ReopeningKeepsDataAndVersion)
 {
     testing::TempDatabase temp;
