@@ -30,6 +30,17 @@ void BM_read_write(benchmark::State& state)
 }
 BENCHMARK(BM_read_write)->Unit(benchmark::kMicrosecond);
 
+// The same with the text in and out, as a caller of the entry point pays it.
+void BM_read_write_text(benchmark::State& state)
+{
+    auto const text = write_document(school().model).dump();
+    for (auto _ : state) {
+        auto const document = nlohmann::json::parse(text, nullptr, false);
+        benchmark::DoNotOptimize(write_document(read_document(document).model).dump());
+    }
+}
+BENCHMARK(BM_read_write_text)->Unit(benchmark::kMicrosecond);
+
 void BM_read(benchmark::State& state)
 {
     auto const document = write_document(school().model);

@@ -99,9 +99,11 @@ public:
         m_writes = &writes;
         std::vector<Violation> violations;
         std::set<std::tuple<std::string, std::string, std::string, Slot, int>> seen;
+        // Daily limits are one finding per day, whichever slot broke them.
         auto const add = [&](std::string code, std::string message, int section, Slot slot, std::string teacher, std::string room) {
+            bool const daily = code == "subject-daily-cap" || code == "teacher-daily-cap";
             int const branch = code == "subject-daily-cap" ? section : -1;
-            if (!seen.insert({ code, teacher, room, slot, branch }).second)
+            if (!seen.insert({ code, teacher, room, daily ? Slot { slot.day, -1 } : slot, branch }).second)
                 return;
             violations.push_back({ std::move(code), std::move(message), SectionSlot { m_model.sections[static_cast<size_t>(section)].key, slot },
                 teacher.empty() ? std::nullopt : std::optional<std::string>(teacher), room.empty() ? std::nullopt : std::optional<std::string>(room) });
@@ -231,7 +233,7 @@ private:
                 int const after = teacher_periods(teacher, slot.day, true);
                 if (after > *constraints->max_daily && after > teacher_periods(teacher, slot.day, false)) {
                     add("teacher-daily-cap", name + " " + day_name(slot.day) + " günü en çok " + std::to_string(*constraints->max_daily) + " derse girebilir.",
-                        section, Slot { slot.day, -1 }, teacher, "");
+                        section, slot, teacher, "");
                 }
             }
         }
@@ -265,7 +267,7 @@ private:
         int const after = count_on_day(true);
         if (after > item->max_per_day && after > count_on_day(false)) {
             add("subject-daily-cap", row_subject(*item) + " dersi " + day_name(slot.day) + " günü en çok " + std::to_string(item->max_per_day) + " saat olabilir.",
-                section, Slot { slot.day, -1 }, "", "");
+                section, slot, "", "");
         }
     }
 
