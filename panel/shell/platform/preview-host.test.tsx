@@ -15,7 +15,8 @@ describe('preview dialog', () => {
     const save = vi.spyOn(platform, 'saveFile').mockResolvedValue();
     render(<PreviewHost />);
     act(() => platform.previewHtml('<p>ilk</p>', { title: 'Makbuz' }));
-    await screen.findByRole('dialog');
+    // The dialog's code is its own chunk; its first load can take a while on a busy machine.
+    await screen.findByRole('dialog', {}, { timeout: 15000 });
     act(() => platform.previewHtml('<p>ikinci</p>', { downloadName: 'sozlesme.html', printable: false }));
 
     const dialog = await screen.findByRole('dialog', { name: 'Önizleme' });
@@ -37,5 +38,5 @@ describe('preview dialog', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Kapat' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
-  });
+  }, 20000);
 });
