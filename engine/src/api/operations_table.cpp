@@ -35,6 +35,7 @@ constexpr std::array table {
     Operation { "generateResult", op_generate_result },
     Operation { "generateDiscard", op_generate_discard },
     Operation { "widenSections", op_widen_sections },
+    Operation { "sampleTimetable", op_sample_timetable },
 };
 
 }

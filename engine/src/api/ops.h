@@ -49,6 +49,7 @@ json op_generate_stop(json const& request);
 json op_generate_result(json const& request);
 json op_generate_discard(json const& request);
 json op_widen_sections(json const& request);
+json op_sample_timetable(json const& request);
 
 // Turkish text.
 json op_text(json const& request);

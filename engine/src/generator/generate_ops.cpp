@@ -5,7 +5,9 @@
 #include "api/convert.h"
 #include "api/api.h"
 #include "api/ops.h"
+#include "document.h"
 #include "generator/generate_json.h"
+#include "generator/instance_builder.h"
 #include "generator/setup.h"
 #include "json_read.h"
 
@@ -133,6 +135,39 @@ json op_widen_sections(json const& request)
             added.push_back(key);
     }
     return { { "sections", widened }, { "added", added } };
+}
+
+json op_sample_timetable(json const& request)
+{
+    // A feasible generated timetable with its directory, for measuring the
+    // generator where it runs (the browser worker).
+    generator::InstanceShape shape;
+    auto const* given = json_read::member(request, "shape");
+    auto read = [&](char const* name, int& field) {
+        if (given) {
+            if (auto value = json_read::integer(json_read::member(*given, name)))
+                field = *value;
+        }
+    };
+    read("sections", shape.sections);
+    read("teachers", shape.teachers);
+    read("rooms", shape.rooms);
+    read("periods", shape.periods);
+    read("workDays", shape.work_days);
+    read("hoursPerSection", shape.hours_per_section);
+    read("sharedPairs", shape.shared_pairs);
+    read("splitRows", shape.split_rows);
+    read("unavailablePerTeacher", shape.unavailable_per_teacher);
+    shape.sections = std::clamp(shape.sections, 0, 1000);
+    shape.teachers = std::clamp(shape.teachers, 2, 2000);
+    auto const instance = generator::build_instance(shape);
+    json teachers = json::array();
+    for (auto const& teacher : instance.directory.teachers())
+        teachers.push_back({ { "id", teacher.id }, { "name", teacher.name }, { "active", teacher.active } });
+    json sections = json::array();
+    for (auto const& section : instance.directory.sections())
+        sections.push_back({ { "key", section.key }, { "name", section.name } });
+    return { { "document", write_document(instance.model) }, { "directory", { { "teachers", teachers }, { "sections", sections } } } };
 }
 
 }
