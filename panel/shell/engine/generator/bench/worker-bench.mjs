@@ -1,3 +1,4 @@
+/* global URL, WebAssembly, TextEncoder, TextDecoder, window, console */
 // Timetable generation in the browser worker (headless chromium): the same
 // instances as the native benchmark, asked from the engine itself. Reports the
 // time to a complete timetable, the time to the end of every phase with the
