@@ -81,7 +81,7 @@ export function applyDesktop(platform: Platform, bridge: HostBridge): void {
       warn('platform.downloadUrl', 'geçersiz adres yok sayıldı.');
       return;
     }
-    if (!isLocalAddress(url, window.location.origin)) {
+    if (!isLocalAddress(url, window.location.href)) {
       openExternal(url.href);
       return;
     }

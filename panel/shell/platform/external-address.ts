@@ -25,3 +25,11 @@ export function classifyExternal(address: string, base: string): ExternalTarget 
   if (WEB_SCHEMES.has(url.protocol)) return { kind: 'browser', url: url.href };
   return { kind: 'refused', warning: `'${url.protocol}' şeması desteklenmiyor.` };
 }
+
+/**
+ * Same scheme, host and port. URL.origin cannot be used: for the desktop host's own scheme
+ * (kelvora://app) it is the opaque "null", which would match every other such address.
+ */
+export function isSameOrigin(url: URL, page: URL): boolean {
+  return url.protocol === page.protocol && url.host === page.host;
+}

@@ -1,3 +1,5 @@
+import { isSameOrigin } from './external-address';
+
 /** What `platform.saveFile` accepts. */
 export interface FileRecord {
   data: string | Blob | ArrayBuffer | ArrayBufferView;
@@ -48,6 +50,6 @@ export function resolveAddress(address: string, base: string): URL | null {
 }
 
 /** Whether the page itself can fetch the address (its own origin, blob: or data:). */
-export function isLocalAddress(url: URL, pageOrigin: string): boolean {
-  return url.protocol === 'blob:' || url.protocol === 'data:' || url.origin === pageOrigin;
+export function isLocalAddress(url: URL, pageUrl: string): boolean {
+  return url.protocol === 'blob:' || url.protocol === 'data:' || isSameOrigin(url, new URL(pageUrl));
 }

@@ -1,4 +1,4 @@
-import { HANDOFF_SCHEMES, WEB_SCHEMES } from './external-address';
+import { HANDOFF_SCHEMES, isSameOrigin, WEB_SCHEMES } from './external-address';
 
 export type LinkDecision =
   { action: 'ignore' } | { action: 'external'; url: string } | { action: 'navigate'; url: string };
@@ -15,7 +15,7 @@ export function decideLinkClick(href: string, target: string, pageUrl: string): 
   if (HANDOFF_SCHEMES.has(url.protocol)) return { action: 'external', url: url.href };
   if (!WEB_SCHEMES.has(url.protocol))
     return blank ? { action: 'navigate', url: url.href } : { action: 'ignore' };
-  if (url.origin !== new URL(pageUrl).origin) return { action: 'external', url: url.href };
+  if (!isSameOrigin(url, new URL(pageUrl))) return { action: 'external', url: url.href };
   return blank ? { action: 'navigate', url: url.href } : { action: 'ignore' };
 }
 

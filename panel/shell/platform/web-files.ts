@@ -31,7 +31,7 @@ export async function downloadUrlInBrowser(
     warn('platform.downloadUrl', 'geçersiz adres yok sayıldı.');
     return;
   }
-  if (!isLocalAddress(url, window.location.origin)) {
+  if (!isLocalAddress(url, window.location.href)) {
     openExternal(url.href);
     return;
   }

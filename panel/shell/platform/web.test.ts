@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import { toBlob } from './file-data';
+import { isLocalAddress, toBlob } from './file-data';
 import { openInternal, registerNavigator } from './internal-navigation';
 import { CLIPBOARD_ERROR, writeTextInBrowser } from './web-clipboard';
 import { downloadUrlInBrowser, saveFileInBrowser } from './web-files';
@@ -70,6 +70,18 @@ describe('files in the browser', () => {
     [{ data: new Blob(['x'], { type: 'application/pdf' }), mime: 'application/zip' }, 'application/zip'],
   ])('wraps %j as a blob of type %s', (file, type) => {
     expect(toBlob(file).type).toBe(type);
+  });
+
+  it.each([
+    ['kelvora://app/media/rapor.pdf', 'kelvora://app/index.html#/raporlar', true],
+    ['kelvora://baska/media/rapor.pdf', 'kelvora://app/index.html', false],
+    ['https://cdn.example.com/a.pdf', 'kelvora://app/index.html', false],
+    ['blob:kelvora://app/5b1c', 'kelvora://app/index.html', true],
+    ['data:text/plain,a', 'https://panel.example.com.tr/', true],
+    ['https://panel.example.com.tr/a.pdf', 'https://panel.example.com.tr/#/x', true],
+    ['https://panel.example.com.tr:8443/a.pdf', 'https://panel.example.com.tr/', false],
+  ])("treats %s on the page %s as the page's own: %s", (address, page, local) => {
+    expect(isLocalAddress(new URL(address), page)).toBe(local);
   });
 
   it('clicks a download anchor and revokes the address 40 s later', async () => {
