@@ -13,15 +13,34 @@ void throw_sqlite(sqlite3* db, std::string_view what)
     throw DatabaseError(std::string{what} + ": " + sqlite3_errmsg(db), sqlite3_extended_errcode(db));
 }
 
-Statement::Statement(sqlite3* db, std::string_view sql)
-    : m_db(db)
+Connection::~Connection()
 {
-    if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &m_statement, nullptr) != SQLITE_OK)
-        throw_sqlite(db, "SQL hazırlanamadı");
+    for (auto& [sql, statements] : idle_statements) {
+        for (auto* statement : statements)
+            sqlite3_finalize(statement);
+    }
+    if (db)
+        sqlite3_close(db);
+}
+
+Statement::Statement(Connection& connection, std::string_view sql)
+    : m_connection(&connection)
+    , m_sql(sql)
+{
+    auto cached = connection.idle_statements.find(m_sql);
+    if (cached != connection.idle_statements.end() && !cached->second.empty()) {
+        m_statement = cached->second.back();
+        cached->second.pop_back();
+        return;
+    }
+    if (sqlite3_prepare_v3(connection.db, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &m_statement, nullptr) !=
+        SQLITE_OK)
+        throw_sqlite(connection.db, "SQL hazırlanamadı");
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : m_db(other.m_db)
+    : m_connection(other.m_connection)
+    , m_sql(std::move(other.m_sql))
     , m_statement(other.m_statement)
 {
     other.m_statement = nullptr;
@@ -29,7 +48,16 @@ Statement::Statement(Statement&& other) noexcept
 
 Statement::~Statement()
 {
-    if (m_statement)
+    if (!m_statement)
+        return;
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    // Statements are kept per SQL text; list queries build a bounded number
+    // of texts, and anything beyond the cap is simply finalised.
+    auto& idle = m_connection->idle_statements;
+    if (idle.size() < 256 || idle.contains(m_sql))
+        idle[m_sql].push_back(m_statement);
+    else
         sqlite3_finalize(m_statement);
 }
 
@@ -47,7 +75,7 @@ Statement& Statement::bind(int index, const Value& value)
         rc = sqlite3_bind_text(m_statement, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
     }
     if (rc != SQLITE_OK)
-        throw_sqlite(m_db, "SQL değeri bağlanamadı");
+        throw_sqlite(m_connection->db, "SQL değeri bağlanamadı");
     return *this;
 }
 
@@ -58,7 +86,7 @@ bool Statement::step()
         return true;
     if (rc == SQLITE_DONE)
         return false;
-    throw_sqlite(m_db, "SQL çalıştırılamadı");
+    throw_sqlite(m_connection->db, "SQL çalıştırılamadı");
 }
 
 void Statement::run()
@@ -84,15 +112,9 @@ std::optional<std::string> Statement::optional_text(int column) const
     return text(column);
 }
 
-Session::Session(Database& database)
-    : m_lock(database.m_mutex)
-    , m_db(database.m_db)
-{
-}
-
-Session::Session(std::mutex& mutex, sqlite3* db)
-    : m_lock(mutex)
-    , m_db(db)
+Session::Session(Connection& connection)
+    : m_lock(connection.mutex)
+    , m_connection(&connection)
 {
 }
 
@@ -104,31 +126,30 @@ Session Database::reader()
     for (auto& reader : m_readers) {
         if (reader->mutex.try_lock()) {
             reader->mutex.unlock();
-            return Session{reader->mutex, reader->db};
+            return Session{*reader};
         }
     }
-    auto& reader = *m_readers[m_next_reader++ % m_readers.size()];
-    return Session{reader.mutex, reader.db};
+    return Session{*m_readers[m_next_reader++ % m_readers.size()]};
 }
 
-Statement Session::prepare(std::string_view sql) { return Statement{m_db, sql}; }
+Statement Session::prepare(std::string_view sql) { return Statement{*m_connection, sql}; }
 
 void Session::exec(std::string_view sql)
 {
     std::string copy{sql};
     char* error = nullptr;
-    if (sqlite3_exec(m_db, copy.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(m_connection->db, copy.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
         std::string message = error ? error : "bilinmeyen hata";
         sqlite3_free(error);
-        throw DatabaseError("SQL çalıştırılamadı: " + message, sqlite3_extended_errcode(m_db));
+        throw DatabaseError("SQL çalıştırılamadı: " + message, sqlite3_extended_errcode(m_connection->db));
     }
 }
 
-std::int64_t Session::last_insert_id() const { return sqlite3_last_insert_rowid(m_db); }
-int Session::changes() const { return sqlite3_changes(m_db); }
+std::int64_t Session::last_insert_id() const { return sqlite3_last_insert_rowid(m_connection->db); }
+int Session::changes() const { return sqlite3_changes(m_connection->db); }
 
 Transaction::Transaction(Database& database)
-    : Session(database)
+    : Session(database.m_writer)
 {
     exec("BEGIN IMMEDIATE");
 }
@@ -147,37 +168,27 @@ void Transaction::commit()
 
 Database::Database(const std::filesystem::path& file)
 {
-    if (sqlite3_open_v2(file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-        std::string message = m_db ? sqlite3_errmsg(m_db) : "bellek yetersiz";
-        sqlite3_close(m_db);
-        m_db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &m_writer.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        std::string message = m_writer.db ? sqlite3_errmsg(m_writer.db) : "bellek yetersiz";
         throw DatabaseError("Veritabanı açılamadı: " + message, SQLITE_CANTOPEN);
     }
-    sqlite3_busy_timeout(m_db, 5000);
-    auto s = session();
-    s.exec("PRAGMA journal_mode=WAL");
-    // A commit is in the WAL file before the answer leaves, so a killed process
-    // loses nothing it answered; only a power cut could.
-    s.exec("PRAGMA synchronous=NORMAL");
-    s.exec("PRAGMA foreign_keys=ON");
-    run_migrations(s);
+    sqlite3_busy_timeout(m_writer.db, 5000);
+    {
+        auto s = session();
+        s.exec("PRAGMA journal_mode=WAL");
+        // A commit is in the WAL file before the answer leaves, so a killed
+        // process loses nothing it answered; only a power cut could.
+        s.exec("PRAGMA synchronous=NORMAL");
+        s.exec("PRAGMA foreign_keys=ON");
+        run_migrations(s);
+    }
     for (int i = 0; i < k_readers; ++i) {
-        auto reader = std::make_unique<ReadConnection>();
-        if (sqlite3_open_v2(file.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
-            sqlite3_close(reader->db);
+        auto reader = std::make_unique<Connection>();
+        if (sqlite3_open_v2(file.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             break;  // reads fall back to the writing connection
-        }
         sqlite3_busy_timeout(reader->db, 5000);
         m_readers.push_back(std::move(reader));
     }
-}
-
-Database::~Database()
-{
-    for (auto& reader : m_readers)
-        sqlite3_close(reader->db);
-    if (m_db)
-        sqlite3_close(m_db);
 }
 
 }  // namespace kelvora::db

@@ -2,8 +2,8 @@
 
 #include <sqlite3.h>
 
-#include <cstdint>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -31,10 +32,22 @@ private:
 
 using Value = std::variant<std::nullptr_t, std::int64_t, double, std::string>;
 
+// One SQLite connection with the prepared statements it keeps for reuse.
+// Only the holder of `mutex` may touch the rest.
+struct Connection {
+    ~Connection();
+
+    std::mutex mutex;
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle_statements;
+};
+
 // A prepared statement; values are always bound, never spliced into SQL.
+// It goes back to its connection's cache when destroyed, so it must not
+// outlive the Session it came from.
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql);
+    Statement(Connection& connection, std::string_view sql);
     Statement(Statement&&) noexcept;
     Statement& operator=(Statement&&) = delete;
     ~Statement();
@@ -74,18 +87,18 @@ private:
         return v ? to_value(*v) : Value{nullptr};
     }
 
-    sqlite3* m_db;
+    Connection* m_connection;
+    std::string m_sql;
     sqlite3_stmt* m_statement = nullptr;
 };
 
 class Database;
 
-// Exclusive use of the connection for as long as it lives. Every query runs
+// Exclusive use of one connection for as long as it lives. Every query runs
 // inside one, so handlers on different threads never interleave statements.
 class Session {
 public:
-    explicit Session(Database& database);
-    Session(std::mutex& mutex, sqlite3* db);
+    explicit Session(Connection& connection);
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
@@ -93,11 +106,11 @@ public:
     void exec(std::string_view sql);
     [[nodiscard]] std::int64_t last_insert_id() const;
     [[nodiscard]] int changes() const;
-    [[nodiscard]] sqlite3* handle() const { return m_db; }
+    [[nodiscard]] sqlite3* handle() const { return m_connection->db; }
 
 private:
     std::unique_lock<std::mutex> m_lock;
-    sqlite3* m_db;
+    Connection* m_connection;
 };
 
 // Begins in the constructor and is rolled back in the destructor unless
@@ -116,29 +129,20 @@ class Database {
 public:
     // Opens (creating when needed) a WAL-mode database and runs migrations.
     explicit Database(const std::filesystem::path& file);
-    ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     // The writing connection; every change goes through it.
-    Session session() { return Session{*this}; }
+    Session session() { return Session{m_writer}; }
     Transaction transaction() { return Transaction{*this}; }
     // One of the read-only connections, so reads run side by side (WAL lets
     // readers proceed while the writer commits).
     Session reader();
 
 private:
-    friend class Session;
-    struct ReadConnection {
-        // This mutex serialises all use of db.
-        std::mutex mutex;
-        sqlite3* db = nullptr;
-    };
-
-    // This mutex serialises all use of m_db.
-    std::mutex m_mutex;
-    sqlite3* m_db = nullptr;
-    std::vector<std::unique_ptr<ReadConnection>> m_readers;
+    friend class Transaction;
+    Connection m_writer;
+    std::vector<std::unique_ptr<Connection>> m_readers;
     std::atomic<unsigned> m_next_reader{0};
 };
 
