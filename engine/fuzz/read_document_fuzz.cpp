@@ -4,6 +4,7 @@
 // loading.
 
 #include "document.h"
+#include "json_read.h"
 #include "plan_check.h"
 #include "schedule_check.h"
 
@@ -13,7 +14,7 @@
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size)
 {
     using nlohmann::json;
-    auto const input = json::parse(data, data + size, nullptr, false);
+    auto const input = kelvora::engine::json_read::parse(std::string_view(reinterpret_cast<char const*>(data), size));
     if (input.is_discarded())
         return 0;
     auto const read = kelvora::engine::read_document(input);

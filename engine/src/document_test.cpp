@@ -1,5 +1,6 @@
 #include "document.h"
 #include "instances.h"
+#include "json_read.h"
 
 #include <gtest/gtest.h>
 
@@ -280,6 +281,21 @@ TEST(WriteDocument, PlanRowsOnTheWire)
     auto const settings = write_document(model)["settings"];
     EXPECT_FALSE(settings.contains("rooms"));
     EXPECT_EQ(settings["locks"], json::object());
+}
+
+}
+}
+
+namespace kelvora::engine {
+namespace {
+
+TEST(ParseJson, RefusesNestingTooDeepToCopySafely)
+{
+    auto const nested = [](int depth) { return "{\"settings\":{\"x\":" + std::string(static_cast<size_t>(depth), '[') + std::string(static_cast<size_t>(depth), ']') + "}}"; };
+    EXPECT_FALSE(json_read::parse(nested(200)).is_discarded());
+    EXPECT_TRUE(json_read::parse(nested(300)).is_discarded());
+    EXPECT_FALSE(json_read::parse(R"({"a":"[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[\"[[[["})", 3).is_discarded()); // brackets in text do not count
+    EXPECT_TRUE(json_read::parse("{\"a\":").is_discarded());
 }
 
 }

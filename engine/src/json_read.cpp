@@ -85,6 +85,31 @@ std::string text_or_empty(json const* value)
     return text(value).value_or(std::string());
 }
 
+json parse(std::string_view text, int max_depth)
+{
+    int depth = 0;
+    bool in_string = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char const c = text[i];
+        if (in_string) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                in_string = false;
+            continue;
+        }
+        if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > max_depth)
+                return json(json::value_t::discarded);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return json::parse(text, nullptr, false);
+}
+
 json minutes(double value)
 {
     if (std::trunc(value) == value && std::fabs(value) < 1e15)

@@ -26,6 +26,12 @@ std::optional<std::string> text(json const* value);
 // `text`, empty when absent.
 std::string text_or_empty(json const* value);
 
+// Parses without exceptions; a value that is not JSON, or that nests deeper
+// than `max_depth` (copying and writing JSON recurse, and a stack is small in
+// WebAssembly), comes back discarded.
+inline constexpr int max_json_depth = 256;
+json parse(std::string_view text, int max_depth = max_json_depth);
+
 // Writes a minute count as an integer when it is one.
 json minutes(double value);
 

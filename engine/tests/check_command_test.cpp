@@ -72,6 +72,9 @@ TEST(CheckCommand, ExitsTwoWithATurkishMessageWhenTheFileIsNotJson)
     EXPECT_NE(result.out.find("JSON olarak okunamadı"), std::string::npos) << result.out;
     EXPECT_EQ(run("check /yok/böyle-bir-dosya.json 2>/dev/null").status, 2);
     EXPECT_EQ(run("check - < /dev/null 2>/dev/null").status, 2);
+    auto const deep = write_temp("deep.json", "{\"settings\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    EXPECT_EQ(run("check " + deep.string() + " 2>/dev/null").status, 2);
+    std::filesystem::remove(deep);
     auto const not_an_object = write_temp("array.json", "[1, 2]");
     auto const empty = run("check " + not_an_object.string());
     EXPECT_EQ(empty.status, 0);

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "document.h"
 #include "input.h"
+#include "json_read.h"
 #include "plan_check.h"
 #include "schedule_check.h"
 
@@ -24,7 +25,7 @@ std::optional<nlohmann::json> read_json(std::string const& path, char const* wha
         std::fprintf(stderr, "%s okunamadı: %s\n", what, path.c_str());
         return std::nullopt;
     }
-    auto parsed = nlohmann::json::parse(*contents, nullptr, false);
+    auto parsed = engine::json_read::parse(*contents);
     if (parsed.is_discarded()) {
         std::fprintf(stderr, "%s JSON olarak okunamadı: %s\n", what, path.c_str());
         return std::nullopt;

@@ -4,6 +4,7 @@
 // next call. kelvora_free returns a request buffer.
 
 #include "api/api.h"
+#include "json_read.h"
 
 #include <cstdlib>
 #include <string>
@@ -33,9 +34,9 @@ __attribute__((export_name("kelvora_free"))) void kelvora_free(void* pointer)
 
 __attribute__((export_name("kelvora_call"))) char const* kelvora_call(char const* request, size_t size)
 {
-    auto parsed = nlohmann::json::parse(std::string_view(request, size), nullptr, false);
+    auto parsed = kelvora::engine::json_read::parse(std::string_view(request, size));
     nlohmann::json answer = parsed.is_discarded()
-        ? kelvora::engine::api::failure("bad-json", "İstek JSON olarak okunamadı.")
+        ? kelvora::engine::api::failure("bad-json", "İstek JSON olarak okunamadı ya da çok derin iç içe yapı içeriyor.")
         : kelvora::engine::api::call(parsed);
     answer_buffer() = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return answer_buffer().c_str();

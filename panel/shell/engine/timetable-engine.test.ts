@@ -119,5 +119,9 @@ describe('typed engine functions', () => {
   it('reports a refused request as an EngineError', () => {
     expect(() => engine.edit(engine.newDocument(), { action: 'nope' } as never)).toThrow(EngineError);
     expect(engine.call({ op: 'read', document: 'not a timetable' })).toMatchObject({ ok: true, exists: false });
+    // Nesting this deep would overflow the module's stack when copied.
+    let deep: unknown = [];
+    for (let i = 0; i < 1000; i += 1) deep = [deep];
+    expect(engine.call({ op: 'read', document: { settings: { deep } } })).toMatchObject({ ok: false, error: { code: 'bad-json' } });
   });
 });
