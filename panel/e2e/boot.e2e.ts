@@ -203,16 +203,41 @@ describe('boot failures', () => {
     await context.close();
   });
 
-  it('applies the desktop adapter when the bridge exists and its chunk loads', async () => {
+  it('applies the desktop adapter when the bridge exists: links leave through the host, the window stays', async () => {
     const { context, page, errors } = await openPage(
       {},
-      'window.__KELVORA_HOST__ = { invoke: async (command) => { (window.hostCalls ||= []).push(command); return true; } };',
+      'window.__KELVORA_HOST__ = { invoke: async (command, payload) => { (window.hostCalls ||= []).push([command, payload]); return true; } };',
     );
     const requested: string[] = [];
     page.on('request', (request) => requested.push(new URL(request.url()).pathname));
     await page.goto(`${app.origin}/`);
     await appRendered(page);
     expect(requested.some((path) => /^\/assets\/desktop-[\w-]+\.js$/.test(path))).toBe(true);
+
+    await page.evaluate(() => {
+      const add = (id: string, href: string, target = '') => {
+        const link = document.createElement('a');
+        link.id = id;
+        link.href = href;
+        link.target = target;
+        link.textContent = id;
+        document.body.appendChild(link);
+      };
+      add('external', 'https://www.example.com.tr/duyuru', '_blank');
+      add('phone', 'tel:+905551112233');
+      add('own-tab', '#/auth/forgot-password', '_blank');
+    });
+    const before = page.url();
+    await page.click('#external');
+    await page.click('#phone');
+    expect(page.url()).toBe(before);
+    await page.click('#own-tab');
+    await page.waitForURL(/#\/auth\/forgot-password$/);
+    expect(context.pages()).toHaveLength(1);
+    expect(await page.evaluate(() => (window as unknown as { hostCalls: unknown[] }).hostCalls)).toEqual([
+      ['plugin:opener|open_url', { url: 'https://www.example.com.tr/duyuru' }],
+      ['plugin:opener|open_url', { url: 'tel:+905551112233' }],
+    ]);
     expect(errors).toEqual([]);
     await context.close();
   });
