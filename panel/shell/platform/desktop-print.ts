@@ -1,6 +1,7 @@
 import { startPrintSession } from './print-session';
 import { parsePrintableHtml } from './sanitize-print-html';
 import type { PrintOptions, UsePrintOptions } from './types';
+import { whenLoaded } from './when-loaded';
 
 /** A deep copy of the element; canvases are copied by their pixels, which cloning leaves blank. */
 function copyWithCanvases(element: HTMLElement): HTMLElement {
@@ -47,6 +48,7 @@ export async function printHtmlOnDesktop(
     if (bodyStyle) body.setAttribute('style', bodyStyle);
     for (const node of Array.from(parsed.body.childNodes)) body.appendChild(document.importNode(node, true));
     shadow.appendChild(body);
+    await whenLoaded(shadow, document.fonts);
     session.print();
   } catch (error) {
     session.end();

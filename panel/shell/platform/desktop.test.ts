@@ -41,7 +41,10 @@ const decode = (payload: unknown) => new TextDecoder().decode(payload as Uint8Ar
 
 describe('desktop adapter', () => {
   beforeEach(() => vi.spyOn(console, 'warn').mockImplementation(() => {}));
-  afterEach(() => vi.restoreAllMocks());
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.restoreAllMocks();
+  });
 
   it('switches the kind and turns the web-only features off', () => {
     const { platform } = desktopPlatform();
@@ -192,7 +195,9 @@ describe('desktop adapter', () => {
         };
       });
       document.title = 'Kelvora';
-      await platform.printHtml(
+      // The test window loads no images or style sheets, so printing waits out its loading cap.
+      vi.useFakeTimers();
+      const printing = platform.printHtml(
         `<html><head><style>.t{color:red}</style><link rel="stylesheet" href="/x.css"><meta http-equiv="refresh" content="0;url=https://evil.example">
           <script>window.scriptRan = true</script></head>
           <body class="fatura" style="margin:0"><h1 class="t" onclick="window.handlerRan = true">Fatura</h1>
@@ -200,6 +205,11 @@ describe('desktop adapter', () => {
           <iframe srcdoc="x"></iframe><svg><script>window.scriptRan = true</script></svg></body></html>`,
         { documentTitle: 'Fatura 42', pageStyle: '@page { size: A4; }' },
       );
+      await vi.advanceTimersByTimeAsync(9999);
+      expect(seen).toBeNull();
+      await vi.advanceTimersByTimeAsync(1);
+      await printing;
+      vi.useRealTimers();
 
       expect(seen).not.toBeNull();
       const { root, style, title } = seen as unknown as { root: HTMLElement; style: string; title: string };

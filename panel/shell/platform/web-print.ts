@@ -1,4 +1,5 @@
 import type { PrintOptions, UsePrintOptions } from './types';
+import { whenLoaded } from './when-loaded';
 
 export const PRINT_WINDOW_ERROR = 'Yazdırma penceresi açılamadı.';
 const CLEANUP_AFTER_MS = 60000;
@@ -41,23 +42,6 @@ function printFrame(frame: HTMLIFrameElement): void {
   view.print();
 }
 
-async function whenLoaded(doc: Document): Promise<void> {
-  const media = Array.from(doc.querySelectorAll<HTMLImageElement | HTMLVideoElement>('img, video'));
-  await Promise.all(
-    media.map(
-      (element) =>
-        new Promise<void>((resolve) => {
-          const ready = element instanceof HTMLImageElement ? element.complete : element.readyState >= 2;
-          if (ready) return resolve();
-          element.addEventListener('load', () => resolve(), { once: true });
-          element.addEventListener('loadeddata', () => resolve(), { once: true });
-          element.addEventListener('error', () => resolve(), { once: true });
-        }),
-    ),
-  );
-  await doc.fonts?.ready;
-}
-
 function copyPageStyles(target: Document) {
   for (const node of Array.from(document.querySelectorAll('style, link[rel="stylesheet"]'))) {
     target.head.appendChild(target.importNode(node, true));
@@ -90,7 +74,7 @@ export function useBrowserPrint({ contentRef, documentTitle, pageStyle }: UsePri
     copyPageStyles(doc);
     addStyle(doc, pageStyle ?? DEFAULT_PAGE_STYLE);
     doc.body.appendChild(doc.importNode(element, true));
-    void whenLoaded(doc)
+    void whenLoaded(doc, doc.fonts)
       .then(() => printFrame(frame))
       .catch((error) => console.warn('platform.usePrint: yazdırılamadı.', error));
   };
@@ -114,6 +98,6 @@ export async function printHtmlInBrowser(
   doc.close();
   if (pageStyle) addStyle(doc, pageStyle);
   if (documentTitle) doc.title = documentTitle;
-  await whenLoaded(doc);
+  await whenLoaded(doc, doc.fonts);
   printFrame(frame);
 }
