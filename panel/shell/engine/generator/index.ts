@@ -4,3 +4,12 @@ export { GenerationError, GenerationRun, runGeneration, SLICE_MS, STEP_BATCH } f
 export { createEngineCall } from './engine-caller';
 export type { EngineCall } from './engine-caller';
 export * from './types';
+export {
+  joinNames,
+  phaseLabel,
+  resultToast,
+  summaryText,
+  unplacedLine,
+  widenedNote,
+} from './generation-texts';
+export type { SummaryFacts, Toast } from './generation-texts';
