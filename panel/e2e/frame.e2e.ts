@@ -155,6 +155,45 @@ describe('page frame', () => {
       .toBe('Bildirimler');
   });
 
+  it('offers "Yukarı çık" once the content has scrolled, and starts a new page at the top', async () => {
+    for (const [layout, scroller] of [
+      ['demo1', 'window'],
+      ['demo4', '#kelvora-content'],
+    ] as const) {
+      const page = await signedInPage(env, ADMIN, { layout });
+      await page.setViewportSize({ width: 1280, height: 320 });
+      await page.getByTestId('dashboard-shortcuts').waitFor();
+      const scrollTo = (top: number) =>
+        page.evaluate(
+          ([selector, y]) =>
+            (selector === 'window' ? window : document.querySelector(selector as string)!).scrollTo(
+              0,
+              y as number,
+            ),
+          [scroller, top],
+        );
+      const scrolled = () =>
+        page.evaluate(
+          (selector) =>
+            selector === 'window' ? window.scrollY : document.querySelector(selector)!.scrollTop,
+          scroller,
+        );
+      const up = page.getByRole('button', { name: 'Yukarı çık' });
+      expect(await up.count()).toBe(0);
+      await scrollTo(150);
+      expect(await up.count()).toBe(0);
+      await scrollTo(260);
+      await up.waitFor();
+      await up.click();
+      await expect.poll(scrolled).toBe(0);
+
+      await scrollTo(260);
+      await page.evaluate(() => (window.location.hash = '#/finance/banks'));
+      await waitForPath(page, '/finance/banks');
+      await expect.poll(scrolled).toBe(0);
+    }
+  });
+
   it('runs the guided tour once', async () => {
     const page = await signedInPage(env, ADMIN, { tour: true });
     const popover = page.locator('.driver-popover');

@@ -3,12 +3,10 @@ import { useLocation } from 'react-router';
 import { Icon } from './icons';
 
 let container: HTMLElement | null = null;
-const containerListeners = new Set<() => void>();
 
 /** The layout's own content panel; page content scrolls in it on wide screens. */
 export function registerScrollContainer(element: HTMLElement | null): void {
   container = element;
-  containerListeners.forEach((listener) => listener());
 }
 
 /** The content panel when it scrolls by itself (wide screens, element layouts), else the window. */
@@ -85,32 +83,25 @@ export function ScrollOnNavigate() {
 /** The round "Yukarı çık" button, once the content has scrolled more than 200 px. */
 export function ScrollToTopButton() {
   const [visible, setVisible] = useState(false);
-  const [, setGeneration] = useState(0);
   useEffect(() => {
-    const onContainer = () => setGeneration((value) => value + 1);
-    containerListeners.add(onContainer);
-    return () => {
-      containerListeners.delete(onContainer);
-    };
-  }, []);
-  const target = scrollTarget();
-  useEffect(() => {
-    const onScroll = () => setVisible(scrollTopOf(target) > 200);
+    // Scroll events do not bubble, but a capturing listener on the document hears the window's
+    // and the content panel's alike, whenever the layout registers its panel.
+    const onScroll = () => setVisible(scrollTopOf(scrollTarget()) > 200);
     onScroll();
-    target.addEventListener('scroll', onScroll, { passive: true });
+    document.addEventListener('scroll', onScroll, { capture: true, passive: true });
     window.addEventListener('resize', onScroll);
     return () => {
-      target.removeEventListener('scroll', onScroll);
+      document.removeEventListener('scroll', onScroll, { capture: true });
       window.removeEventListener('resize', onScroll);
     };
-  }, [target]);
+  }, []);
   if (!visible) return null;
   return (
     <button
       type="button"
       aria-label="Yukarı çık"
       title="Yukarı çık"
-      onClick={() => target.scrollTo({ top: 0, behavior: 'smooth' })}
+      onClick={() => scrollTarget().scrollTo({ top: 0, behavior: 'smooth' })}
       className="fixed right-6 bottom-6 z-40 inline-flex size-10 items-center justify-center rounded-full bg-accent text-accent-foreground shadow-lg hover:opacity-90"
     >
       <Icon name="arrow-up" className="size-5" />
