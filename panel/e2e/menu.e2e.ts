@@ -87,6 +87,7 @@ describe('menus and route guards', () => {
       .poll(() => page.getByTestId('forbidden-card').textContent())
       .toContain('Bu sayfaya erişim izniniz bulunmuyor');
     expect(appPath(page)).toBe('/users');
+    expect(await page.title()).toBe('Kullanıcılar | Kelvora');
     await page.getByRole('link', { name: 'Anasayfaya Git' }).click();
     await waitForPath(page, '/dashboard');
   });
@@ -119,5 +120,6 @@ describe('menus and route guards', () => {
     await page.goto(env.url('/no/such/page'));
     await waitForPath(page, '/error/404');
     await expect.poll(() => page.getByTestId('not-found-card').textContent()).toContain('Sayfa Bulunamadı');
+    expect(await page.title()).toBe('Sayfa Bulunamadı | Kelvora');
   });
 });

@@ -16,7 +16,10 @@ function toRouteObject(
   table: readonly ModuleRouteDefinition[],
 ): RouteObject {
   const Page = definition.page ? lazyPage(definition.page) : undefined;
-  return { path: definition.path, element: <RouteElement definition={definition} routes={table} Page={Page} /> };
+  return {
+    path: definition.path,
+    element: <RouteElement definition={definition} routes={table} Page={Page} />,
+  };
 }
 
 /** The whole route tree: sign-in area, sign-out, then the signed-in frame with its two branches. */

@@ -1,6 +1,7 @@
 import { Suspense, useMemo, type ComponentType } from 'react';
 import { Navigate } from 'react-router';
 import { ForbiddenCard, isAllowed, usePermissionSet } from '@shell/permissions';
+import { PageHeader } from '@shell/frame/page-header';
 import type { ModuleRouteDefinition } from './define-routes';
 import { PageSpinner } from './page-spinner';
 import { RouteMetaContext, type RouteMeta } from './route-meta';
@@ -25,14 +26,21 @@ export function RouteElement({ definition, routes, Page }: RouteElementProps) {
     }),
     [definition],
   );
+  // The forbidden card still names the window after the page that was asked for.
+  const forbidden = (
+    <>
+      <PageHeader hidden />
+      <ForbiddenCard />
+    </>
+  );
   let content;
   if (!isAllowed(permissions, definition.guard)) {
-    content = <ForbiddenCard />;
+    content = forbidden;
   } else if (typeof definition.redirectTo === 'string') {
     content = <Navigate to={definition.redirectTo} replace />;
   } else if (definition.redirectTo) {
     const target = resolveFirstAllowed(definition.redirectTo.firstAllowed, routes, permissions);
-    content = target ? <Navigate to={target} replace /> : <ForbiddenCard />;
+    content = target ? <Navigate to={target} replace /> : forbidden;
   } else if (Page) {
     content = (
       <Suspense fallback={<PageSpinner />}>
@@ -40,7 +48,7 @@ export function RouteElement({ definition, routes, Page }: RouteElementProps) {
       </Suspense>
     );
   } else {
-    content = <ForbiddenCard />;
+    content = forbidden;
   }
   return (
     <RouteMetaContext.Provider value={meta}>
