@@ -66,6 +66,9 @@ public:
 
     // Exposed for testing: the slot choice of the construct and finish phases.
     int choose_slot(int unit);
+    // Exposed for testing: the improvement's running score, kept by adding
+    // each accepted swap's local change.
+    double tracked_score() const { return m_score; }
 
 private:
     void compute_attempts();

@@ -195,6 +195,27 @@ TEST(GeneratorTest, StoppingKeepsWhatWasPlaced)
     }
 }
 
+// The improvement prices each swap on the days and entities it touches only;
+// the running score must stay the full recount at every point.
+TEST(GeneratorTest, LocalSwapCostsAddUpToTheFullScore)
+{
+    auto shape = small_shape(13);
+    shape.hours_per_section = 36;
+    auto const instance = build_instance(shape);
+    auto generator = Generator::start(instance.model, instance.directory, quick(8));
+    ASSERT_TRUE(generator.has_value());
+    auto& run = *generator.value();
+    int checked = 0;
+    while (!run.progress().done) {
+        auto const progress = run.run(997);
+        if (progress.phase != Phase::Improve)
+            continue;
+        EXPECT_NEAR(run.search().tracked_score(), run.search().costs().score().total, 1e-6) << "after " << progress.steps << " steps";
+        ++checked;
+    }
+    EXPECT_GT(checked, 10);
+}
+
 TEST(GeneratorTest, UnknownBranchIsAnError)
 {
     Fixture fixture(2, { 0 });
