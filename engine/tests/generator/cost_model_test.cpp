@@ -1,4 +1,7 @@
 #include "generator/cost_model.h"
+#include "generator/search.h"
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +98,31 @@ TEST(CostModelTest, RemovingRestoresEveryCount)
     EXPECT_EQ(state.resource_day_busy(0, 1), 0);
     EXPECT_EQ(state.section_day_lessons(0, 1), 0);
     EXPECT_DOUBLE_EQ(costs.score().total, 0);
+}
+
+}
+}
+
+namespace kelvora::engine::generator {
+namespace {
+
+// One single lesson in an empty week: the first period of each of the five
+// days costs the same, so the choice among those ties must be uniform.
+TEST(SlotChoiceTest, TiesAreChosenUniformly)
+{
+    auto problem = one_branch(true, 1, 1);
+    std::array<int, week_days> chosen_days {};
+    for (std::uint32_t seed = 1; seed <= 1000; ++seed) {
+        GenerateOptions options;
+        options.seed = seed;
+        Search search(problem, options);
+        int const slot = search.choose_slot(0);
+        ASSERT_GE(slot, 0);
+        EXPECT_EQ(problem.period_of(slot), 0) << "a later period costs a late start";
+        ++chosen_days[static_cast<size_t>(problem.day_of(slot))];
+    }
+    for (int day = 0; day < 5; ++day)
+        EXPECT_NEAR(chosen_days[static_cast<size_t>(day)], 200, 50) << "day " << day;
 }
 
 }
