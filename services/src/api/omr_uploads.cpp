@@ -50,7 +50,7 @@ void write_file(const std::filesystem::path& file, std::string_view data)
 http::Response upload_sheets(http::Call& call)
 {
     auto company_id = call.company_id();
-    auto form = call.multipart();
+    const auto& form = call.multipart();
     auto images = form.files("images");
     if (images.empty())
         throw http::ApiError(http::ApiErrorCode::BadRequest, "Yüklenecek optik form görseli seçin.");

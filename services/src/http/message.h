@@ -29,6 +29,9 @@ struct Response {
     std::string content_type = "application/json; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
+    // What the request log shows instead of the path, when the path carries
+    // values that must not be logged (the route's pattern).
+    std::string log_path;
 
     static Response json(int status, const nlohmann::json& body);
     static Response empty(int status);

@@ -78,9 +78,11 @@ const nlohmann::json& Call::body() const
     return *m_body;
 }
 
-MultipartForm Call::multipart() const
+const MultipartForm& Call::multipart() const
 {
-    return parse_multipart(request.header("content-type"), request.body);
+    if (!m_multipart)
+        m_multipart = parse_multipart(request.header("content-type"), request.body);
+    return *m_multipart;
 }
 
 const Identity& Call::identity() const
@@ -214,8 +216,12 @@ Response Router::route(const Request& request, app::AppContext& app) const
                 if (!identity)
                     return error_response(ApiErrorCode::Unauthorized);
             }
+            bool has_params = !params.empty();
             Call call(request, app, Query::parse(request.query), std::move(identity), std::move(params));
-            return found->handler(call);
+            Response answer = found->handler(call);
+            if (has_params)
+                answer.log_path = found->path;
+            return answer;
         } catch (const ApiError& error) {
             return error.to_response();
         } catch (const nlohmann::json::exception&) {

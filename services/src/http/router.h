@@ -52,7 +52,7 @@ public:
     // The JSON body; an empty body is an empty object. Throws InvalidJson.
     const nlohmann::json& body() const;
     // The multipart body. Throws InvalidMultipart.
-    MultipartForm multipart() const;
+    const MultipartForm& multipart() const;
     [[nodiscard]] const Identity& identity() const;
     // The caller's institution. When the request names an institution under
     // key (query on GET, JSON body otherwise), it must be the caller's own.
@@ -63,6 +63,7 @@ private:
     std::optional<Identity> m_identity;
     std::map<std::string, std::string> m_path_params;
     mutable std::optional<nlohmann::json> m_body;
+    mutable std::optional<MultipartForm> m_multipart;
 };
 
 using Handler = std::function<Response(Call&)>;

@@ -160,7 +160,7 @@ asio::awaitable<void> run_http_session(SslStream stream, std::shared_ptr<const E
                 }
             }
         }
-        log_line(endpoint->name, method, request.path, response.status, start);
+        log_line(endpoint->name, method, response.log_path.empty() ? request.path : response.log_path, response.status, start);
         auto out = to_beast(response, header.version(), !close_after);
         tcp.expires_after(std::chrono::seconds(60));
         auto [write_error, written] = co_await bhttp::async_write(stream, out, use_nothrow);

@@ -80,6 +80,8 @@ test('a panel announcing itself gets its id; the paired reader reaches that pane
   assert.equal(image.status, 200);
   assert.equal(image.headers['content-type'], 'image/png');
   assert.deepEqual(Buffer.from(image.data), SAMPLE_PNG);
+  const imageName = sheets[0].path.split('/').at(-1);
+  assert.ok(s.stderr().includes('/uploads/:company/:name') && !s.stderr().includes(imageName), 'the log hides image names');
 
   assert.deepEqual(second.received.map(([e]) => e), ['connect_app'], 'the other panel saw nothing');
   reader.close();
