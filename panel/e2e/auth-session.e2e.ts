@@ -121,16 +121,20 @@ describe('an access token that expires', () => {
     // The open notifications list and the unread counters are both on screen.
     await page.getByRole('button', { name: /^Bildirimler/ }).click();
     await expect.poll(() => page.getByRole('dialog', { name: 'Bildirimler' }).isVisible()).toBe(true);
-    const rejected: string[] = [];
-    page.on('response', (res) => {
-      if (res.status() === 401) rejected.push(res.url());
+    // Every request the expired token goes out with; the first rejection ends the session and
+    // cancels the others, so their answers may never arrive.
+    const sent: string[] = [];
+    let expired = false;
+    page.on('request', (req) => {
+      if (expired && req.url().includes('/v1/')) sent.push(req.url());
     });
     await page.waitForTimeout(3500);
+    expired = true;
     // Coming back online refetches every query on screen at once, all with the expired token.
     await page.context().setOffline(true);
     await page.context().setOffline(false);
     await waitForPath(page, '/auth/login');
-    await expect.poll(() => rejected.length).toBeGreaterThanOrEqual(2);
+    expect(sent.length).toBeGreaterThanOrEqual(2);
     await page.waitForTimeout(300);
     expect(await toasts(page).count()).toBe(1);
     expect(await page.evaluate(() => history.length)).toBeLessThanOrEqual(3);

@@ -57,6 +57,22 @@ describe('signing in', () => {
     expect(appPath(page)).toBe('/dashboard?sekme=2');
   });
 
+  it.each([
+    ['a corrupt record', '{"v":1,"tokens":'],
+    [
+      'a record of another version',
+      JSON.stringify({ v: 2, tokens: { access: { token: 'x' } }, user: { id: 1 } }),
+    ],
+  ])('shows the login page for %s', async (_name, stored) => {
+    const page = await env.newPage((context) =>
+      context.addInitScript((text) => localStorage.setItem('kelvora.session.v1', text), stored),
+    );
+    await page.goto(env.url('/dashboard'));
+    await waitForPath(page, '/auth/login');
+    await expect.poll(() => page.getByRole('button', { name: 'İleri' }).isVisible()).toBe(true);
+    expect(await toasts(page).count()).toBe(0);
+  });
+
   it('keeps the form filled and shows the service message when the password is wrong', async () => {
     const page = await env.newPage();
     await page.goto(env.url('/auth/login'));

@@ -1,6 +1,6 @@
 import { lazy, Suspense } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
-import { SplashScreen } from '../boot/splash-screen';
+import { Spinner } from '../ui';
 import { AuthLayout } from './auth-layout';
 import { ForgotPasswordPage } from './forgot-password-page';
 import { LoginPage } from './login-page';
@@ -27,7 +27,7 @@ export const signInRoutes: RouteObject = {
       path: 'registration',
       handle: { title: 'Kayıt Ol' },
       element: (
-        <Suspense fallback={<SplashScreen />}>
+        <Suspense fallback={<Spinner label="Yükleniyor ..." className="mx-auto" />}>
           <RegistrationPage />
         </Suspense>
       ),
