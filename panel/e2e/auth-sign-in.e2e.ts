@@ -64,9 +64,9 @@ describe('signing in', () => {
       JSON.stringify({ v: 2, tokens: { access: { token: 'x' } }, user: { id: 1 } }),
     ],
   ])('shows the login page for %s', async (_name, stored) => {
-    const page = await env.newPage((context) =>
-      context.addInitScript((text) => localStorage.setItem('kelvora.session.v1', text), stored),
-    );
+    const page = await env.newPage(async (context) => {
+      await context.addInitScript((text) => localStorage.setItem('kelvora.session.v1', text), stored);
+    });
     await page.goto(env.url('/dashboard'));
     await waitForPath(page, '/auth/login');
     await expect.poll(() => page.getByRole('button', { name: 'İleri' }).isVisible()).toBe(true);
