@@ -194,6 +194,26 @@ describe('page frame', () => {
     }
   });
 
+  it('shows the user menu with the role, the branch list and the missing-workplace dot', async () => {
+    const page = await signedInPage(env, ADMIN, { layout: 'demo1' });
+    await page.getByRole('button', { name: 'Kullanıcı menüsü' }).first().click();
+    const menu = page.getByRole('menu');
+    await menu.getByText('Yönetici', { exact: true }).waitFor();
+    expect(await menu.textContent()).toContain('yonetici@demo.kelvora.test');
+    // The main branch has no online-payment workplace record yet.
+    await menu.getByRole('img', { name: 'Ödeme alma bilgileri eksik' }).waitFor();
+    await menu.getByRole('menuitem', { name: 'Şubeler' }).click();
+    const branches = page.getByRole('menu').last().getByRole('menuitem');
+    await expect
+      .poll(() => branches.allInnerTexts())
+      .toEqual([
+        expect.stringMatching(/Merkez Şube\s*Etkin şube/),
+        expect.stringContaining('Kadıköy Şubesi'),
+        expect.stringContaining('Ataşehir Şubesi'),
+        'Tümünü Gör',
+      ]);
+  });
+
   it('runs the guided tour once', async () => {
     const page = await signedInPage(env, ADMIN, { tour: true });
     const popover = page.locator('.driver-popover');
