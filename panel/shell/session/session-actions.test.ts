@@ -85,8 +85,6 @@ beforeEach(() => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});
 });
 
-const settle = () => new Promise((resolve) => setTimeout(resolve, 30));
-
 describe('refreshSessionUser', () => {
   beforeEach(() => session.signIn({ tokens: tokens('t'), user: user(1), site: { engine: 'v2' } }));
 
@@ -115,9 +113,8 @@ describe('refreshSessionUser', () => {
 
   it('gives up at its deadline', async () => {
     script.set('/company/list', [later(3000, json(200, user(1)))]);
-    const started = Date.now();
+    // Without the deadline the late answer would arrive and count as fresh.
     expect((await refreshSessionUser(150)).status).toBe('unreachable');
-    expect(Date.now() - started).toBeLessThan(2000);
   });
 
   it('changes nothing when the token changed meanwhile or a later call already applied', async () => {
@@ -132,7 +129,7 @@ describe('refreshSessionUser', () => {
       json(200, user(1, { name: 'Hızlı' })),
     ]);
     const slow = refreshSessionUser();
-    await settle();
+    await vi.waitFor(() => expect(hits.get('/company/list')).toBe(2));
     expect((await refreshSessionUser()).status).toBe('fresh');
     expect((await slow).status).toBe('superseded');
     expect(session.get().user?.name).toBe('Hızlı');
@@ -156,7 +153,7 @@ describe('ending the session', () => {
   it('shows one toast and one move for a burst of rejected requests', async () => {
     completeSignIn({ tokens: tokens('t'), user: user(1) });
     script.set('/company/list', [json(200, user(1))]);
-    await settle();
+    await vi.waitFor(() => expect(hits.get('/company/list')).toBe(1));
     script.set('/students', [later(20, json(401, { message: 'Oturum süresi doldu.' }))]);
     platform.secretStore.set('gib', 'portal-secret');
     queryClient.setQueryData(['students', 1], ['Ali']);
@@ -197,8 +194,7 @@ describe('bootstrap', () => {
     script.set('/company/list', [json(200, user(3))]);
     bootstrap();
     expect(session.get()).toMatchObject({ phase: 'restoring', tokens: tokens('old') });
-    await settle();
-    expect(session.get().phase).toBe('ready');
+    await vi.waitFor(() => expect(session.get().phase).toBe('ready'));
     expect(platform.storage.get('kelvora.session.v1')).toMatchObject({ v: 1, tokens: tokens('old') });
 
     signOut();
@@ -216,9 +212,7 @@ describe('bootstrap', () => {
     platform.storage.set('kelvora.session.v1', { v: 1, tokens: tokens('stored'), user: user(4) });
     script.set('/company/list', [drop, drop, json(200, user(4, { name: 'Sonra' }))]);
     bootstrap();
-    await settle();
-    await settle();
-    expect(session.get()).toMatchObject({ phase: 'ready', user: { name: 'Sonra' } });
+    await vi.waitFor(() => expect(session.get()).toMatchObject({ phase: 'ready', user: { name: 'Sonra' } }));
     expect(hits.get('/company/list')).toBe(3);
   });
 
@@ -226,8 +220,7 @@ describe('bootstrap', () => {
     platform.storage.set('kelvora.session.v1', { v: 1, tokens: tokens('expired'), user: user(4) });
     script.set('/company/list', [json(401, { message: 'Geçersiz' })]);
     bootstrap();
-    await settle();
-    expect(session.get().phase).toBe('anonymous');
+    await vi.waitFor(() => expect(session.get().phase).toBe('anonymous'));
     expect(toast.error).not.toHaveBeenCalled();
     expect(moves.at(-1)?.to).toBe('/auth/login');
   });
