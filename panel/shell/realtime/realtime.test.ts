@@ -29,15 +29,24 @@ describe('countOf', () => {
 describe('local adjustments', () => {
   function cacheWith(...entries: Array<[unknown, unknown, UnreadCounters]>) {
     const client = new QueryClient();
-    for (const [company, user, counters] of entries) client.setQueryData(unreadKeys.list(company, user), counters);
+    for (const [company, user, counters] of entries)
+      client.setQueryData(unreadKeys.list(company, user), counters);
     return client;
   }
 
   it('lowers the message count of every cached counter, reading numeric text', () => {
-    const client = cacheWith([1, 1, { messages_unread_count: '3', notifications_unread_count: 2 }], [2, 1, { messages_unread_count: 5 }]);
+    const client = cacheWith(
+      [1, 1, { messages_unread_count: '3', notifications_unread_count: 2 }],
+      [2, 1, { messages_unread_count: 5 }],
+    );
     decreaseMessageCount(client, 2);
-    expect(client.getQueryData<UnreadCounters>(unreadKeys.list(1, 1))).toEqual({ messages_unread_count: 1, notifications_unread_count: 2 });
-    expect(countOf(client.getQueryData<UnreadCounters>(unreadKeys.list(2, 1))?.messages_unread_count)).toBe(3);
+    expect(client.getQueryData<UnreadCounters>(unreadKeys.list(1, 1))).toEqual({
+      messages_unread_count: 1,
+      notifications_unread_count: 2,
+    });
+    expect(countOf(client.getQueryData<UnreadCounters>(unreadKeys.list(2, 1))?.messages_unread_count)).toBe(
+      3,
+    );
   });
 
   it('never shows a negative count after lowering too far, and clears notifications to 0', () => {
