@@ -18,8 +18,10 @@ export function scrollTarget(): HTMLElement | Window {
   return window;
 }
 
+const isWindow = (target: HTMLElement | Window): target is Window => target === window;
+
 function scrollTopOf(target: HTMLElement | Window): number {
-  return target instanceof Window ? window.scrollY : target.scrollTop;
+  return isWindow(target) ? window.scrollY : target.scrollTop;
 }
 
 function stickyHeaderHeight(): number {
@@ -30,7 +32,7 @@ function stickyHeaderHeight(): number {
 function scrollToElement(element: HTMLElement) {
   const target = scrollTarget();
   const offset = stickyHeaderHeight();
-  if (target instanceof Window) {
+  if (isWindow(target)) {
     window.scrollTo({ top: element.getBoundingClientRect().top + window.scrollY - offset });
   } else {
     const top =
