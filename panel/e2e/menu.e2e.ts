@@ -117,6 +117,11 @@ describe('menus and route guards', () => {
       .toBe('page');
     expect(await page.title()).toBe('Ödeme Oluştur | Kelvora');
 
+    // Full-screen pages leave the layout and its menu for a slim bar.
+    await page.goto(env.url('/meetings/live/5'));
+    await page.locator('[data-layout="fullscreen"]').getByTestId('placeholder-card').waitFor();
+    expect(await page.getByTestId('sidebar-nav').count()).toBe(0);
+
     await page.goto(env.url('/no/such/page'));
     await waitForPath(page, '/error/404');
     await expect.poll(() => page.getByTestId('not-found-card').textContent()).toContain('Sayfa Bulunamadı');
