@@ -28,7 +28,7 @@ for (const file of readdirSync(dir).filter((f) => f.endsWith('.xml'))) {
     }
   }
 }
-const reportOf = { 'c++': 'ctest.xml', panel: 'panel.xml', e2e: 'e2e.xml', lint: 'lint.xml' };
+const reportOf = { 'c++': 'ctest.xml', panel: 'panel.xml', e2e: 'e2e.xml', lint: 'lint.xml', asan: 'asan.xml' };
 for (const suite of failedSuites) {
   if (!failedInReports.has(reportOf[suite])) {
     console.error(`suite ${suite} failed outside its tests`);
