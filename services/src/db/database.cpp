@@ -1,12 +1,32 @@
 #include "db/database.h"
 
 #include "db/migrations.h"
+#include "db/turkish_fold.h"
 
 namespace kelvora::db {
 
 namespace {
+
 constexpr int k_readers = 4;
+
+void fold_function(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    if (!text) {
+        sqlite3_result_null(context);
+        return;
+    }
+    auto folded = turkish_fold(std::string_view{text, static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]))});
+    sqlite3_result_text(context, folded.data(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
+
+// kelvora_fold(text): Turkish lower case, for searches.
+void add_functions(sqlite3* db)
+{
+    sqlite3_create_function(db, "kelvora_fold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, fold_function, nullptr, nullptr);
+}
+
+}  // namespace
 
 void throw_sqlite(sqlite3* db, std::string_view what)
 {
@@ -173,6 +193,7 @@ Database::Database(const std::filesystem::path& file)
         throw DatabaseError("Veritabanı açılamadı: " + message, SQLITE_CANTOPEN);
     }
     sqlite3_busy_timeout(m_writer.db, 5000);
+    add_functions(m_writer.db);
     {
         auto s = session();
         s.exec("PRAGMA journal_mode=WAL");
@@ -187,6 +208,7 @@ Database::Database(const std::filesystem::path& file)
         if (sqlite3_open_v2(file.c_str(), &reader->db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             break;  // reads fall back to the writing connection
         sqlite3_busy_timeout(reader->db, 5000);
+        add_functions(reader->db);
         m_readers.push_back(std::move(reader));
     }
 }

@@ -1,5 +1,6 @@
 #include "db/record_store.h"
 
+#include "db/turkish_fold.h"
 #include "http/api_error.h"
 
 #include <chrono>
@@ -177,9 +178,9 @@ void run_list(Session& session, std::string_view collection, std::int64_t compan
         where += " AND (";
         for (std::size_t i = 0; i < query.search_fields.size(); ++i) {
             where += i ? " OR " : "";
-            where += "json_extract(data, ?) LIKE ? ESCAPE '\\'";
+            where += "kelvora_fold(json_extract(data, ?)) LIKE ? ESCAPE '\\'";
             values.emplace_back(field_path(query.search_fields[i]));
-            values.emplace_back(like_pattern(*query.search));
+            values.emplace_back(like_pattern(turkish_fold(*query.search)));
         }
         where += ")";
     }

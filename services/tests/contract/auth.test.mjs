@@ -2,7 +2,15 @@
 // the token rules, registration's field messages, branch change and scoping.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { ADMIN, FINANCE, MAINTENANCE, TWO_FACTOR, isErrorBody, latestCode, startServices } from './support.mjs';
+import {
+  ADMIN,
+  FINANCE,
+  MAINTENANCE,
+  TWO_FACTOR,
+  isErrorBody,
+  latestCode,
+  startServices,
+} from './support.mjs';
 
 let s;
 before(async () => {
@@ -24,7 +32,8 @@ const FIELD_RULES = [
   ['davet kodu', 'invitation_code'],
   ['şifre', 'password'],
 ];
-const fieldOf = (message) => FIELD_RULES.find(([words]) => message.toLocaleLowerCase('tr').includes(words))?.[1];
+const fieldOf = (message) =>
+  FIELD_RULES.find(([words]) => message.toLocaleLowerCase('tr').includes(words))?.[1];
 
 let phoneCounter = 0;
 const newPhone = () => `55${String(10000000 + phoneCounter++ * 7919).slice(-8)}`;
@@ -75,7 +84,11 @@ describe('login', () => {
   test('the roles of the other seeded accounts', async () => {
     const finance = (await s.login(FINANCE)).user;
     assert.ok(finance.authorization_keys.length > 0);
-    assert.ok(finance.authorization_keys.every((key) => /^ROLE_(FINANCE|CURRENT_ACCOUNTS|BALANCE_TRANSFER|DASHBOARD|REPORTS|ACCOUNT_SETTINGS)/.test(key)));
+    assert.ok(
+      finance.authorization_keys.every((key) =>
+        /^ROLE_(FINANCE|CURRENT_ACCOUNTS|BALANCE_TRANSFER|DASHBOARD|REPORTS|ACCOUNT_SETTINGS)/.test(key),
+      ),
+    );
     assert.ok(!finance.authorization_keys.includes('ROLE_APPLICATIONS'));
     const maintenance = (await s.login(MAINTENANCE)).user;
     assert.equal(maintenance.company.is_maintance, true);
@@ -113,21 +126,28 @@ describe('two-factor sign-in', () => {
     assert.equal(wrong.status, 401);
     assert.ok(isErrorBody(wrong.data));
 
-    const ok = await s.api.post('/auth/two-factor', { id: String(first.data.user.id), code: code.toLowerCase() });
+    const ok = await s.api.post('/auth/two-factor', {
+      id: String(first.data.user.id),
+      code: code.toLowerCase(),
+    });
     assert.equal(ok.status, 200, JSON.stringify(ok.data));
     assert.ok(ok.data.tokens.access.token);
     assert.equal(ok.data.user.id, first.data.user.id);
 
     const again = await s.api.post('/auth/two-factor', { id: first.data.user.id, code });
     assert.equal(again.status, 401, 'a code works once');
-    assert.ok(!s.stderr().includes(code) && !s.stderr().includes(password), 'the request log holds no codes or passwords');
+    assert.ok(
+      !s.stderr().includes(code) && !s.stderr().includes(password),
+      'the request log holds no codes or passwords',
+    );
   });
 
   test('five wrong guesses use the code up', async () => {
     const { password } = s.account(TWO_FACTOR);
     const first = await s.api.post('/auth/login', { email: TWO_FACTOR, password });
     const code = await latestCode(s, TWO_FACTOR);
-    for (let i = 0; i < 5; i++) await s.api.post('/auth/two-factor', { id: first.data.user.id, code: '222222' });
+    for (let i = 0; i < 5; i++)
+      await s.api.post('/auth/two-factor', { id: first.data.user.id, code: '222222' });
     const res = await s.api.post('/auth/two-factor', { id: first.data.user.id, code });
     assert.equal(res.status, 401);
   });
@@ -141,16 +161,34 @@ describe('forgotten password', () => {
     assert.equal(forgot.data.email, FINANCE);
     const code = await latestCode(s, FINANCE);
 
-    const weak = await s.api.post('/auth/reset-password', { email: FINANCE, token: code, password: 'sifre123' });
+    const weak = await s.api.post('/auth/reset-password', {
+      email: FINANCE,
+      token: code,
+      password: 'sifre123',
+    });
     assert.equal(weak.status, 400);
-    assert.equal(weak.data.message, '8 Karakter, Bir Büyük Harf, Bir Küçük Harf, Bir Sayı ve Bir Özel Durum Karakteri İçermelidir');
-    const wrong = await s.api.post('/auth/reset-password', { email: FINANCE, token: 'AAAAAA', password: 'Yeni.Sifre42' });
+    assert.equal(
+      weak.data.message,
+      '8 Karakter, Bir Büyük Harf, Bir Küçük Harf, Bir Sayı ve Bir Özel Durum Karakteri İçermelidir',
+    );
+    const wrong = await s.api.post('/auth/reset-password', {
+      email: FINANCE,
+      token: 'AAAAAA',
+      password: 'Yeni.Sifre42',
+    });
     assert.equal(wrong.status, 400);
     assert.ok(isErrorBody(wrong.data));
 
-    const reset = await s.api.post('/auth/reset-password', { email: FINANCE, token: code, password: 'Yeni.Sifre42' });
+    const reset = await s.api.post('/auth/reset-password', {
+      email: FINANCE,
+      token: code,
+      password: 'Yeni.Sifre42',
+    });
     assert.equal(reset.status, 200, JSON.stringify(reset.data));
-    assert.equal((await s.api.post('/auth/login', { email: FINANCE, password: s.account(FINANCE).password })).status, 401);
+    assert.equal(
+      (await s.api.post('/auth/login', { email: FINANCE, password: s.account(FINANCE).password })).status,
+      401,
+    );
     assert.equal((await s.api.post('/auth/login', { email: FINANCE, password: 'Yeni.Sifre42' })).status, 200);
     assert.equal((await s.api.get('/company/list', s.auth(old))).status, 401);
     s.account(FINANCE).password = 'Yeni.Sifre42';
@@ -180,7 +218,11 @@ describe('institution registration', () => {
     assert.equal(again.status, 429);
     assert.ok(isErrorBody(again.data));
     for (const bad of ['4321234567', '53212345', 'abc']) {
-      assert.equal((await s.api.post('/company/register/phone-code', { contact_phone: bad })).status, 400, bad);
+      assert.equal(
+        (await s.api.post('/company/register/phone-code', { contact_phone: bad })).status,
+        400,
+        bad,
+      );
     }
   });
 
@@ -213,7 +255,12 @@ describe('institution registration', () => {
   test('a valid registration signs in the new institution, which sees none of the seeded data', async () => {
     const phone = newPhone();
     const code = await phoneCode(phone);
-    const body = registration({ contact_phone: phone, phone_code: code, tax_number: '0123456789', web_site: 'https://gunes.example.com' });
+    const body = registration({
+      contact_phone: phone,
+      phone_code: code,
+      tax_number: '0123456789',
+      web_site: 'https://gunes.example.com',
+    });
     const res = await s.api.post('/company/create', body);
     assert.equal(res.status, 200, JSON.stringify(res.data));
     const fresh = res.data;
@@ -224,7 +271,10 @@ describe('institution registration', () => {
 
     const admin = await s.login(ADMIN);
     const seeded = admin.user.company_id;
-    const own = await s.api.get('/registration/certain/list', { params: { id: mine, page: 1, limit: 10 }, ...s.auth(fresh) });
+    const own = await s.api.get('/registration/certain/list', {
+      params: { id: mine, page: 1, limit: 10 },
+      ...s.auth(fresh),
+    });
     assert.equal(own.status, 200);
     assert.equal(own.data.totalResults, 0);
 
@@ -242,7 +292,11 @@ describe('institution registration', () => {
       assert.ok(isErrorBody(probe.data));
       assert.ok(!JSON.stringify(probe.data).includes('results'));
     }
-    const jump = await s.api.post('/auth/change/branch', { ...admin.user, company_id: mine, company: { id: mine } }, s.auth(admin));
+    const jump = await s.api.post(
+      '/auth/change/branch',
+      { ...admin.user, company_id: mine, company: { id: mine } },
+      s.auth(admin),
+    );
     assert.equal(jump.status, 403);
 
     const reused = await s.api.post('/company/create', body);
@@ -254,25 +308,40 @@ describe('session calls', () => {
   test('branch change answers a fresh sign-in for the branch and retires the old token', async () => {
     const admin = await s.login(ADMIN);
     const branch = admin.user.branches.find((b) => b.id !== admin.user.company_id);
-    const res = await s.api.post('/auth/change/branch', { ...admin.user, company_id: branch.id, company: branch }, s.auth(admin));
+    const res = await s.api.post(
+      '/auth/change/branch',
+      { ...admin.user, company_id: branch.id, company: branch },
+      s.auth(admin),
+    );
     assert.equal(res.status, 200, JSON.stringify(res.data));
     assert.equal(res.data.user.company_id, branch.id);
     assert.equal(res.data.user.company.id, branch.id);
     assert.notEqual(res.data.tokens.access.token, admin.tokens.access.token);
     assert.equal((await s.api.get('/company/list', s.auth(admin))).status, 401);
 
-    const fresh = await s.api.get('/company/list', { params: { user_id: admin.user.id, company_id: branch.id }, ...s.auth(res.data) });
+    const fresh = await s.api.get('/company/list', {
+      params: { user_id: admin.user.id, company_id: branch.id },
+      ...s.auth(res.data),
+    });
     assert.equal(fresh.status, 200);
     assert.equal(fresh.data.company.id, branch.id);
     assert.equal(fresh.data.id, admin.user.id);
     // The token is for the branch now; naming the former one is refused.
-    const former = await s.api.get('/company/list', { params: { user_id: admin.user.id, company_id: admin.user.company_id }, ...s.auth(res.data) });
+    const former = await s.api.get('/company/list', {
+      params: { user_id: admin.user.id, company_id: admin.user.company_id },
+      ...s.auth(res.data),
+    });
     assert.equal(former.status, 403);
   });
 
   test('401 without a token, with an unknown one, or the refresh token', async () => {
     const admin = await s.login(ADMIN);
-    for (const headers of [{}, { Authorization: 'Bearer yok' }, { Authorization: `Bearer ${admin.tokens.refresh.token}` }, { Authorization: admin.tokens.access.token }]) {
+    for (const headers of [
+      {},
+      { Authorization: 'Bearer yok' },
+      { Authorization: `Bearer ${admin.tokens.refresh.token}` },
+      { Authorization: admin.tokens.access.token },
+    ]) {
       const res = await s.api.get('/company/list', { headers });
       assert.equal(res.status, 401);
       assert.ok(isErrorBody(res.data));
@@ -282,25 +351,36 @@ describe('session calls', () => {
   test('paging envelope of a list', async () => {
     const admin = await s.login(ADMIN);
     const id = admin.user.company_id;
-    const res = await s.api.get('/registration/certain/list', { params: { id, page: 2, limit: 10, sortBy: 'asc' }, ...s.auth(admin) });
+    const res = await s.api.get('/registration/certain/list', {
+      params: { id, page: 2, limit: 10, sortBy: 'asc' },
+      ...s.auth(admin),
+    });
     assert.equal(res.status, 200);
     const { results, page, limit, totalResults, totalPages } = res.data;
     assert.equal(page, 2);
     assert.equal(limit, 10);
     assert.equal(results.length, 10);
     assert.equal(totalPages, Math.ceil(totalResults / 10));
-    assert.ok(results.every((r) => r.company_id === id && r.state === 'certain' && /^\d{11}$/.test(r.identity)));
+    assert.ok(
+      results.every((r) => r.company_id === id && r.state === 'certain' && /^\d{11}$/.test(r.identity)),
+    );
     assert.ok(results[0].id < results[9].id);
   });
 
   test('CORS preflight from the desktop origin', async () => {
     const res = await s.api.options('/auth/login', {
-      headers: { Origin: 'kelvora://app', 'Access-Control-Request-Method': 'POST', 'Access-Control-Request-Headers': 'authorization,content-type' },
+      headers: {
+        Origin: 'kelvora://app',
+        'Access-Control-Request-Method': 'POST',
+        'Access-Control-Request-Headers': 'authorization,content-type',
+      },
     });
     assert.equal(res.status, 204);
     assert.equal(res.headers['access-control-allow-origin'], 'kelvora://app');
     assert.match(res.headers['access-control-allow-headers'], /Authorization/);
-    const foreign = await s.api.options('/auth/login', { headers: { Origin: 'https://baska.example', 'Access-Control-Request-Method': 'POST' } });
+    const foreign = await s.api.options('/auth/login', {
+      headers: { Origin: 'https://baska.example', 'Access-Control-Request-Method': 'POST' },
+    });
     assert.equal(foreign.status, 403);
     assert.equal(foreign.headers['access-control-allow-origin'], undefined);
   });

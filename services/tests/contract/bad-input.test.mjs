@@ -11,7 +11,10 @@ let snapshot;
 
 // What a bad request must leave as it was.
 async function state() {
-  const list = await s.api.get('/registration/certain/list', { params: { id: admin.user.company_id, limit: 1 }, ...s.auth(admin) });
+  const list = await s.api.get('/registration/certain/list', {
+    params: { id: admin.user.company_id, limit: 1 },
+    ...s.auth(admin),
+  });
   const uploads = join(s.dir, 'uploads');
   return {
     registrations: list.data.totalResults,
@@ -37,7 +40,10 @@ function assertTurkishError(res, status, what) {
 
 test('malformed JSON', async () => {
   for (const body of ['{"email":', '[1,2', 'not json', '{"email":"a@b.c","password":"x"}}']) {
-    const res = await s.api.post('/auth/login', body, { headers: { 'Content-Type': 'application/json' }, transformRequest: [(d) => d] });
+    const res = await s.api.post('/auth/login', body, {
+      headers: { 'Content-Type': 'application/json' },
+      transformRequest: [(d) => d],
+    });
     assertTurkishError(res, 400, body);
   }
   const phone = await s.api.post('/company/register/phone-code', '{"contact_phone":"5321234567"', {
@@ -51,8 +57,12 @@ test('a truncated multipart body stores no image', async () => {
   const png = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 1, 2, 3, 4]);
   const boundary = '----kelvoraKesik';
   const whole = Buffer.concat([
-    Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="company_id"\r\n\r\n${admin.user.company_id}\r\n`),
-    Buffer.from(`--${boundary}\r\nContent-Disposition: form-data; name="images"; filename="a.png"\r\nContent-Type: image/png\r\n\r\n`),
+    Buffer.from(
+      `--${boundary}\r\nContent-Disposition: form-data; name="company_id"\r\n\r\n${admin.user.company_id}\r\n`,
+    ),
+    Buffer.from(
+      `--${boundary}\r\nContent-Disposition: form-data; name="images"; filename="a.png"\r\nContent-Type: image/png\r\n\r\n`,
+    ),
     png,
     Buffer.from(`\r\n--${boundary}--\r\n`),
   ]);
@@ -61,7 +71,9 @@ test('a truncated multipart body stores no image', async () => {
     const res = await s.omr.post('/omr/form/upload', whole.subarray(0, cut), { headers });
     assertTurkishError(res, 400, `cut at ${cut}`);
   }
-  const missing = await s.omr.post('/omr/form/upload', whole, { headers: { ...headers, 'Content-Type': 'multipart/form-data' } });
+  const missing = await s.omr.post('/omr/form/upload', whole, {
+    headers: { ...headers, 'Content-Type': 'multipart/form-data' },
+  });
   assertTurkishError(missing, 400, 'no boundary');
   const notImage = Buffer.from(whole.toString('latin1').replace('\x89PNG', 'GIF8'), 'latin1');
   assertTurkishError(await s.omr.post('/omr/form/upload', notImage, { headers }), 400, 'not an image');
@@ -89,9 +101,16 @@ test('SQL in a query is only text', async () => {
     assert.equal(res.data.totalResults, 0, search);
   }
   for (const bad of [`${id} OR 1=1`, `${id};DELETE FROM records`, '-1 UNION SELECT 1']) {
-    assertTurkishError(await s.api.get('/registration/certain/list', { params: { id: bad }, ...s.auth(admin) }), 400, bad);
+    assertTurkishError(
+      await s.api.get('/registration/certain/list', { params: { id: bad }, ...s.auth(admin) }),
+      400,
+      bad,
+    );
   }
-  const paging = await s.api.get('/registration/certain/list', { params: { id, page: '1;DROP', limit: 'abc' }, ...s.auth(admin) });
+  const paging = await s.api.get('/registration/certain/list', {
+    params: { id, page: '1;DROP', limit: 'abc' },
+    ...s.auth(admin),
+  });
   assert.equal(paging.status, 200);
   assert.equal(paging.data.page, 1);
   assert.equal(paging.data.limit, 10);
@@ -107,7 +126,11 @@ test('unknown paths and wrong methods', async () => {
     ['put', '/company/create', 405],
   ];
   for (const [method, path, status] of cases) {
-    assertTurkishError(await s.api.request({ method, url: path, ...s.auth(admin) }), status, `${method} ${path}`);
+    assertTurkishError(
+      await s.api.request({ method, url: path, ...s.auth(admin) }),
+      status,
+      `${method} ${path}`,
+    );
   }
   assertTurkishError(await s.omr.get('/yok'), 404, 'omr');
   const site = await s.site.get('/../tls/key.pem');

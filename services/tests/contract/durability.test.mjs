@@ -30,7 +30,9 @@ test('every answered write survives SIGKILL', async () => {
 
   const again = await startServices({ dataDir: s.dir, reset: false });
   try {
-    const stored = new Set((await again.outbox()).filter((item) => item.channel === 'sms').map((item) => item.to));
+    const stored = new Set(
+      (await again.outbox()).filter((item) => item.channel === 'sms').map((item) => item.to),
+    );
     const lost = answered.filter((phone) => !stored.has(phone));
     assert.deepEqual(lost, [], `${lost.length} of ${answered.length} answered writes were lost`);
     // The seeded accounts are still the ones written before the kill.

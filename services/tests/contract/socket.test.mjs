@@ -16,27 +16,6 @@ after(async () => {
   await s?.stop();
 });
 
-// A panel as the exam-procedures page uses it: announce on every connect,
-// collect what arrives.
-function panel(origin, ca, options = {}) {
-  const socket = io(origin, { ca, transports: ['websocket'], forceNew: true, ...options });
-  const received = [];
-  for (const event of ['connect_app', 'listenWebQrCode', 'webDocumentScannerImages', 'loadingWeb'])
-    socket.on(event, (payload) => received.push([event, payload]));
-  socket.on('connect', () => socket.emit('socket_info'));
-  const appId = () =>
-    new Promise((ok) => {
-      const seen = received.filter(([e]) => e === 'connect_app').length;
-      const check = () => {
-        const ids = received.filter(([e]) => e === 'connect_app');
-        if (ids.length > seen) ok(ids.at(-1)[1]);
-        else setTimeout(check, 10);
-      };
-      check();
-    });
-  return { socket, received, appId };
-}
-
 const until = async (condition, what, ms = 5000) => {
   const end = Date.now() + ms;
   while (!condition()) {
@@ -45,74 +24,157 @@ const until = async (condition, what, ms = 5000) => {
   }
 };
 
-test('a panel announcing itself gets its id; the paired reader reaches that panel only', async () => {
-  const first = panel(s.omrOrigin, s.ca);
-  const second = panel(s.omrOrigin, s.ca);
-  const [firstId, secondId] = await Promise.all([first.appId(), second.appId()]);
-  assert.equal(firstId, first.socket.id);
-  assert.notEqual(firstId, secondId);
+// A panel as the exam-procedures page uses it: announce on every connect,
+// collect what arrives.
+function panel(origin, ca, options = {}) {
+  const socket = io(origin, {
+    ca,
+    transports: ['websocket'],
+    forceNew: true,
+    ...options,
+  });
+  const received = [];
+  for (const event of ['connect_app', 'listenWebQrCode', 'webDocumentScannerImages', 'loadingWeb'])
+    socket.on(event, (payload) => received.push([event, payload]));
+  socket.on('connect', () => socket.emit('socket_info'));
+  // The id of the next "connect_app" to arrive.
+  const appId = async () => {
+    const seen = received.filter(([e]) => e === 'connect_app').length;
+    await until(() => received.filter(([e]) => e === 'connect_app').length > seen, 'connect_app', 15000);
+    return received.filter(([e]) => e === 'connect_app').at(-1)[1];
+  };
+  return { socket, received, appId };
+}
 
-  const reader = new MobileReader({ omrOrigin: s.omrOrigin, ca: s.ca, token: admin.tokens.access.token, companyId: admin.user.company_id });
-  await reader.connected();
-  const uniqueKey = `token_${Date.now()}`;
-  assert.equal((await reader.sendSheets([{ path: 'x' }])).ok, false, 'nothing goes out before pairing');
-  const pairing = await reader.pair({ company: 'Kelvora', name: 'Selin', surname: 'Aydemir', company_id: admin.user.company_id, uniqueKey, webQrSocketId: firstId });
-  assert.equal(pairing.ok, true);
+test(
+  'a panel announcing itself gets its id; the paired reader reaches that panel only',
+  { timeout: 60000 },
+  async () => {
+    const first = panel(s.omrOrigin, s.ca);
+    const second = panel(s.omrOrigin, s.ca);
+    const reader = new MobileReader({
+      omrOrigin: s.omrOrigin,
+      ca: s.ca,
+      token: admin.tokens.access.token,
+      companyId: admin.user.company_id,
+    });
+    try {
+      const [firstId, secondId] = await Promise.all([first.appId(), second.appId()]);
+      assert.equal(firstId, first.socket.id);
+      assert.notEqual(firstId, secondId);
 
-  await reader.progress(30);
-  const references = await reader.upload([{ name: 'optik-1.png', data: SAMPLE_PNG }, { name: 'optik-2.png', data: SAMPLE_PNG }]);
-  assert.equal(references.length, 2);
-  await reader.progress(100, false);
-  const forged = { uri: 'https://baska.example/iz.png', path: '../../tls/key.pem' };
-  assert.equal((await reader.sendSheets([...references, forged])).ok, true);
+      await reader.connected();
+      const uniqueKey = `token_${Date.now()}`;
+      assert.equal((await reader.sendSheets([{ path: 'x' }])).ok, false, 'nothing goes out before pairing');
+      const pairing = await reader.pair({
+        company: 'Kelvora',
+        name: 'Selin',
+        surname: 'Aydemir',
+        company_id: admin.user.company_id,
+        uniqueKey,
+        webQrSocketId: firstId,
+      });
+      assert.equal(pairing.ok, true);
 
-  await until(() => first.received.some(([e]) => e === 'webDocumentScannerImages'), 'the sheets');
-  const events = first.received.filter(([e]) => e !== 'connect_app');
-  assert.deepEqual(events.map(([e]) => e), ['listenWebQrCode', 'loadingWeb', 'loadingWeb', 'webDocumentScannerImages']);
-  assert.deepEqual(events[0][1], { uniqueKey });
-  assert.deepEqual(events[1][1], { loading: true, percent: 30 });
-  assert.deepEqual(events[2][1], { loading: false, percent: 100 });
-  const sheets = events[3][1];
-  assert.deepEqual(sheets.map((sheet) => sheet.path), references.map((r) => r.path), 'the forged reference is dropped');
+      await reader.progress(30);
+      const references = await reader.upload([
+        { name: 'optik-1.png', data: SAMPLE_PNG },
+        { name: 'optik-2.png', data: SAMPLE_PNG },
+      ]);
+      assert.equal(references.length, 2);
+      await reader.progress(100, false);
+      const forged = {
+        uri: 'https://baska.example/iz.png',
+        path: '../../tls/key.pem',
+      };
+      assert.equal((await reader.sendSheets([...references, forged])).ok, true);
 
-  // The sheet image is served at its address on the OMR origin.
-  const image = await s.omr.get(`${s.omrOrigin}${sheets[0].uri}`, { responseType: 'arraybuffer' });
-  assert.equal(image.status, 200);
-  assert.equal(image.headers['content-type'], 'image/png');
-  assert.deepEqual(Buffer.from(image.data), SAMPLE_PNG);
-  const imageName = sheets[0].path.split('/').at(-1);
-  assert.ok(s.stderr().includes('/uploads/:company/:name') && !s.stderr().includes(imageName), 'the log hides image names');
+      await until(() => first.received.some(([e]) => e === 'webDocumentScannerImages'), 'the sheets');
+      const events = first.received.filter(([e]) => e !== 'connect_app');
+      assert.deepEqual(
+        events.map(([e]) => e),
+        ['listenWebQrCode', 'loadingWeb', 'loadingWeb', 'webDocumentScannerImages'],
+      );
+      assert.deepEqual(events[0][1], { uniqueKey });
+      assert.deepEqual(events[1][1], { loading: true, percent: 30 });
+      assert.deepEqual(events[2][1], { loading: false, percent: 100 });
+      const sheets = events[3][1];
+      assert.deepEqual(
+        sheets.map((sheet) => sheet.path),
+        references.map((r) => r.path),
+        'the forged reference is dropped',
+      );
 
-  assert.deepEqual(second.received.map(([e]) => e), ['connect_app'], 'the other panel saw nothing');
-  reader.close();
-  first.socket.close();
-  second.socket.close();
-});
+      // The sheet image is served at its address on the OMR origin.
+      const image = await s.omr.get(`${s.omrOrigin}${sheets[0].uri}`, {
+        responseType: 'arraybuffer',
+      });
+      assert.equal(image.status, 200);
+      assert.equal(image.headers['content-type'], 'image/png');
+      assert.deepEqual(Buffer.from(image.data), SAMPLE_PNG);
+      const imageName = sheets[0].path.split('/').at(-1);
+      await until(() => s.stderr().includes('/uploads/:company/:name'), 'the log line of the image');
+      assert.ok(!s.stderr().includes(imageName), 'the log hides image names');
 
-test('pairing with an id that is not an announced panel fails', async () => {
-  const quiet = io(s.omrOrigin, { ca: s.ca, transports: ['websocket'], forceNew: true });
-  await new Promise((ok) => quiet.once('connect', ok));
-  const reader = new MobileReader({ omrOrigin: s.omrOrigin, ca: s.ca, token: admin.tokens.access.token, companyId: admin.user.company_id });
-  await reader.connected();
-  for (const webQrSocketId of [quiet.id, 'uydurma-kimlik', '']) {
-    const answer = await reader.pair({ uniqueKey: 'token_1', webQrSocketId });
-    assert.equal(answer.ok, false, webQrSocketId);
-    assert.equal(typeof answer.message, 'string');
+      assert.deepEqual(
+        second.received.map(([e]) => e),
+        ['connect_app'],
+        'the other panel saw nothing',
+      );
+    } finally {
+      reader.close();
+      first.socket.close();
+      second.socket.close();
+    }
+  },
+);
+
+test('pairing with an id that is not an announced panel fails', { timeout: 60000 }, async () => {
+  const quiet = io(s.omrOrigin, {
+    ca: s.ca,
+    transports: ['websocket'],
+    forceNew: true,
+  });
+  const reader = new MobileReader({
+    omrOrigin: s.omrOrigin,
+    ca: s.ca,
+    token: admin.tokens.access.token,
+    companyId: admin.user.company_id,
+  });
+  try {
+    await new Promise((ok) => quiet.once('connect', ok));
+    await reader.connected();
+    for (const webQrSocketId of [quiet.id, 'uydurma-kimlik', '']) {
+      const answer = await reader.pair({
+        uniqueKey: 'token_1',
+        webQrSocketId,
+      });
+      assert.equal(answer.ok, false, webQrSocketId);
+      assert.equal(typeof answer.message, 'string');
+    }
+  } finally {
+    reader.close();
+    quiet.close();
   }
-  reader.close();
-  quiet.close();
 });
 
-test('the client reconnects by itself after the service restarts', async () => {
+test('the client reconnects by itself after the service restarts', { timeout: 60000 }, async () => {
   const own = await startServices();
   const ports = own.ports;
-  const client = panel(own.omrOrigin, own.ca, { reconnectionDelay: 100, reconnectionDelayMax: 300 });
+  const client = panel(own.omrOrigin, own.ca, {
+    reconnectionDelay: 100,
+    reconnectionDelayMax: 300,
+  });
   const before = await client.appId();
   const stopped = await own.stop({ keepData: true });
   assert.deepEqual(stopped, { code: 0, signal: null }, 'SIGTERM ends the services cleanly');
   await until(() => !client.socket.connected, 'the disconnect');
   const pending = client.appId();
-  const restarted = await startServices({ dataDir: own.dir, reset: false, ports });
+  const restarted = await startServices({
+    dataDir: own.dir,
+    reset: false,
+    ports,
+  });
   try {
     const afterRestart = await pending;
     assert.ok(client.socket.connected);

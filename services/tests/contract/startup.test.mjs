@@ -24,7 +24,8 @@ test('TLS files, private files and what is printed', async () => {
     assert.ok(leaf.checkIP('127.0.0.1'));
     assert.ok(leaf.checkHost('localhost'));
     assert.equal(leaf.checkHost('example.com'), undefined);
-    for (const file of ['tls/ca-key.pem', 'tls/key.pem', 'seed-accounts.json']) assert.equal(mode(join(s.dir, file)), 0o600, file);
+    for (const file of ['tls/ca-key.pem', 'tls/key.pem', 'seed-accounts.json'])
+      assert.equal(mode(join(s.dir, file)), 0o600, file);
 
     const out = s.stdout();
     assert.match(out, new RegExp(`https://127\\.0\\.0\\.1:${s.ports[0]}/v1`));
@@ -42,10 +43,23 @@ test('TLS files, private files and what is printed', async () => {
     ]);
 
     // A second instance on the same ports fails plainly and never says ready.
-    const clash = spawnSync(binary, ['--data', join(s.dir, 'other'), '--api-port', String(s.ports[0]), '--omr-port', String(s.ports[1]), '--site-port', String(s.ports[2])], {
-      encoding: 'utf8',
-      timeout: 30000,
-    });
+    const clash = spawnSync(
+      binary,
+      [
+        '--data',
+        join(s.dir, 'other'),
+        '--api-port',
+        String(s.ports[0]),
+        '--omr-port',
+        String(s.ports[1]),
+        '--site-port',
+        String(s.ports[2]),
+      ],
+      {
+        encoding: 'utf8',
+        timeout: 30000,
+      },
+    );
     assert.equal(clash.status, 1);
     assert.doesNotMatch(clash.stdout, /^ready$/m);
     assert.match(clash.stderr, /başlatılamadı/);

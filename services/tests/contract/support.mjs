@@ -32,7 +32,9 @@ export function freePort() {
 export async function startServices({ dataDir, reset = true, tokenTtl, ports, args = [] } = {}) {
   const dir = dataDir ?? mkdtempSync(join(tmpdir(), 'kelvora-contract-'));
   const [api, omr, site] = ports ?? [await freePort(), await freePort(), await freePort()];
-  const argv = ['--data', dir, '--api-port', api, '--omr-port', omr, '--site-port', site, ...args].map(String);
+  const argv = ['--data', dir, '--api-port', api, '--omr-port', omr, '--site-port', site, ...args].map(
+    String,
+  );
   if (reset) argv.push('--reset');
   if (tokenTtl !== undefined) argv.push('--token-ttl', String(tokenTtl));
   const child = spawn(binary, argv, { stdio: ['ignore', 'pipe', 'pipe'] });
@@ -58,7 +60,13 @@ export async function startServices({ dataDir, reset = true, tokenTtl, ports, ar
   const accounts = JSON.parse(readFileSync(join(dir, 'seed-accounts.json'), 'utf8'));
   const httpsAgent = new Agent({ ca, keepAlive: true });
   const client = (baseURL) =>
-    axios.create({ baseURL, httpsAgent, validateStatus: () => true, maxBodyLength: Infinity, maxContentLength: Infinity });
+    axios.create({
+      baseURL,
+      httpsAgent,
+      validateStatus: () => true,
+      maxBodyLength: Infinity,
+      maxContentLength: Infinity,
+    });
   const services = {
     dir,
     ports: [api, omr, site],
@@ -86,7 +94,14 @@ export async function startServices({ dataDir, reset = true, tokenTtl, ports, ar
     async stop({ keepData = false } = {}) {
       httpsAgent.destroy();
       if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+      // A service that does not stop on SIGTERM fails the caller's exit check
+      // instead of hanging the run.
+      const timer = setTimeout(() => {
+        process.stderr.write(`kelvora-services did not stop on SIGTERM\n${stderr.slice(-2000)}\n`);
+        child.kill('SIGKILL');
+      }, 10000);
       const result = await exited;
+      clearTimeout(timer);
       if (!keepData) rmSync(dir, { recursive: true, force: true });
       return result;
     },
@@ -114,5 +129,7 @@ export async function latestCode(services, to) {
 
 // Asserts a Turkish error body: an object with a non-empty message.
 export function isErrorBody(body) {
-  return body !== null && typeof body === 'object' && typeof body.message === 'string' && body.message.length > 0;
+  return (
+    body !== null && typeof body === 'object' && typeof body.message === 'string' && body.message.length > 0
+  );
 }

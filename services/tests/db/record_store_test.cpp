@@ -1,6 +1,7 @@
 #include "db/record_store.h"
 
 #include "db/migrations.h"
+#include "db/turkish_fold.h"
 #include "http/api_error.h"
 #include "test_database.h"
 
@@ -64,6 +65,25 @@ TEST_F(RecordStoreTest, SearchTreatsWildcardsAndQuotesAsText)
     query.search = "Öğrenci 2";
     EXPECT_EQ(records::list(s, "students", 1, query).total, 7);  // 2, 20..25
     EXPECT_EQ(records::list(s, "students", 1, ListQuery{}).total, 25);
+}
+
+TEST_F(RecordStoreTest, SearchFoldsTurkishCapitals)
+{
+    auto s = temp.database->session();
+    for (const char* name : {"Şahin Işık", "İrem Çelik", "Ömer Ünal", "Iğdır Güneş"})
+        records::insert(s, "people", 1, {{"name_lastname", name}});
+    ListQuery query;
+    query.search_fields = {"name_lastname"};
+    struct Case {
+        const char* typed;
+        std::int64_t found;
+    };
+    for (auto [typed, found] : {Case{"şahin", 1}, Case{"IŞIK", 1}, Case{"irem", 1}, Case{"İREM ÇEL", 1}, Case{"ömer ü", 1},
+             Case{"ığdır", 1}, Case{"güneş", 1}, Case{"sahin", 0}, Case{"e", 3}}) {
+        query.search = typed;
+        EXPECT_EQ(records::list(s, "people", 1, query).total, found) << typed;
+    }
+    EXPECT_EQ(turkish_fold("IİÇĞÖŞÜ Az"), "ıiçğöşü az");
 }
 
 TEST_F(RecordStoreTest, AnotherInstitutionsRecordIsNeverReachable)

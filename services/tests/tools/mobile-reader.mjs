@@ -87,7 +87,9 @@ async function main(argv) {
   const companyId = option('--company');
   const qr = option('--qr');
   if (!omrOrigin || !caFile || !token || !companyId || !qr) {
-    console.error('Kullanım: mobile-reader.mjs --omr ORIGIN --ca CA.pem --token ERISIM --company ID --qr QR_JSON [görseller...]');
+    console.error(
+      'Kullanım: mobile-reader.mjs --omr ORIGIN --ca CA.pem --token ERISIM --company ID --qr QR_JSON [görseller...]',
+    );
     process.exit(2);
   }
   const options = new Set(['--omr', '--ca', '--token', '--company', '--qr']);
@@ -95,7 +97,9 @@ async function main(argv) {
   const reader = new MobileReader({ omrOrigin, ca: readFileSync(caFile, 'utf8'), token, companyId });
   await reader.connected();
   console.log('eşleşme:', await reader.pair(JSON.parse(qr)));
-  const images = files.length ? files.map((file) => ({ name: basename(file), data: readFileSync(file) })) : [{ name: 'ornek.png', data: SAMPLE_PNG }];
+  const images = files.length
+    ? files.map((file) => ({ name: basename(file), data: readFileSync(file) }))
+    : [{ name: 'ornek.png', data: SAMPLE_PNG }];
   await reader.progress(0);
   const references = await reader.upload(images);
   await reader.progress(100, false);
