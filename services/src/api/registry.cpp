@@ -13,6 +13,8 @@ http::Router main_api_router()
     register_global_search(router);
     register_workplace_inquiry(router);
     register_roles(router);
+    register_exam_applications(router);
+    register_bulk_transactions(router);
     register_outbox(router);
     return router;
 }
@@ -22,6 +24,7 @@ http::Router omr_api_router()
     http::Router router{"/v1"};
     register_health(router);
     register_omr_uploads(router);
+    register_exam_analysis(router);
     return router;
 }
 

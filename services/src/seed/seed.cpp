@@ -114,6 +114,30 @@ void seed_lookups(db::Session& s, std::int64_t company, std::vector<nlohmann::js
         db::records::insert(s, "cashes", company, {{"name", cash}, {"balance", 0}});
 }
 
+// Exam sessions with a few applications, candidates and other applications,
+// as they arrive from the institution's public site.
+void seed_exam_applications(db::Session& s, std::int64_t company, const std::vector<nlohmann::json>& classes)
+{
+    auto first = db::records::insert(s, "exam_sessions", company, {{"name", "Bursluluk Sınavı"}, {"exam_at", "2027-06-13"}, {"exam_hour", "10:00"}});
+    db::records::insert(s, "exam_sessions", company, {{"name", "Giriş Sınavı"}, {"exam_at", "2027-06-20"}, {"exam_hour", "13:30"}});
+    const char* names[] = {"Elif Kaya", "Mehmet Demir", "Zeynep Çelik", "Mustafa Şahin"};
+    for (int i = 0; i < 4; ++i) {
+        const auto& cls = classes[static_cast<std::size_t>(i) % classes.size()];
+        nlohmann::json application{{"name_lastname", names[i]}, {"parent_phone", "53212345" + std::to_string(10 + i)},
+            {"classes_id", cls["id"]}, {"exam_class_detail", {{"id", cls["id"]}, {"name", cls["name"]}}}};
+        if (i != 3) {
+            application["exam_session_id"] = first["id"];
+            application["exam_session_detail"] = {{"id", first["id"]}, {"name", first["name"]}, {"exam_at", first["exam_at"]}, {"exam_hour", first["exam_hour"]}};
+        }
+        db::records::insert(s, "exam_applications", company, application);
+        auto identity = std::to_string(10000000000LL + company * 1000 + i * 2);
+        db::records::insert(s, "exam_records", company, {{"name_lastname", names[i]}, {"identity", identity}, {"phone", "54298765" + std::to_string(10 + i)}});
+        db::records::insert(s, "other_applications", company,
+            {{"name_lastname", names[i]}, {"phone", "55511122" + std::to_string(10 + i)}, {"classes_id", cls["id"]},
+                {"class_detail", {{"id", cls["id"]}, {"name", cls["name"]}}}});
+    }
+}
+
 void seed_people(db::Session& s, Random& random, const Branch& branch, const std::vector<nlohmann::json>& classes,
     const std::vector<nlohmann::json>& class_branches, const std::vector<nlohmann::json>& periods, std::uint64_t& identity_counter)
 {
@@ -149,6 +173,12 @@ void seed_people(db::Session& s, Random& random, const Branch& branch, const std
                 {"class_id", cls["id"]},
                 {"class_branch_id", class_branch["id"]},
                 {"period_id", period["id"]},
+                {"class", cls["id"]},
+                {"class_branch", class_branch["id"]},
+                {"active_period", period["id"]},
+                {"email", "ogrenci" + std::to_string(branch.id * 100000 + i + 1) + "@ornek.com.tr"},
+                {"registration_date", db::now_iso().substr(0, 10)},
+                {"notification_permission", true},
                 {"classes", {{"id", cls["id"]}, {"name", cls["name"]}}},
                 {"classes_branch", {{"id", class_branch["id"]}, {"name", class_branch["name"]}}},
                 {"period", {{"id", period["id"]}, {"name", period["name"]}}},
@@ -267,6 +297,7 @@ SeedResult seed_demo_data(db::Database& database, int main_branch_students)
         std::vector<nlohmann::json> classes, class_branches, periods;
         seed_lookups(tx, branch.id, classes, class_branches, periods);
         seed_people(tx, random, branch, classes, class_branches, periods, identity_counter);
+        seed_exam_applications(tx, branch.id, classes);
     }
     seed_frame_data(tx, main_id, second_id);
     tx.commit();
