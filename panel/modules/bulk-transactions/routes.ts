@@ -32,14 +32,14 @@ export default defineRoutes([
     path: '/bulk-transactions/registration',
     title: 'Toplu Öğrenci İşlemleri',
     guard: 'ROLE_BULK_TRANSACTION_REGISTRATION',
-    page: placeholderPage,
+    page: () => import('./pages/registration-page'),
     status: 'migrated',
   },
   {
     path: '/bulk-transactions/payments',
     title: 'Toplu Ödeme İşlemleri',
     guard: 'ROLE_BULK_TRANSACTION_REGISTRATION',
-    page: placeholderPage,
+    page: () => import('./pages/payments-page'),
     status: 'migrated',
   },
 ]);

@@ -14,6 +14,7 @@ http::Router main_api_router()
     register_workplace_inquiry(router);
     register_roles(router);
     register_exam_applications(router);
+    register_bulk_transactions(router);
     register_outbox(router);
     return router;
 }

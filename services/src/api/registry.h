@@ -18,6 +18,7 @@ void register_workplace_inquiry(http::Router& router);
 void register_roles(http::Router& router);
 void register_exam_applications(http::Router& router);
 void register_exam_analysis(http::Router& router);
+void register_bulk_transactions(http::Router& router);
 
 http::Router main_api_router();
 http::Router omr_api_router();
