@@ -30,4 +30,7 @@ struct Finding {
     bool split = false;
 };
 
+// Errors before warnings, each keeping the order in which it was found.
+void put_errors_first(std::vector<Finding>& findings);
+
 }

@@ -1,5 +1,4 @@
 #include "model.h"
-#include "finding.h"
 
 #include <algorithm>
 
@@ -32,11 +31,6 @@ TeacherConstraints const* Model::find_teacher(std::string_view id) const
 bool TeacherConstraints::is_unavailable(Slot slot) const
 {
     return std::binary_search(unavailable.begin(), unavailable.end(), slot);
-}
-
-char const* severity_name(Severity severity)
-{
-    return severity == Severity::Error ? "error" : "warning";
 }
 
 }

@@ -11,19 +11,6 @@ namespace kelvora::engine {
 
 namespace {
 
-std::optional<long long> room_number(std::string_view id)
-{
-    if (id.size() < 2 || id.size() > 15 || id[0] != 'r')
-        return std::nullopt;
-    long long number = 0;
-    for (char c : id.substr(1)) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        number = number * 10 + (c - '0');
-    }
-    return number;
-}
-
 int row_position(Section const& section, std::string_view id)
 {
     for (size_t i = 0; i < section.plan.size(); ++i) {
@@ -391,10 +378,7 @@ Model clear_section(Model model, std::string_view section_key)
 
 Model add_room(Model model, std::string_view name)
 {
-    long long largest = 0;
-    for (auto const& room : model.settings.rooms)
-        largest = std::max(largest, room_number(room.id).value_or(0));
-    model.settings.rooms.push_back({ "r" + std::to_string(largest + 1), std::string(trim(name)) });
+    model.settings.rooms.push_back({ next_room_id(model.settings), std::string(trim(name)) });
     return model;
 }
 

@@ -26,13 +26,6 @@ bool has_teacher(Cell const& cell, std::string const& teacher)
     return cell.teacher_id == teacher;
 }
 
-std::string room_name(Model const& model, std::string_view id)
-{
-    if (auto const* room = model.settings.find_room(id))
-        return room->name;
-    return "Kayıtsız derslik (#" + std::string(id) + ")";
-}
-
 // Evaluates the placement rules for a set of writes over one model without
 // copying it: lookups see the writes laid over the model's grids.
 class Rules {
@@ -250,7 +243,7 @@ private:
                     others.push_back(section_name(static_cast<int>(s)));
             }
             if (!others.empty()) {
-                add("room-clash", room_name(m_model, room) + " " + slot_label(slot) + " saatinde " + join_names(others) + " şubesinin dersinde kullanılıyor.",
+                add("room-clash", m_model.settings.room_name(room) + " " + slot_label(slot) + " saatinde " + join_names(others) + " şubesinin dersinde kullanılıyor.",
                     section, slot, "", room);
             }
         }

@@ -14,18 +14,6 @@ namespace kelvora::engine {
 
 namespace {
 
-std::string room_name(Model const& model, std::string_view id)
-{
-    if (auto const* room = model.settings.find_room(id))
-        return room->name;
-    return "Kayıtsız derslik (#" + std::string(id) + ")";
-}
-
-std::string cell_subject(Cell const& cell)
-{
-    return trim(cell.subject).empty() ? "(adsız ders)" : cell.subject;
-}
-
 class PlanChecker {
 public:
     PlanChecker(Model const& model, Directory const& directory, std::span<std::string const> keys)
@@ -52,7 +40,7 @@ public:
         check_rooms();
         check_shared_definitions();
         check_lock_clashes();
-        std::stable_partition(m_findings.begin(), m_findings.end(), [](Finding const& finding) { return finding.severity == Severity::Error; });
+        put_errors_first(m_findings);
         return std::move(m_findings);
     }
 
@@ -184,7 +172,7 @@ private:
                     if (std::find(seen_rooms.begin(), seen_rooms.end(), *part.room_id) != seen_rooms.end()) {
                         if (reported_rooms.insert(*part.room_id).second) {
                             add_for(section, &row, "plan-split-invalid", Severity::Error,
-                                name + ": " + subject + " bölünen grubunda " + room_name(m_model, *part.room_id)
+                                name + ": " + subject + " bölünen grubunda " + m_model.settings.room_name(*part.room_id)
                                     + " birden çok parçada; bir derslik aynı saatte tek grubu alır.")
                                 .room_id = part.room_id;
                         }
@@ -535,7 +523,7 @@ private:
                 added->teacher_id = id;
             } else {
                 added = &add("lock-room-clash", Severity::Error,
-                    room_name(m_model, id) + " " + slot_label(slot) + " saatinde birden çok derse sabitlenmiş: " + join_names(branches) + ".");
+                    m_model.settings.room_name(id) + " " + slot_label(slot) + " saatinde birden çok derse sabitlenmiş: " + join_names(branches) + ".");
                 added->room_id = id;
             }
             added->section_keys = std::move(finding.section_keys);

@@ -11,13 +11,6 @@ namespace kelvora::engine {
 
 namespace {
 
-std::string room_name(Model const& model, std::string_view id)
-{
-    if (auto const* room = model.settings.find_room(id))
-        return room->name;
-    return "Kayıtsız derslik (#" + std::string(id) + ")";
-}
-
 // Who uses a resource at a slot: distinct units, and the branches involved.
 struct SlotUse {
     std::vector<int> units;
@@ -43,7 +36,7 @@ public:
         check_shared();
         check_rooms();
         check_teachers();
-        std::stable_partition(m_findings.begin(), m_findings.end(), [](Finding const& finding) { return finding.severity == Severity::Error; });
+        put_errors_first(m_findings);
         return std::move(m_findings);
     }
 
@@ -247,7 +240,7 @@ private:
             }
         }
         for (auto const& lesson : off_plan) {
-            std::string const subject = trim(lesson.cell->subject).empty() ? "(adsız ders)" : lesson.cell->subject;
+            std::string const subject = cell_subject(*lesson.cell);
             auto const teachers = cell_teachers(*lesson.cell);
             std::vector<std::string> names;
             for (auto const& id : teachers)
@@ -344,7 +337,7 @@ private:
                 auto& finding = add("room-clash", Severity::Error, "");
                 auto const names = branch_names(uses[at].sections, finding, slot);
                 finding.room_id = id;
-                finding.message = room_name(m_model, id) + " " + slot_label(slot) + " saatinde " + std::to_string(uses[at].units.size())
+                finding.message = m_model.settings.room_name(id) + " " + slot_label(slot) + " saatinde " + std::to_string(uses[at].units.size())
                     + " derste birden kullanılıyor: " + join_names(names) + ".";
             }
         }

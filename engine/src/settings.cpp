@@ -18,6 +18,13 @@ Room const* Settings::find_room(std::string_view id) const
     return nullptr;
 }
 
+std::string Settings::room_name(std::string_view id) const
+{
+    if (auto const* room = find_room(id))
+        return room->name;
+    return "Kayıtsız derslik (#" + std::string(id) + ")";
+}
+
 std::vector<ClassHour> default_stored_class_hours()
 {
     return {

@@ -39,6 +39,9 @@ struct Settings {
     int period_count() const { return static_cast<int>(class_hours.size()); }
     bool is_work_day(int day) const;
     Room const* find_room(std::string_view id) const;
+    // The room's name; a room that is not listed shows its id, so that a
+    // message about it still says which one.
+    std::string room_name(std::string_view id) const;
 
     bool operator==(Settings const&) const = default;
 };

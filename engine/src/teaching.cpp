@@ -18,6 +18,36 @@ void append_part(std::string& key, std::string_view subject, std::string_view te
     key += '\x1e';
 }
 
+std::string_view id_text(std::string const& id)
+{
+    return id;
+}
+
+std::string_view id_text(std::optional<std::string> const& id)
+{
+    return id ? std::string_view(*id) : std::string_view();
+}
+
+// The ids a row or cell names: its own, or its parts' when it is split; each
+// once, in order, empty ones skipped.
+template<typename Whole, typename Part, typename Id>
+std::vector<std::string> distinct_ids(Whole const& whole, Id Whole::*own, Id Part::*of_part)
+{
+    std::vector<std::string> ids;
+    auto const add = [&](Id const& value) {
+        std::string_view const id = id_text(value);
+        if (!id.empty() && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.emplace_back(id);
+    };
+    if (whole.is_split()) {
+        for (auto const& part : whole.groups)
+            add(part.*of_part);
+    } else {
+        add(whole.*own);
+    }
+    return ids;
+}
+
 // The number after the prefix, when the id is the prefix and digits only.
 std::optional<long long> id_number(std::string_view id, char prefix)
 {
@@ -112,52 +142,24 @@ std::string row_subject(PlanItem const& row)
     return trim(subject).empty() ? "(adsız ders)" : subject;
 }
 
+std::string cell_subject(Cell const& cell)
+{
+    return trim(cell.subject).empty() ? "(adsız ders)" : cell.subject;
+}
+
 std::vector<std::string> row_rooms(PlanItem const& row)
 {
-    std::vector<std::string> rooms;
-    auto const add = [&](std::optional<std::string> const& room) {
-        if (room && !room->empty() && std::find(rooms.begin(), rooms.end(), *room) == rooms.end())
-            rooms.push_back(*room);
-    };
-    if (row.is_split()) {
-        for (auto const& part : row.groups)
-            add(part.room_id);
-    } else {
-        add(row.room_id);
-    }
-    return rooms;
+    return distinct_ids(row, &PlanItem::room_id, &PlanPart::room_id);
 }
 
 std::vector<std::string> row_teachers(PlanItem const& row)
 {
-    std::vector<std::string> teachers;
-    auto const add = [&](std::optional<std::string> const& teacher) {
-        if (teacher && !teacher->empty() && std::find(teachers.begin(), teachers.end(), *teacher) == teachers.end())
-            teachers.push_back(*teacher);
-    };
-    if (row.is_split()) {
-        for (auto const& part : row.groups)
-            add(part.teacher_id);
-    } else {
-        add(row.teacher_id);
-    }
-    return teachers;
+    return distinct_ids(row, &PlanItem::teacher_id, &PlanPart::teacher_id);
 }
 
 std::vector<std::string> cell_teachers(Cell const& cell)
 {
-    std::vector<std::string> teachers;
-    auto const add = [&](std::string const& teacher) {
-        if (!teacher.empty() && std::find(teachers.begin(), teachers.end(), teacher) == teachers.end())
-            teachers.push_back(teacher);
-    };
-    if (cell.is_split()) {
-        for (auto const& part : cell.groups)
-            add(part.teacher_id);
-    } else {
-        add(cell.teacher_id);
-    }
-    return teachers;
+    return distinct_ids(cell, &Cell::teacher_id, &CellPart::teacher_id);
 }
 
 std::vector<SectionSlot> partner_slots(Model const& model, std::string_view section_key, Slot slot)
@@ -214,6 +216,14 @@ std::string next_row_id(Section const& section)
     for (auto const& row : section.plan)
         largest = std::max(largest, id_number(row.id, 'p').value_or(0));
     return "p" + std::to_string(largest + 1);
+}
+
+std::string next_room_id(Settings const& settings)
+{
+    long long largest = 0;
+    for (auto const& room : settings.rooms)
+        largest = std::max(largest, id_number(room.id, 'r').value_or(0));
+    return "r" + std::to_string(largest + 1);
 }
 
 }

@@ -25,6 +25,8 @@ std::string joined_subject(std::vector<std::string> const& subjects);
 
 // The row's subject, or "(adsız ders)".
 std::string row_subject(PlanItem const& row);
+// The cell's subject, or "(adsız ders)".
+std::string cell_subject(Cell const& cell);
 
 // The rooms a row asks for: its own, or its parts' (each once, in order).
 std::vector<std::string> row_rooms(PlanItem const& row);
@@ -47,5 +49,7 @@ void drop_lonely_shared_ids(Model& model);
 std::string next_shared_id(Model const& model);
 // "p" + (largest number in the section + 1).
 std::string next_row_id(Section const& section);
+// "r" + (largest number in use + 1).
+std::string next_room_id(Settings const& settings);
 
 }
