@@ -12,14 +12,13 @@ using testing::put;
 using testing::row;
 using testing::school;
 using testing::section;
+using testing::shared_row;
 
 Model with_shared_pe()
 {
     Model model = school({ "5-A", "5-B", "6-A" });
     for (auto const* key : { "5-A", "5-B" }) {
-        auto shared = row("p1", "Beden", "t6", 2);
-        shared.shared_id = "s1";
-        section(model, key).plan = { shared, row("p2", "Tarih", "t5", 2) };
+        section(model, key).plan = { shared_row("p1", "Beden", "t6", "s1"), row("p2", "Tarih", "t5", 2) };
         put(model, key, { 0, 0 }, lesson("Beden", "t6"));
     }
     put(model, "5-A", { 0, 1 }, lesson("Tarih", "t5"));
@@ -116,9 +115,7 @@ TEST(CopyPlan, WithOrWithoutTeachers)
     Model model = school({ "5-A", "5-B" });
     auto split = row("p7", "Dil", "t1");
     split.groups = { { "İngilizce", "t1", std::nullopt }, { "Almanca", "t2", std::nullopt } };
-    auto shared = row("p3", "Matematik", "t1", 5);
-    shared.shared_id = "s1";
-    section(model, "5-A").plan = { shared, row("p9", "Tarih", "t5"), split };
+    section(model, "5-A").plan = { shared_row("p3", "Matematik", "t1", "s1", 5), row("p9", "Tarih", "t5"), split };
     section(model, "5-B").plan = { row("p1", "MATEMATİK", "t8"), row("p2", "Matematik", ""), row("p3", "matematik", "t9") };
     put(model, "5-B", { 0, 0 }, lesson("MATEMATİK", "t8"));
     std::vector<std::string> const targets { "5-B" };

@@ -13,6 +13,7 @@ using testing::put;
 using testing::row;
 using testing::school;
 using testing::section;
+using testing::shared_row;
 using testing::staff;
 
 // Branches 5-A, 5-B, 5-C share physical education (t6); 6-A is unrelated.
@@ -20,9 +21,7 @@ Model shared_school()
 {
     Model model = school({ "5-A", "5-B", "5-C", "6-A" });
     for (auto const* key : { "5-A", "5-B", "5-C" }) {
-        auto shared = row("p1", "Beden Eğitimi", "t6", 2);
-        shared.shared_id = "s1";
-        section(model, key).plan = { shared, row("p2", "Matematik", "", 4) };
+        section(model, key).plan = { shared_row("p1", "Beden Eğitimi", "t6", "s1"), row("p2", "Matematik", "", 4) };
     }
     section(model, "5-A").plan[1].teacher_id = "t1";
     section(model, "5-B").plan[1].teacher_id = "t2";

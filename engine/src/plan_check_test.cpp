@@ -8,26 +8,18 @@ namespace kelvora::engine {
 namespace {
 
 using testing::lesson;
+using testing::messages_of;
 using testing::put;
 using testing::row;
 using testing::school;
 using testing::section;
+using testing::shared_row;
 using testing::staff;
 
 std::vector<Finding> check(Model const& model)
 {
     auto const keys = planned_sections(model);
     return plan_check(model, staff(model), keys);
-}
-
-std::vector<std::string> messages_of(std::vector<Finding> const& findings, std::string const& code)
-{
-    std::vector<std::string> out;
-    for (auto const& finding : findings) {
-        if (finding.code == code)
-            out.push_back(finding.message);
-    }
-    return out;
 }
 
 // One model per plan-check code, with the exact message it must give.
@@ -230,8 +222,7 @@ TEST(PlanCheck, SharedLessonsCountOnceAndMustAgree)
     Model model = school({ "5-A", "5-B", "5-C" });
     model.settings.rooms = { { "r1", "Spor Salonu" } };
     for (auto const* key : { "5-A", "5-B", "5-C" }) {
-        auto shared = row("p1", "Beden Eğitimi", "t6", 3, 2);
-        shared.shared_id = "s1";
+        auto shared = shared_row("p1", "Beden Eğitimi", "t6", "s1", 3);
         shared.room_id = "r1";
         section(model, key).plan = { shared };
     }
@@ -257,9 +248,7 @@ TEST(PlanCheck, LockedSharedLessonIsOneUnitButUnrelatedRoomsClash)
     Model model = school({ "5-A", "5-B", "5-C" });
     model.settings.rooms = { { "r1", "Laboratuvar" } };
     for (auto const* key : { "5-A", "5-B" }) {
-        auto shared = row("p1", "Beden", "t6");
-        shared.shared_id = "s1";
-        section(model, key).plan = { shared };
+        section(model, key).plan = { shared_row("p1", "Beden", "t6", "s1") };
         put(model, key, { 0, 0 }, lesson("Beden", "t6"));
         section(model, key).locks = { { 0, 0 }, { 1, 1 } };
     }

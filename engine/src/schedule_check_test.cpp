@@ -9,28 +9,13 @@ namespace kelvora::engine {
 namespace {
 
 using testing::lesson;
+using testing::messages_of;
 using testing::put;
 using testing::row;
 using testing::school;
 using testing::section;
+using testing::shared_row;
 using testing::staff;
-
-std::vector<std::string> messages_of(std::vector<Finding> const& findings, std::string const& code)
-{
-    std::vector<std::string> out;
-    for (auto const& finding : findings) {
-        if (finding.code == code)
-            out.push_back(finding.message);
-    }
-    return out;
-}
-
-PlanItem shared_row(char const* subject, char const* teacher, char const* shared_id, int hours = 2)
-{
-    auto item = row("p1", subject, teacher, hours);
-    item.shared_id = shared_id;
-    return item;
-}
 
 TEST(ScheduleCheck, EveryCodeWithItsMessage)
 {
@@ -161,7 +146,7 @@ TEST(ScheduleCheck, SharedLessonInThreeBranchesIsNoClashButUnrelatedBranchesAre)
     Model model = school({ "5-A", "5-B", "5-C", "6-A" });
     model.settings.rooms = { { "r1", "Spor Salonu" } };
     for (auto const* key : { "5-A", "5-B", "5-C" }) {
-        section(model, key).plan = { shared_row("Beden Eğitimi", "t6", "s1", 1) };
+        section(model, key).plan = { shared_row("p1", "Beden Eğitimi", "t6", "s1", 1) };
         section(model, key).plan[0].room_id = "r1";
         put(model, key, { 0, 0 }, lesson("Beden Eğitimi", "t6"));
     }
@@ -180,7 +165,7 @@ TEST(ScheduleCheck, SharedLessonMissingInSomeBranches)
 {
     Model model = school({ "5-A", "5-B", "5-C" });
     for (auto const* key : { "5-A", "5-B", "5-C" })
-        section(model, key).plan = { shared_row("Beden", "t6", "s1", 1) };
+        section(model, key).plan = { shared_row("p1", "Beden", "t6", "s1", 1) };
     put(model, "5-A", { 2, 3 }, lesson("Beden", "t6"));
     auto const findings = schedule_check(model, staff(model));
     EXPECT_EQ(messages_of(findings, "shared-out-of-sync"),

@@ -11,6 +11,7 @@ using testing::put;
 using testing::row;
 using testing::school;
 using testing::section;
+using testing::shared_row;
 
 // 5-A and 5-B share PE (t6, gym r1); 5-A has a split language lesson with
 // t1 in the lab r2; t6 also teaches 6-A.
@@ -19,8 +20,7 @@ Model viewed_school()
     Model model = school({ "5-A", "5-B", "6-A" });
     model.settings.rooms = { { "r1", "Spor Salonu" }, { "r2", "Dil Lab" } };
     for (auto const* key : { "5-A", "5-B" }) {
-        auto shared = row("p1", "Beden", "t6", 2);
-        shared.shared_id = "s1";
+        auto shared = shared_row("p1", "Beden", "t6", "s1");
         shared.room_id = "r1";
         section(model, key).plan = { shared };
         put(model, key, { 0, 0 }, lesson("Beden", "t6"));

@@ -47,6 +47,13 @@ PlanItem row(std::string id, std::string subject, std::string teacher, int weekl
     return item;
 }
 
+PlanItem shared_row(std::string id, std::string subject, std::string teacher, std::string shared_id, int weekly_hours)
+{
+    auto item = row(std::move(id), std::move(subject), std::move(teacher), weekly_hours);
+    item.shared_id = std::move(shared_id);
+    return item;
+}
+
 Cell lesson(std::string subject, std::string teacher)
 {
     return { std::move(subject), std::move(teacher), {} };
@@ -63,6 +70,16 @@ Section& section(Model& model, std::string const& key)
 void put(Model& model, std::string const& key, Slot slot, Cell cell)
 {
     section(model, key).grid.set(slot, std::move(cell));
+}
+
+std::vector<std::string> messages_of(std::vector<Finding> const& findings, std::string const& code)
+{
+    std::vector<std::string> messages;
+    for (auto const& finding : findings) {
+        if (finding.code == code)
+            messages.push_back(finding.message);
+    }
+    return messages;
 }
 
 }
