@@ -286,6 +286,51 @@ TeacherConstraints read_teacher(json const& stored)
     return teacher;
 }
 
+
+// The stored work days, or, when none are stored, the days that have lessons
+// (with a note), or Monday to Friday for an empty timetable.
+std::vector<int> read_work_days(json const& stored_settings, std::vector<Section> const& sections, std::vector<Note>& notes)
+{
+    std::vector<int> work_days;
+    if (auto const* stored = member(stored_settings, "workDays"); stored != nullptr && stored->is_array()) {
+        for (auto const& day : *stored) {
+            if (auto value = integer(&day); value && *value >= 0 && *value < days_in_week)
+                work_days.push_back(*value);
+        }
+    }
+    std::sort(work_days.begin(), work_days.end());
+    work_days.erase(std::unique(work_days.begin(), work_days.end()), work_days.end());
+    if (!work_days.empty())
+        return work_days;
+    for (int day = 0; day < days_in_week; ++day) {
+        bool const used = std::any_of(sections.begin(), sections.end(), [&](Section const& section) {
+            for (int period = 0; period < section.grid.width(); ++period) {
+                if (section.grid.at({ day, period }))
+                    return true;
+            }
+            return false;
+        });
+        if (used)
+            work_days.push_back(day);
+    }
+    if (work_days.empty())
+        return { 0, 1, 2, 3, 4 };
+    notes.push_back({ "work-days-derived", "Çalışma günleri kayıtta yoktu; programda ders olan günlerden türetildi.", std::nullopt });
+    return work_days;
+}
+
+// Teacher constraints by trimmed id; the first of ids equal after trimming wins.
+void read_teachers(json const* stored, Model& model)
+{
+    if (stored == nullptr || !stored->is_object())
+        return;
+    for (auto it = stored->begin(); it != stored->end(); ++it) {
+        std::string id(trim(it.key()));
+        if (id.empty() || model.teachers.contains(id))
+            continue;
+        model.teachers.emplace(std::move(id), read_teacher(it.value()));
+    }
+}
 }
 
 ReadResult read_document(json const& document)
@@ -380,42 +425,8 @@ ReadResult read_document(json const& document)
         }
     }
 
-    std::vector<int> work_days;
-    if (auto const* stored = member(*stored_settings, "workDays"); stored != nullptr && stored->is_array()) {
-        for (auto const& day : *stored) {
-            if (auto value = integer(&day); value && *value >= 0 && *value < days_in_week)
-                work_days.push_back(*value);
-        }
-    }
-    std::sort(work_days.begin(), work_days.end());
-    work_days.erase(std::unique(work_days.begin(), work_days.end()), work_days.end());
-    if (work_days.empty()) {
-        for (int day = 0; day < days_in_week; ++day) {
-            bool const used = std::any_of(model.sections.begin(), model.sections.end(), [&](Section const& section) {
-                for (int period = 0; period < section.grid.width(); ++period) {
-                    if (section.grid.at({ day, period }))
-                        return true;
-                }
-                return false;
-            });
-            if (used)
-                work_days.push_back(day);
-        }
-        if (work_days.empty())
-            work_days = { 0, 1, 2, 3, 4 };
-        else
-            result.notes.push_back({ "work-days-derived", "Çalışma günleri kayıtta yoktu; programda ders olan günlerden türetildi.", std::nullopt });
-    }
-    model.settings.work_days = std::move(work_days);
-
-    if (auto const* teachers = member(document, "teacher_settings"); teachers != nullptr && teachers->is_object()) {
-        for (auto it = teachers->begin(); it != teachers->end(); ++it) {
-            std::string id(trim(it.key()));
-            if (id.empty() || model.teachers.contains(id))
-                continue;
-            model.teachers.emplace(std::move(id), read_teacher(it.value()));
-        }
-    }
+    model.settings.work_days = read_work_days(*stored_settings, model.sections, result.notes);
+    read_teachers(member(document, "teacher_settings"), model);
     return result;
 }
 
