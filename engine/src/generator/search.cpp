@@ -522,107 +522,14 @@ bool Search::improve_step()
     int const b = free[static_cast<size_t>(m_random.below(static_cast<int>(free.size())))];
     if (a == b || m_state.section_unit(section, a) == m_state.section_unit(section, b))
         return true;
+    auto const swap = swap_for(section, a, b);
+    if (!swap)
+        return true;
 
-    std::vector<int> group { section };
-    std::vector<int> from_a;
-    std::vector<int> from_b;
-    auto const& units = m_problem->units;
-    for (size_t i = 0; i < group.size(); ++i) {
-        int const branch = group[i];
-        if (m_state.section_fixed(branch, a) || m_state.section_fixed(branch, b))
-            return true;
-        for (int side = 0; side < 2; ++side) {
-            int const slot = side == 0 ? a : b;
-            int const other = side == 0 ? b : a;
-            int const unit = m_state.section_unit(branch, slot);
-            auto& moving = side == 0 ? from_a : from_b;
-            if (unit < 0 || contains(moving, unit))
-                continue;
-            moving.push_back(unit);
-            for (int s : units[static_cast<size_t>(unit)].sections)
-                add_once(group, s);
-            for (int resource : units[static_cast<size_t>(unit)].resources) {
-                if (m_state.resource_unavailable(resource, other) || m_state.resource_fixed(resource, other) > 0)
-                    return true;
-                int const holder = m_state.resource_unit(resource, other);
-                if (holder >= 0 && holder != unit) {
-                    for (int s : units[static_cast<size_t>(holder)].sections)
-                        add_once(group, s);
-                }
-            }
-            if (group.size() > largest_swap_group)
-                return true;
-        }
-    }
-
-    int const day_a = m_problem->day_of(a);
-    int const day_b = m_problem->day_of(b);
-    std::vector<int> teachers;
-    for (int unit : from_a) {
-        for (int teacher : m_costs.teachers_of(unit))
-            add_once(teachers, teacher);
-    }
-    for (int unit : from_b) {
-        for (int teacher : m_costs.teachers_of(unit))
-            add_once(teachers, teacher);
-    }
-    auto local_cost = [&] {
-        double cost = 0;
-        for (int branch : group) {
-            cost += m_costs.section_day(branch, day_a);
-            if (day_b != day_a)
-                cost += m_costs.section_day(branch, day_b) + m_costs.section_balance(branch);
-        }
-        for (int unit : from_a)
-            cost += m_costs.unit_cost(unit);
-        for (int unit : from_b) {
-            if (!contains(from_a, unit))
-                cost += m_costs.unit_cost(unit);
-        }
-        for (int teacher : teachers) {
-            cost += m_costs.teacher_day(teacher, day_a);
-            if (day_b != day_a)
-                cost += m_costs.teacher_day(teacher, day_b);
-        }
-        return cost;
-    };
-
-    double const before = local_cost();
-    for (int unit : from_a)
-        m_state.remove(unit, a);
-    for (int unit : from_b)
-        m_state.remove(unit, b);
-    std::vector<int> placed_at_b;
-    std::vector<int> placed_at_a;
-    auto undo = [&] {
-        for (int unit : placed_at_b)
-            m_state.remove(unit, b);
-        for (int unit : placed_at_a)
-            m_state.remove(unit, a);
-        for (int unit : from_a)
-            m_state.place(unit, a);
-        for (int unit : from_b)
-            m_state.place(unit, b);
-    };
-    for (int unit : from_a) {
-        if (!m_state.feasible(unit, b)) {
-            undo();
-            return true;
-        }
-        m_state.place(unit, b);
-        placed_at_b.push_back(unit);
-    }
-    for (int unit : from_b) {
-        if (!m_state.feasible(unit, a)) {
-            undo();
-            return true;
-        }
-        m_state.place(unit, a);
-        placed_at_a.push_back(unit);
-    }
-
-    double const after = local_cost();
-    double const change = after - before;
+    double const before = swap_cost(*swap);
+    if (!apply_swap(*swap))
+        return true;
+    double const change = swap_cost(*swap) - before;
     if (change > tie_tolerance) {
         bool accepted = false;
         if (annealing) {
@@ -631,7 +538,7 @@ bool Search::improve_step()
                 accepted = m_random.next() < stable_exp(-change / temperature);
         }
         if (!accepted) {
-            undo();
+            undo_swap(*swap, swap->from_a.size(), swap->from_b.size());
             return true;
         }
     }
@@ -639,6 +546,110 @@ bool Search::improve_step()
     if (change < -tie_tolerance)
         m_since_improvement = 0;
     return true;
+}
+
+std::optional<Search::Swap> Search::swap_for(int section, int a, int b) const
+{
+    Swap swap;
+    swap.a = a;
+    swap.b = b;
+    swap.group = { section };
+    auto const& units = m_problem->units;
+    for (size_t i = 0; i < swap.group.size(); ++i) {
+        int const branch = swap.group[i];
+        if (m_state.section_fixed(branch, a) || m_state.section_fixed(branch, b))
+            return std::nullopt;
+        for (int side = 0; side < 2; ++side) {
+            int const slot = side == 0 ? a : b;
+            int const other = side == 0 ? b : a;
+            int const unit = m_state.section_unit(branch, slot);
+            auto& moving = side == 0 ? swap.from_a : swap.from_b;
+            if (unit < 0 || contains(moving, unit))
+                continue;
+            moving.push_back(unit);
+            for (int s : units[static_cast<size_t>(unit)].sections)
+                add_once(swap.group, s);
+            for (int resource : units[static_cast<size_t>(unit)].resources) {
+                if (m_state.resource_unavailable(resource, other) || m_state.resource_fixed(resource, other) > 0)
+                    return std::nullopt;
+                int const holder = m_state.resource_unit(resource, other);
+                if (holder >= 0 && holder != unit) {
+                    for (int s : units[static_cast<size_t>(holder)].sections)
+                        add_once(swap.group, s);
+                }
+            }
+            if (swap.group.size() > largest_swap_group)
+                return std::nullopt;
+        }
+    }
+    for (auto const* moving : { &swap.from_a, &swap.from_b }) {
+        for (int unit : *moving) {
+            for (int teacher : m_costs.teachers_of(unit))
+                add_once(swap.teachers, teacher);
+        }
+    }
+    return swap;
+}
+
+double Search::swap_cost(Swap const& swap) const
+{
+    int const day_a = m_problem->day_of(swap.a);
+    int const day_b = m_problem->day_of(swap.b);
+    double cost = 0;
+    for (int branch : swap.group) {
+        cost += m_costs.section_day(branch, day_a);
+        if (day_b != day_a)
+            cost += m_costs.section_day(branch, day_b) + m_costs.section_balance(branch);
+    }
+    for (int unit : swap.from_a)
+        cost += m_costs.unit_cost(unit);
+    for (int unit : swap.from_b) {
+        if (!contains(swap.from_a, unit))
+            cost += m_costs.unit_cost(unit);
+    }
+    for (int teacher : swap.teachers) {
+        cost += m_costs.teacher_day(teacher, day_a);
+        if (day_b != day_a)
+            cost += m_costs.teacher_day(teacher, day_b);
+    }
+    return cost;
+}
+
+bool Search::apply_swap(Swap const& swap)
+{
+    for (int unit : swap.from_a)
+        m_state.remove(unit, swap.a);
+    for (int unit : swap.from_b)
+        m_state.remove(unit, swap.b);
+    for (size_t i = 0; i < swap.from_a.size(); ++i) {
+        if (!m_state.feasible(swap.from_a[i], swap.b)) {
+            undo_swap(swap, i, 0);
+            return false;
+        }
+        m_state.place(swap.from_a[i], swap.b);
+    }
+    for (size_t i = 0; i < swap.from_b.size(); ++i) {
+        if (!m_state.feasible(swap.from_b[i], swap.a)) {
+            undo_swap(swap, swap.from_a.size(), i);
+            return false;
+        }
+        m_state.place(swap.from_b[i], swap.a);
+    }
+    return true;
+}
+
+// Takes back the first moved_to_b units of from_a and the first moved_to_a
+// of from_b, then puts every unit back where it was.
+void Search::undo_swap(Swap const& swap, size_t moved_to_b, size_t moved_to_a)
+{
+    for (size_t i = 0; i < moved_to_b; ++i)
+        m_state.remove(swap.from_a[i], swap.b);
+    for (size_t i = 0; i < moved_to_a; ++i)
+        m_state.remove(swap.from_b[i], swap.a);
+    for (int unit : swap.from_a)
+        m_state.place(unit, swap.a);
+    for (int unit : swap.from_b)
+        m_state.place(unit, swap.b);
 }
 
 void Search::run_finish()

@@ -7,6 +7,7 @@
 #include "generator/working_state.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace kelvora::engine::generator {
@@ -79,6 +80,25 @@ private:
     void leave_repair();
     void enter_improve();
     bool improve_step();
+    // Swapping the lessons at two slots of a branch drags along every branch
+    // and lesson that meets them there.
+    struct Swap {
+        int a = 0;
+        int b = 0;
+        std::vector<int> group; // branches
+        std::vector<int> from_a; // units moving from a to b
+        std::vector<int> from_b; // units moving from b to a
+        std::vector<int> teachers; // of the moving units
+    };
+    // Empty when a slot is fixed for a branch, a resource cannot be at the
+    // other slot, or the swap drags too many branches along.
+    std::optional<Swap> swap_for(int section, int a, int b) const;
+    // The cost terms that the swap can change.
+    double swap_cost(Swap const& swap) const;
+    // Moves the units; when one cannot move, leaves everything as it was and
+    // returns false.
+    bool apply_swap(Swap const& swap);
+    void undo_swap(Swap const& swap, size_t moved_to_b, size_t moved_to_a);
     void run_finish();
     void rebuild_queue();
     void mark_changed(int unit);
