@@ -1,1 +1,13 @@
 export { default as routes } from './routes';
+export { ClassPicker, BranchPicker, PeriodPicker, branchesOfClass } from './components/pickers';
+export { LookupSelect, type LookupSelectProps, type SelectOption } from './components/lookup-select';
+export {
+  useStudentLookup,
+  studentLookupOptions,
+  studentOptions,
+  STUDENT_EMPTY,
+  STUDENT_PLACEHOLDER,
+  type StudentLookupOptions,
+  type StudentOption,
+} from './api/student-lookup-query';
+export type { Registration } from './api/registration-types';

@@ -12,7 +12,7 @@ export default defineRoutes([
     path: '/applications/registration',
     title: 'Kayıt Başvuruları',
     guard: 'ROLE_APPLICATIONS',
-    page: placeholderPage,
+    page: () => import('./pages/registration-list-page'),
     status: 'migrated',
   },
   {
