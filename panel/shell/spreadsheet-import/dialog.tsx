@@ -241,6 +241,10 @@ export default function SpreadsheetImportDialog(props: SpreadsheetImportProps) {
         title={titles[step]}
         size="xl"
         style={{ maxWidth: 1140 }}
+        onEscapeKeyDown={(event) => {
+          // Escape in a grid cell restores the cell's text; it does not close the import.
+          if ((event.target as HTMLElement | null)?.closest?.('[data-import-grid]')) event.preventDefault();
+        }}
         footer={
           <>
             {back[step] ? (

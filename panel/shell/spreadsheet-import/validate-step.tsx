@@ -69,7 +69,7 @@ export function ValidateStep({ texts, fields, rows, onEdit, onDelete }: Validate
   };
   const allShown = shown.length > 0 && shown.every((row) => selected.has(row.__index));
   return (
-    <div className="flex flex-col gap-3">
+    <div className="flex flex-col gap-3" data-import-grid>
       <div className="flex flex-wrap items-center justify-between gap-3">
         <Button
           variant="outline"
