@@ -115,4 +115,15 @@ Instance school_instance(InstanceShape const& shape)
     return { std::move(model), Directory(std::move(teachers), std::move(names)) };
 }
 
+nlohmann::json directory_json(Directory const& directory)
+{
+    nlohmann::json teachers = nlohmann::json::array();
+    for (auto const& teacher : directory.teachers())
+        teachers.push_back({ { "id", teacher.id }, { "name", teacher.name }, { "active", teacher.active } });
+    nlohmann::json sections = nlohmann::json::array();
+    for (auto const& section : directory.sections())
+        sections.push_back({ { "key", section.key }, { "name", section.name } });
+    return { { "teachers", std::move(teachers) }, { "sections", std::move(sections) } };
+}
+
 }

@@ -3,6 +3,8 @@
 #include "directory.h"
 #include "model.h"
 
+#include <nlohmann/json.hpp>
+
 namespace kelvora::engine::testing {
 
 struct InstanceShape {
@@ -24,5 +26,8 @@ struct Instance {
 // the same lesson order shifted per pair of branches, so shared lessons sit
 // at the same slots. Deterministic.
 Instance school_instance(InstanceShape const& shape = {});
+
+// The directory as the command-line tool reads it: {teachers, sections}.
+nlohmann::json directory_json(Directory const& directory);
 
 }

@@ -1,34 +1,18 @@
 // The command-line tool as other tools call it: a real process, real files.
 
-#include <array>
-#include <cstdio>
+#include "tool_run.h"
+
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
-struct Run {
-    int status = -1;
-    std::string out;
-};
-
-Run run(std::string const& arguments)
+kelvora::engine::testing::ToolRun run(std::string const& arguments)
 {
-    Run result;
-    std::string const command = std::string(KELVORA_TIMETABLE_TOOL) + " " + arguments;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    std::array<char, 4096> buffer {};
-    size_t read = 0;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        result.out.append(buffer.data(), read);
-    int const status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return kelvora::engine::testing::run_command(std::string(KELVORA_TIMETABLE_TOOL) + " " + arguments);
 }
 
 std::filesystem::path write_temp(std::string const& name, std::string const& contents)

@@ -1,7 +1,8 @@
 #include "document.h"
 #include "generator/instance_builder.h"
+#include "instances.h"
+#include "tool_run.h"
 
-#include <array>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,25 +13,9 @@
 namespace kelvora::engine::generator {
 namespace {
 
-struct Run {
-    int status = -1;
-    std::string out;
-};
-
-Run run_tool(std::string const& arguments)
+engine::testing::ToolRun run_tool(std::string const& arguments)
 {
-    Run run;
-    std::string const command = std::string(KELVORA_TIMETABLE_TOOL) + " " + arguments + " 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return run;
-    std::array<char, 4096> buffer {};
-    size_t read = 0;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        run.out.append(buffer.data(), read);
-    int const status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    return engine::testing::run_command(std::string(KELVORA_TIMETABLE_TOOL) + " " + arguments + " 2>/dev/null");
 }
 
 class GenerateCommandTest : public ::testing::Test {
@@ -47,13 +32,7 @@ protected:
         m_document = base + "-document.json";
         m_directory = base + "-directory.json";
         std::ofstream(m_document) << write_document(instance.model).dump();
-        nlohmann::json teachers = nlohmann::json::array();
-        for (auto const& teacher : instance.directory.teachers())
-            teachers.push_back({ { "id", teacher.id }, { "name", teacher.name }, { "active", teacher.active } });
-        nlohmann::json sections = nlohmann::json::array();
-        for (auto const& section : instance.directory.sections())
-            sections.push_back({ { "key", section.key }, { "name", section.name } });
-        std::ofstream(m_directory) << nlohmann::json { { "teachers", teachers }, { "sections", sections } }.dump();
+        std::ofstream(m_directory) << engine::testing::directory_json(instance.directory).dump();
     }
     void TearDown() override
     {
