@@ -78,3 +78,31 @@ describe('useListParams', () => {
     expect(list().draft.classes).toEqual(['5']);
   });
 });
+
+describe('useReportParams', () => {
+  it('refuses a run whose filters fail validation and counts every accepted run', async () => {
+    const { useReportParams } = await import('./use-report-params');
+    const { toast } = await import('@shell/api');
+    const error = vi.spyOn(toast, 'error');
+    type Report = { from: string; to: string };
+    const handle: { report?: ReturnType<typeof useReportParams<Report>> } = {};
+    function Screen() {
+      handle.report = useReportParams<Report>({
+        defaults: { from: '', to: '' },
+        validate: (draft) => (draft.from === '' ? 'Başlangıç tarihi seçin' : null),
+      });
+      return null;
+    }
+    const router = createMemoryRouter([{ path: '/', element: <Screen /> }]);
+    render(<RouterProvider router={router} />);
+    act(() => void handle.report!.apply());
+    expect(error).toHaveBeenCalledWith('Başlangıç tarihi seçin');
+    expect(handle.report!.applied).toBeNull();
+    act(() => handle.report!.set('from', '2024-01-01'));
+    act(() => void handle.report!.apply());
+    const first = handle.report!.applied;
+    act(() => void handle.report!.apply());
+    expect(handle.report!.applied).toBe(first);
+    expect(handle.report!.runCount).toBe(2);
+  });
+});
