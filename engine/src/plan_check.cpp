@@ -150,38 +150,8 @@ private:
                     + " saat × " + std::to_string(m_days) + " gün = " + std::to_string(reachable)
                     + " saat yerleştirilebilir. Günlük en çok saati artırın ya da haftalık saati azaltın.");
         }
-        if (row.is_split()) {
-            std::vector<std::string> seen_teachers;
-            std::vector<std::string> seen_rooms;
-            std::set<std::string> reported_teachers;
-            std::set<std::string> reported_rooms;
-            for (auto const& part : row.groups) {
-                if (part.teacher_id) {
-                    if (std::find(seen_teachers.begin(), seen_teachers.end(), *part.teacher_id) != seen_teachers.end()) {
-                        if (reported_teachers.insert(*part.teacher_id).second) {
-                            add_for(section, &row, "plan-split-invalid", Severity::Error,
-                                name + ": " + subject + " bölünen grubunda " + m_directory.teacher_name(*part.teacher_id)
-                                    + " birden çok parçada; aynı saatte işlenen parçaların öğretmenleri farklı olmalı.")
-                                .teacher_id = part.teacher_id;
-                        }
-                    } else {
-                        seen_teachers.push_back(*part.teacher_id);
-                    }
-                }
-                if (part.room_id) {
-                    if (std::find(seen_rooms.begin(), seen_rooms.end(), *part.room_id) != seen_rooms.end()) {
-                        if (reported_rooms.insert(*part.room_id).second) {
-                            add_for(section, &row, "plan-split-invalid", Severity::Error,
-                                name + ": " + subject + " bölünen grubunda " + m_model.settings.room_name(*part.room_id)
-                                    + " birden çok parçada; bir derslik aynı saatte tek grubu alır.")
-                                .room_id = part.room_id;
-                        }
-                    } else {
-                        seen_rooms.push_back(*part.room_id);
-                    }
-                }
-            }
-        }
+        if (row.is_split())
+            check_split_parts(section, row, name, subject);
         for (auto const& room : row_rooms(row)) {
             if (m_model.settings.find_room(room) == nullptr) {
                 add_for(section, &row, "plan-room-missing", Severity::Error,
@@ -201,6 +171,41 @@ private:
         bool const teachers_usable = !teachers.empty() && std::all_of(teachers.begin(), teachers.end(), [&](std::string const& id) { return teacher_usable(id); });
         if (teachers_usable && row.weekly_hours > 0 && !daily_cap)
             check_teacher_days(section, row, name, subject, teachers);
+    }
+
+    // Parts taught at the same time need their own teacher and their own room.
+    void check_split_parts(Section const& section, PlanItem const& row, std::string const& name, std::string const& subject)
+    {
+        std::vector<std::string> seen_teachers;
+        std::vector<std::string> seen_rooms;
+        std::set<std::string> reported_teachers;
+        std::set<std::string> reported_rooms;
+        for (auto const& part : row.groups) {
+            if (part.teacher_id) {
+                if (std::find(seen_teachers.begin(), seen_teachers.end(), *part.teacher_id) != seen_teachers.end()) {
+                    if (reported_teachers.insert(*part.teacher_id).second) {
+                        add_for(section, &row, "plan-split-invalid", Severity::Error,
+                            name + ": " + subject + " bölünen grubunda " + m_directory.teacher_name(*part.teacher_id)
+                                + " birden çok parçada; aynı saatte işlenen parçaların öğretmenleri farklı olmalı.")
+                            .teacher_id = part.teacher_id;
+                    }
+                } else {
+                    seen_teachers.push_back(*part.teacher_id);
+                }
+            }
+            if (part.room_id) {
+                if (std::find(seen_rooms.begin(), seen_rooms.end(), *part.room_id) != seen_rooms.end()) {
+                    if (reported_rooms.insert(*part.room_id).second) {
+                        add_for(section, &row, "plan-split-invalid", Severity::Error,
+                            name + ": " + subject + " bölünen grubunda " + m_model.settings.room_name(*part.room_id)
+                                + " birden çok parçada; bir derslik aynı saatte tek grubu alır.")
+                            .room_id = part.room_id;
+                    }
+                } else {
+                    seen_rooms.push_back(*part.room_id);
+                }
+            }
+        }
     }
 
     void check_teacher_days(Section const& section, PlanItem const& row, std::string const& name, std::string const& subject,

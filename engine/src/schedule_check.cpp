@@ -193,65 +193,74 @@ private:
                 off_plan[it->second].slots.push_back(slot);
             }
         }
-        for (size_t r = 0; r < section.plan.size(); ++r) {
-            auto const& row = section.plan[r];
-            auto const& slots = placed[r];
-            std::string const subject = row_subject(row);
-            int const count = static_cast<int>(slots.size());
-            auto const finding_for = [&](std::string code, Severity severity, std::string message) -> Finding& {
-                auto& finding = add(std::move(code), severity, std::move(message));
-                finding.section_keys.push_back(section.key);
-                finding.row_id = row.id;
-                finding.shared_id = row.shared_id;
-                finding.split = row.is_split();
-                return finding;
-            };
-            if (count < row.weekly_hours) {
-                finding_for("plan-missing-hours", Severity::Warning,
-                    name + ": " + subject + " dersinin " + std::to_string(row.weekly_hours - count) + " saati eksik (" + std::to_string(count) + "/"
-                        + std::to_string(row.weekly_hours) + ").");
-            } else if (count > std::max(0, row.weekly_hours)) {
-                auto& finding = finding_for("plan-extra-hours", Severity::Warning,
-                    name + ": " + subject + " dersi plandan " + std::to_string(count - std::max(0, row.weekly_hours)) + " saat fazla (" + std::to_string(count)
-                        + "/" + std::to_string(row.weekly_hours) + ").");
-                for (auto const slot : slots)
-                    finding.cells.push_back({ section.key, slot });
-            }
-            for (int day = 0; day < days_in_week; ++day) {
-                std::vector<int> periods;
-                for (auto const slot : slots) {
-                    if (slot.day == day)
-                        periods.push_back(slot.period);
-                }
-                if (periods.empty())
-                    continue;
-                if (static_cast<int>(periods.size()) > row.max_per_day) {
-                    auto& finding = finding_for("subject-daily-cap", Severity::Error,
-                        name + ": " + subject + " dersi " + day_name(day) + " günü " + std::to_string(periods.size()) + " saat; günde en çok "
-                            + std::to_string(row.max_per_day) + " saat olabilir.");
-                    for (int period : periods)
-                        finding.cells.push_back({ section.key, { day, period } });
-                }
-                if (row.block && periods.back() - periods.front() + 1 != static_cast<int>(periods.size())) {
-                    auto& finding = finding_for("block-split", Severity::Warning, name + ": " + subject + " dersinin " + day_name(day) + " günündeki saatleri bitişik değil.");
-                    for (int period : periods)
-                        finding.cells.push_back({ section.key, { day, period } });
-                }
-            }
-        }
-        for (auto const& lesson : off_plan) {
-            std::string const subject = cell_subject(*lesson.cell);
-            auto const teachers = cell_teachers(*lesson.cell);
-            std::vector<std::string> names;
-            for (auto const& id : teachers)
-                names.push_back(m_directory.teacher_name(id));
-            std::string const teacher = names.empty() ? "" : " (" + join_names(names) + ")";
-            auto& finding = add("off-plan", Severity::Warning,
-                name + ": " + subject + " dersi" + teacher + " ders planında yok (" + std::to_string(lesson.slots.size()) + " saat).");
-            finding.section_keys.push_back(section.key);
-            for (auto const slot : lesson.slots)
+        for (size_t r = 0; r < section.plan.size(); ++r)
+            check_row_hours(section, section.plan[r], placed[r], name);
+        for (auto const& lesson : off_plan)
+            report_off_plan(section, *lesson.cell, lesson.slots, name);
+    }
+
+    Finding& add_for_row(Section const& section, PlanItem const& row, std::string code, Severity severity, std::string message)
+    {
+        auto& finding = add(std::move(code), severity, std::move(message));
+        finding.section_keys.push_back(section.key);
+        finding.row_id = row.id;
+        finding.shared_id = row.shared_id;
+        finding.split = row.is_split();
+        return finding;
+    }
+
+    // The row's placed hours against its weekly hours, daily maximum and block.
+    void check_row_hours(Section const& section, PlanItem const& row, std::vector<Slot> const& slots, std::string const& name)
+    {
+        std::string const subject = row_subject(row);
+        int const count = static_cast<int>(slots.size());
+        if (count < row.weekly_hours) {
+            add_for_row(section, row, "plan-missing-hours", Severity::Warning,
+                name + ": " + subject + " dersinin " + std::to_string(row.weekly_hours - count) + " saati eksik (" + std::to_string(count) + "/"
+                    + std::to_string(row.weekly_hours) + ").");
+        } else if (count > std::max(0, row.weekly_hours)) {
+            auto& finding = add_for_row(section, row, "plan-extra-hours", Severity::Warning,
+                name + ": " + subject + " dersi plandan " + std::to_string(count - std::max(0, row.weekly_hours)) + " saat fazla (" + std::to_string(count)
+                    + "/" + std::to_string(row.weekly_hours) + ").");
+            for (auto const slot : slots)
                 finding.cells.push_back({ section.key, slot });
         }
+        for (int day = 0; day < days_in_week; ++day) {
+            std::vector<int> periods;
+            for (auto const slot : slots) {
+                if (slot.day == day)
+                    periods.push_back(slot.period);
+            }
+            if (periods.empty())
+                continue;
+            if (static_cast<int>(periods.size()) > row.max_per_day) {
+                auto& finding = add_for_row(section, row, "subject-daily-cap", Severity::Error,
+                    name + ": " + subject + " dersi " + day_name(day) + " günü " + std::to_string(periods.size()) + " saat; günde en çok "
+                        + std::to_string(row.max_per_day) + " saat olabilir.");
+                for (int period : periods)
+                    finding.cells.push_back({ section.key, { day, period } });
+            }
+            if (row.block && periods.back() - periods.front() + 1 != static_cast<int>(periods.size())) {
+                auto& finding = add_for_row(section, row, "block-split", Severity::Warning,
+                    name + ": " + subject + " dersinin " + day_name(day) + " günündeki saatleri bitişik değil.");
+                for (int period : periods)
+                    finding.cells.push_back({ section.key, { day, period } });
+            }
+        }
+    }
+
+    // A lesson in the grid that no plan row of the branch stands for.
+    void report_off_plan(Section const& section, Cell const& cell, std::vector<Slot> const& slots, std::string const& name)
+    {
+        std::vector<std::string> names;
+        for (auto const& id : cell_teachers(cell))
+            names.push_back(m_directory.teacher_name(id));
+        std::string const teacher = names.empty() ? "" : " (" + join_names(names) + ")";
+        auto& finding = add("off-plan", Severity::Warning,
+            name + ": " + cell_subject(cell) + " dersi" + teacher + " ders planında yok (" + std::to_string(slots.size()) + " saat).");
+        finding.section_keys.push_back(section.key);
+        for (auto const slot : slots)
+            finding.cells.push_back({ section.key, slot });
     }
 
     void check_shared()
