@@ -181,7 +181,6 @@ private:
     template<typename Add>
     void check_write(Write const& write, Add const& add) const
     {
-        Cell const& cell = *write.place;
         Slot const slot = write.slot;
         int const section = write.section;
         if (!m_model.settings.is_work_day(slot.day))
@@ -190,23 +189,42 @@ private:
             add("outside-periods", std::to_string(slot.period + 1) + ". ders saati tanımlı değil.", section, slot, "", "");
         int const row = row_at(section, slot, true);
         PlanItem const* item = row >= 0 ? &m_model.sections[static_cast<size_t>(section)].plan[static_cast<size_t>(row)] : nullptr;
-        if (item && item->shared_id && m_index.shared_holders(*item->shared_id) >= 2) {
-            std::vector<std::string> missing;
-            std::vector<int> seen;
-            for (auto const& [other, other_row] : m_index.shared_rows(*item->shared_id)) {
-                if (other == section || std::find(seen.begin(), seen.end(), other) != seen.end())
-                    continue;
-                seen.push_back(other);
-                if (row_at(other, slot, true) != other_row)
-                    missing.push_back(section_name(other));
-            }
-            if (!missing.empty()) {
-                add("shared-out-of-sync", row_subject(*item) + " ortak ders: " + slot_label(slot) + " saatinde " + join_names(missing) + " şubesinde de olmalı.",
-                    section, slot, "", "");
-            }
-        }
+        if (item && item->shared_id && m_index.shared_holders(*item->shared_id) >= 2)
+            check_shared_in_step(write, *item, add);
         int const unit = unit_at(section, slot, true);
-        for (auto const& teacher : cell_teachers(cell)) {
+        check_teachers(write, unit, add);
+        if (item == nullptr)
+            return;
+        check_rooms(write, *item, unit, add);
+        check_subject_daily_cap(write, *item, row, add);
+    }
+
+    // Every other branch of the shared lesson has it at the same slot.
+    template<typename Add>
+    void check_shared_in_step(Write const& write, PlanItem const& item, Add const& add) const
+    {
+        std::vector<std::string> missing;
+        std::vector<int> seen;
+        for (auto const& [other, other_row] : m_index.shared_rows(*item.shared_id)) {
+            if (other == write.section || std::find(seen.begin(), seen.end(), other) != seen.end())
+                continue;
+            seen.push_back(other);
+            if (row_at(other, write.slot, true) != other_row)
+                missing.push_back(section_name(other));
+        }
+        if (!missing.empty()) {
+            add("shared-out-of-sync", row_subject(item) + " ortak ders: " + slot_label(write.slot) + " saatinde " + join_names(missing) + " şubesinde de olmalı.",
+                write.section, write.slot, "", "");
+        }
+    }
+
+    // Each teacher of the written lesson: free of other lessons, available,
+    // within the daily limit.
+    template<typename Add>
+    void check_teachers(Write const& write, int unit, Add const& add) const
+    {
+        Slot const slot = write.slot;
+        for (auto const& teacher : cell_teachers(*write.place)) {
             std::vector<std::string> others;
             for (size_t s = 0; s < m_model.sections.size(); ++s) {
                 auto const& place = place_at(static_cast<int>(s), slot, true);
@@ -216,23 +234,27 @@ private:
             }
             std::string const name = m_directory.teacher_name(teacher);
             if (!others.empty())
-                add("teacher-clash", name + " " + slot_label(slot) + " saatinde " + join_names(others) + " şubesinde derste.", section, slot, teacher, "");
+                add("teacher-clash", name + " " + slot_label(slot) + " saatinde " + join_names(others) + " şubesinde derste.", write.section, slot, teacher, "");
             auto const* constraints = m_model.find_teacher(teacher);
             if (constraints == nullptr)
                 continue;
             if (constraints->is_unavailable(slot))
-                add("teacher-unavailable", name + " " + slot_label(slot) + " saatinde uygun değil.", section, slot, teacher, "");
+                add("teacher-unavailable", name + " " + slot_label(slot) + " saatinde uygun değil.", write.section, slot, teacher, "");
             if (constraints->max_daily) {
                 int const after = teacher_periods(teacher, slot.day, true);
                 if (after > *constraints->max_daily && after > teacher_periods(teacher, slot.day, false)) {
                     add("teacher-daily-cap", name + " " + day_name(slot.day) + " günü en çok " + std::to_string(*constraints->max_daily) + " derse girebilir.",
-                        section, slot, teacher, "");
+                        write.section, slot, teacher, "");
                 }
             }
         }
-        if (item == nullptr)
-            return;
-        for (auto const& room : row_rooms(*item)) {
+    }
+
+    template<typename Add>
+    void check_rooms(Write const& write, PlanItem const& item, int unit, Add const& add) const
+    {
+        Slot const slot = write.slot;
+        for (auto const& room : row_rooms(item)) {
             std::vector<std::string> others;
             for (size_t s = 0; s < m_model.sections.size(); ++s) {
                 int const other_row = row_at(static_cast<int>(s), slot, true);
@@ -244,23 +266,31 @@ private:
             }
             if (!others.empty()) {
                 add("room-clash", m_model.settings.room_name(room) + " " + slot_label(slot) + " saatinde " + join_names(others) + " şubesinin dersinde kullanılıyor.",
-                    section, slot, "", room);
+                    write.section, slot, "", room);
             }
         }
+    }
+
+    // Only a write that raises the day's count past the row's daily maximum
+    // counts: a day stored over its maximum does not block moves within it.
+    template<typename Add>
+    void check_subject_daily_cap(Write const& write, PlanItem const& item, int row, Add const& add) const
+    {
+        Slot const slot = write.slot;
         auto const count_on_day = [&](bool after) {
             int count = 0;
-            auto const& grid = m_model.sections[static_cast<size_t>(section)].grid;
+            auto const& grid = m_model.sections[static_cast<size_t>(write.section)].grid;
             int const width = std::max(grid.width(), slot.period + 1);
             for (int period = 0; period < width; ++period) {
-                if (row_at(section, { slot.day, period }, after) == row)
+                if (row_at(write.section, { slot.day, period }, after) == row)
                     ++count;
             }
             return count;
         };
         int const after = count_on_day(true);
-        if (after > item->max_per_day && after > count_on_day(false)) {
-            add("subject-daily-cap", row_subject(*item) + " dersi " + day_name(slot.day) + " günü en çok " + std::to_string(item->max_per_day) + " saat olabilir.",
-                section, slot, "", "");
+        if (after > item.max_per_day && after > count_on_day(false)) {
+            add("subject-daily-cap", row_subject(item) + " dersi " + day_name(slot.day) + " günü en çok " + std::to_string(item.max_per_day) + " saat olabilir.",
+                write.section, slot, "", "");
         }
     }
 
