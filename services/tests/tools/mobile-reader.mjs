@@ -96,7 +96,12 @@ async function main(argv) {
   const files = argv.filter((arg, i) => !options.has(arg) && !options.has(argv[i - 1]));
   const reader = new MobileReader({ omrOrigin, ca: readFileSync(caFile, 'utf8'), token, companyId });
   await reader.connected();
-  console.log('eşleşme:', await reader.pair(JSON.parse(qr)));
+  const pairing = await reader.pair(JSON.parse(qr));
+  console.log('eşleşme:', pairing);
+  if (!pairing.ok) {
+    reader.close();
+    process.exit(1);
+  }
   const images = files.length
     ? files.map((file) => ({ name: basename(file), data: readFileSync(file) }))
     : [{ name: 'ornek.png', data: SAMPLE_PNG }];
