@@ -1,3 +1,4 @@
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import { tmpdir } from 'node:os';
@@ -15,7 +16,7 @@ function pageCount(pdf: Buffer): number {
   return (pdf.toString('latin1').match(/\/Type\s*\/Page(?!s)/g) ?? []).length;
 }
 
-describe('PDF export in chromium', () => {
+describe('exports in chromium', () => {
   let browser: Browser;
   let server: Server;
   let origin = '';
@@ -30,8 +31,8 @@ describe('PDF export in chromium', () => {
         emptyOutDir: false,
         copyPublicDir: false,
         rollupOptions: {
-          input: join(panel, 'e2e/fixtures/pdf-entry.ts'),
-          output: { entryFileNames: 'pdf.js', format: 'es' },
+          input: join(panel, 'e2e/fixtures/export-entry.ts'),
+          output: { entryFileNames: 'exports.js', format: 'es' },
         },
       },
     });
@@ -40,7 +41,7 @@ describe('PDF export in chromium', () => {
       if (path === '/') {
         response.setHeader('content-type', 'text/html; charset=utf-8');
         response.end(
-          '<!doctype html><html><body><div id="report"></div><script type="module" src="/pdf.js"></script></body></html>',
+          '<!doctype html><html><body><div id="report"></div><script type="module" src="/exports.js"></script></body></html>',
         );
         return;
       }
@@ -101,6 +102,53 @@ describe('PDF export in chromium', () => {
     await (await download).saveAs(file);
     expect((await download).suggestedFilename()).toBe('rapor.pdf');
     expect(pageCount(readFileSync(file))).toBe(pages);
+    await context.close();
+  });
+
+  it('saves a workbook that openpyxl reads, with the writer loaded on first use', async () => {
+    const context = await browser.newContext({ acceptDownloads: true });
+    const page = await context.newPage();
+    await page.goto(origin);
+    await page.waitForFunction(() => 'kelvoraExportWorkbook' in window);
+    const download = page.waitForEvent('download');
+    await page.evaluate(() =>
+      (window as unknown as { kelvoraExportWorkbook: (d: object) => Promise<void> }).kelvoraExportWorkbook({
+        slug: 'kayit-basvurulari',
+        sheets: [
+          {
+            name: 'Başvurular: Ocak',
+            columns: [
+              { header: 'Adı Soyadı', key: 'name' },
+              { header: 'Tutar', key: 'price', numFmt: '#,##0.00', align: 'right' },
+            ],
+            rows: [
+              { name: 'Ayşe Işık', price: 1250.5 },
+              { name: 'Ömer Güneş', price: 99 },
+            ],
+          },
+        ],
+      }),
+    );
+    const saved = await download;
+    expect(saved.suggestedFilename()).toMatch(/^kayit-basvurulari_\d{8}_\d{6}\.xlsx$/);
+    const file = join(out, 'liste.xlsx');
+    await saved.saveAs(file);
+    const script = [
+      'import json, sys, openpyxl',
+      'wb = openpyxl.load_workbook(sys.argv[1]); ws = wb.active',
+      'print(json.dumps([wb.sheetnames, [[c.value for c in r] for r in ws.iter_rows()], ws["B2"].number_format, ws["A1"].font.b]))',
+    ].join('\n');
+    const read = JSON.parse(execFileSync('/usr/bin/python3', ['-c', script, file], { encoding: 'utf8' }));
+    expect(read).toEqual([
+      ['Başvurular Ocak'],
+      [
+        ['Adı Soyadı', 'Tutar'],
+        ['Ayşe Işık', 1250.5],
+        ['Ömer Güneş', 99],
+      ],
+      '#,##0.00',
+      true,
+    ]);
     await context.close();
   });
 
