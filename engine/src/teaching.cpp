@@ -1,5 +1,4 @@
 #include "teaching.h"
-#include "model_index.h"
 #include "text.h"
 
 #include <algorithm>
@@ -160,25 +159,6 @@ std::vector<std::string> row_teachers(PlanItem const& row)
 std::vector<std::string> cell_teachers(Cell const& cell)
 {
     return distinct_ids(cell, &Cell::teacher_id, &CellPart::teacher_id);
-}
-
-std::vector<SectionSlot> partner_slots(Model const& model, std::string_view section_key, Slot slot)
-{
-    ModelIndex const index(model);
-    return index.partners(section_key, slot);
-}
-
-std::optional<std::string> shared_id_at(Model const& model, Section const& section, Slot slot)
-{
-    auto const& place = section.grid.at(slot);
-    if (!place)
-        return std::nullopt;
-    auto const row = matching_row(section, *place);
-    if (!row)
-        return std::nullopt;
-    auto const& shared = section.plan[*row].shared_id;
-    (void)model;
-    return shared;
 }
 
 void drop_lonely_shared_ids(Model& model)

@@ -35,13 +35,6 @@ std::vector<std::string> row_teachers(PlanItem const& row);
 // The teachers of a cell (each once, in order; empty ids skipped).
 std::vector<std::string> cell_teachers(Cell const& cell);
 
-// The cells of the same shared lesson at the same slot in the other branches
-// (each belonging to its branch's row of that lesson).
-std::vector<SectionSlot> partner_slots(Model const& model, std::string_view section_key, Slot slot);
-
-// The shared id of the row that the cell at the slot belongs to, if any.
-std::optional<std::string> shared_id_at(Model const& model, Section const& section, Slot slot);
-
 // Removes every sharedId that fewer than two branches hold.
 void drop_lonely_shared_ids(Model& model);
 

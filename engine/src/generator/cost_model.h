@@ -37,7 +37,6 @@ public:
     double around(int unit, int day) const;
 
     std::vector<int> const& teachers_of(int unit) const { return m_unit_teachers[static_cast<size_t>(unit)]; }
-    int even_cap(int unit) const { return m_even_cap[static_cast<size_t>(unit)]; }
 
     ScoreBreakdown score() const;
 
