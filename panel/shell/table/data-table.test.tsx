@@ -103,3 +103,47 @@ describe('DataTable client mode', () => {
     expect(screen.getByText('Herhangi bir sonuç bulunamadı.')).toBeTruthy();
   });
 });
+
+describe('DataTable server mode', () => {
+  const page = { results: rows.slice(0, 10), page: 1, limit: 10, totalResults: 25, totalPages: 0 };
+  const list = (over: object = {}) =>
+    ({
+      page: 1,
+      limit: 10,
+      sortBy: '',
+      applied: {},
+      setPage: vi.fn(),
+      setLimit: vi.fn(),
+      setSortBy: vi.fn(),
+      ...over,
+    }) as never;
+
+  it('counts pages from the total when the envelope says none and hands paging to the list', () => {
+    const params = list();
+    render(<DataTable columns={columns} data={page} list={params} sortSelect noun="kayıt" />);
+    expect(screen.getAllByRole('button', { name: /^Sayfa \d$/ }).map((b) => b.textContent)).toEqual([
+      '1',
+      '2',
+      '3',
+    ]);
+    fireEvent.click(screen.getByRole('button', { name: 'Sayfa 3' }));
+    expect((params as { setPage: ReturnType<typeof vi.fn> }).setPage).toHaveBeenCalledWith(3);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Sayfa başına kayıt sayısı' }), {
+      target: { value: '50' },
+    });
+    expect((params as { setLimit: ReturnType<typeof vi.fn> }).setLimit).toHaveBeenCalledWith(50);
+    fireEvent.change(screen.getByRole('combobox', { name: 'Sıralama' }), { target: { value: 'desc' } });
+    expect((params as { setSortBy: ReturnType<typeof vi.fn> }).setSortBy).toHaveBeenCalledWith('desc');
+    expect(screen.getByText('Toplam 25 kayıt')).toBeTruthy();
+  });
+
+  it('shows skeletons on the first load and dims and locks the pager while reloading', () => {
+    const { rerender } = render(<DataTable columns={columns} data={undefined} list={list()} isLoading />);
+    expect(screen.queryByRole('navigation', { name: 'Sayfalama' })).toBeNull();
+    expect(screen.getByRole('table').getAttribute('aria-busy')).toBe('true');
+    rerender(<DataTable columns={columns} data={page} list={list()} isFetching title="Liste" />);
+    expect((screen.getByRole('button', { name: 'Sayfa 2' }) as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.getByText('Yükleniyor')).toBeTruthy();
+    expect(screen.getByRole('table').className).toContain('opacity-60');
+  });
+});
