@@ -1,12 +1,19 @@
 import { lazy, Suspense } from 'react';
 import { Navigate, type RouteObject } from 'react-router';
+import { lazyChunk } from '../routes/lazy-chunk';
+import { PageSpinner } from '../routes/page-spinner';
 import { Spinner } from '../ui';
-import { AuthLayout } from './auth-layout';
-import { ForgotPasswordPage } from './forgot-password-page';
-import { LoginPage } from './login-page';
 import { LogoutPage } from './logout-page';
 import { SignInAreaGuard } from './sign-in-area-guard';
-import { TwoFactorPage } from './two-factor-page';
+
+const pages = lazyChunk(() => import('./sign-in-pages'));
+const AuthLayout = pages.part((module) => module.AuthLayout);
+const LoginPage = pages.part((module) => module.LoginPage);
+const ForgotPasswordPage = pages.part((module) => module.ForgotPasswordPage);
+const TwoFactorPage = pages.part((module) => module.TwoFactorPage);
+
+/** Fetches the sign-in pages' code, so a signed-out start draws its form without a spinner. */
+export const preloadSignInArea = pages.preload;
 
 const RegistrationPage = lazy(() =>
   import('./registration/registration-page').then((module) => ({ default: module.RegistrationPage })),
@@ -17,7 +24,9 @@ export const signInRoutes: RouteObject = {
   path: '/auth',
   element: (
     <SignInAreaGuard>
-      <AuthLayout />
+      <Suspense fallback={<PageSpinner />}>
+        <AuthLayout />
+      </Suspense>
     </SignInAreaGuard>
   ),
   children: [

@@ -1,7 +1,7 @@
 import type { ReactNode } from 'react';
 import { Navigate, useLocation } from 'react-router';
 import { session, useSession } from '../session';
-import { isSafeReturnPath } from './validation';
+import { isSafeReturnPath } from './return-path';
 
 /** The signed-in area: without a session, the login page, remembering where the user was going. */
 export function RequireAuth({ children }: { children: ReactNode }) {

@@ -1,13 +1,12 @@
-import { useMemo } from 'react';
+import { Suspense, useMemo } from 'react';
 import { Navigate, useRoutes, type RouteObject } from 'react-router';
 import { authRoutes, MaintenanceGate, RequireAuth } from '@shell/auth';
-import { LayoutFrame } from '@shell/frame/layout-frame';
-import { FullscreenFrame } from '@shell/frame/fullscreen-frame';
-import { ShellFrame } from '@shell/frame/shell-frame';
 import { getSettings } from '@shell/settings';
 import type { ModuleRouteDefinition } from './define-routes';
 import { lazyPage } from './lazy-page';
+import { PageSpinner } from './page-spinner';
 import { RouteElement } from './route-element';
+import { FullscreenFrame, LayoutFrame, ShellFrame } from './signed-in-frame';
 import { getRouteTable } from './route-table';
 import { NotFoundCard, SystemErrorCard } from './status-cards';
 
@@ -36,7 +35,9 @@ export function buildRouteTree(devKit: boolean): RouteObject[] {
       element: (
         <RequireAuth>
           <MaintenanceGate>
-            <ShellFrame />
+            <Suspense fallback={<PageSpinner />}>
+              <ShellFrame />
+            </Suspense>
           </MaintenanceGate>
         </RequireAuth>
       ),

@@ -1,7 +1,7 @@
 import { Suspense, useMemo, type ComponentType } from 'react';
 import { Navigate } from 'react-router';
 import { ForbiddenCard, isAllowed, usePermissionSet } from '@shell/permissions';
-import { PageHeader } from '@shell/frame/page-header';
+import { PageHeader } from './signed-in-frame';
 import type { ModuleRouteDefinition } from './define-routes';
 import { PageSpinner } from './page-spinner';
 import { RouteMetaContext, type RouteMeta } from './route-meta';

@@ -1,7 +1,7 @@
 import { Link } from 'react-router';
 import { buttonClasses } from '@shell/ui/button';
 import { StatusCard } from '@shell/permissions';
-import { PageHeader } from '@shell/frame/page-header';
+import { PageHeader } from './signed-in-frame';
 
 export function NotFoundCard() {
   return (
