@@ -1,6 +1,7 @@
 // Why hours stayed unplaced, in the user's words and in structured form.
 
 #include "generator/generator.h"
+#include "generator/id_lists.h"
 #include "teaching.h"
 #include "text.h"
 
@@ -32,19 +33,6 @@ std::string day_list(std::vector<int> days)
     for (int day : days)
         names.push_back(day_name(day));
     return join_names(names);
-}
-
-template<typename T>
-void add_once(std::vector<T>& list, T const& value)
-{
-    if (std::find(list.begin(), list.end(), value) == list.end())
-        list.push_back(value);
-}
-
-template<typename T>
-bool contains(std::vector<T> const& list, T const& value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
 }
 
 // What every unplaced entry of one unit shares.

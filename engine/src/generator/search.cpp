@@ -1,5 +1,6 @@
 #include "generator/search.h"
 
+#include "generator/id_lists.h"
 #include "generator/stable_exp.h"
 
 #include <algorithm>
@@ -16,19 +17,6 @@ constexpr int own_conflict_weight = 50;
 constexpr int conflict_scale = 8;
 constexpr std::uint16_t visit_ceiling = 65535;
 constexpr size_t largest_swap_group = 8;
-
-template<typename T>
-bool contains(std::vector<T> const& list, T value)
-{
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
-template<typename T>
-void add_once(std::vector<T>& list, T value)
-{
-    if (!contains(list, value))
-        list.push_back(value);
-}
 
 }
 
