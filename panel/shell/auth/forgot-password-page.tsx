@@ -1,15 +1,15 @@
 import { zodResolver } from '@hookform/resolvers/zod';
 import { useMutation } from '@tanstack/react-query';
 import { useState } from 'react';
-import { Controller, useForm } from 'react-hook-form';
+import { useForm } from 'react-hook-form';
 import { Link, useNavigate } from 'react-router';
 import { z } from 'zod';
 import { toast } from '../api';
 import { buttonClasses, Button, Card, CardContent, CardHeader, Field, Input } from '../ui';
-import { CodeInput } from './code-input';
 import { PasswordInput } from './password-input';
 import { signInCalls } from './sign-in-calls';
 import { useDocumentTitle } from './use-document-title';
+import { VerificationCodeField } from './verification-code-field';
 import { EMAIL_PATTERN, filled, strongPasswordRule, textField } from './validation';
 
 const requestSchema = z.object({
@@ -87,22 +87,7 @@ function ResetStep({ email }: { email: string }) {
       })}
     >
       <p className="text-sm text-app-muted">Email adresinize gönderilen doğrulama kodunu girin.</p>
-      <Controller
-        control={form.control}
-        name="code"
-        render={({ field, fieldState }) => (
-          <Field label="Doğrulama Kodu" error={fieldState.error?.message}>
-            <CodeInput
-              label="Doğrulama Kodu"
-              value={field.value}
-              onChange={field.onChange}
-              onBlur={field.onBlur}
-              invalid={Boolean(fieldState.error)}
-              autoFocus
-            />
-          </Field>
-        )}
-      />
+      <VerificationCodeField control={form.control} />
       <Field label="Şifre" error={form.formState.errors.password?.message}>
         <PasswordInput autoComplete="new-password" {...form.register('password')} />
       </Field>

@@ -1,14 +1,14 @@
 import { zodResolver } from '@hookform/resolvers/zod';
 import { useMutation } from '@tanstack/react-query';
-import { Controller, useForm } from 'react-hook-form';
+import { useForm } from 'react-hook-form';
 import { Link, Navigate, useLocation } from 'react-router';
 import { z } from 'zod';
 import { completeSignIn } from '../session';
-import { Button, buttonClasses, Card, CardContent, CardHeader, Field } from '../ui';
-import { CodeInput } from './code-input';
+import { Button, buttonClasses, Card, CardContent, CardHeader } from '../ui';
 import { signInCalls } from './sign-in-calls';
 import { dropTwoFactor, takeTwoFactor } from './two-factor-handoff';
 import { useDocumentTitle } from './use-document-title';
+import { VerificationCodeField } from './verification-code-field';
 import { filled, textField } from './validation';
 
 const codeSchema = z.object({
@@ -50,22 +50,7 @@ export function TwoFactorPage() {
             if (!verify.isPending) verify.mutate(code);
           })}
         >
-          <Controller
-            control={form.control}
-            name="code"
-            render={({ field, fieldState }) => (
-              <Field label="Doğrulama Kodu" error={fieldState.error?.message}>
-                <CodeInput
-                  label="Doğrulama Kodu"
-                  value={field.value}
-                  onChange={field.onChange}
-                  onBlur={field.onBlur}
-                  invalid={Boolean(fieldState.error)}
-                  autoFocus
-                />
-              </Field>
-            )}
-          />
+          <VerificationCodeField control={form.control} />
           <div className="flex gap-2">
             <Link
               to="/auth/login"

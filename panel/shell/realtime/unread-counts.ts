@@ -6,24 +6,21 @@ export interface UnreadCounters {
   [field: string]: unknown;
 }
 
+/** A number or a numeric text as a number; anything else is NaN. */
+function parsed(value: unknown): number {
+  if (typeof value === 'number') return value;
+  return typeof value === 'string' && value.trim() !== '' ? Number(value) : NaN;
+}
+
 /** A count as shown: missing, non-numeric or negative values count as 0. */
 export function countOf(value: unknown): number {
-  const number =
-    typeof value === 'number'
-      ? value
-      : typeof value === 'string' && value.trim() !== ''
-        ? Number(value)
-        : NaN;
+  const number = parsed(value);
   return Number.isFinite(number) && number > 0 ? Math.floor(number) : 0;
 }
 
+/** A cached count as arithmetic sees it: missing or non-numeric values count as 0. */
 function numberOf(value: unknown): number {
-  const number =
-    typeof value === 'number'
-      ? value
-      : typeof value === 'string' && value.trim() !== ''
-        ? Number(value)
-        : NaN;
+  const number = parsed(value);
   return Number.isFinite(number) ? number : 0;
 }
 

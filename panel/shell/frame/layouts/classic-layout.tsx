@@ -2,13 +2,12 @@ import { useState } from 'react';
 import { cn } from '@shell/ui/cn';
 import { ContentArea } from '../content-area';
 import { BrandLogo } from '../brand-logo';
-import { HeaderTools } from '../header/header-tools';
 import { Icon } from '../icons';
 import { MobileBar } from '../mobile-bar';
-import { QuickLinks } from '../nav/quick-links';
 import { SidebarNav } from '../nav/sidebar-nav';
 import { usePageOption } from '../appearance-store';
 import type { LayoutProps } from './layout-props';
+import { TopBar } from './top-bar';
 
 /** "Klasik": a wide, collapsible left menu and a thin top bar; the page scrolls with the window. */
 export default function ClassicLayout({ children }: LayoutProps) {
@@ -47,13 +46,7 @@ export default function ClassicLayout({ children }: LayoutProps) {
       <div
         className={cn('flex min-h-screen flex-col transition-[padding]', collapsed ? 'lg:pl-16' : 'lg:pl-64')}
       >
-        <header
-          data-sticky-header
-          className="sticky top-0 z-10 hidden h-14 items-center gap-3 border-b border-app-border bg-app-surface/95 px-4 backdrop-blur lg:flex"
-        >
-          <QuickLinks />
-          <HeaderTools className="ml-auto" />
-        </header>
+        <TopBar className="sticky top-0 z-10 bg-app-surface/95 px-4 backdrop-blur" />
         <ContentArea layout="demo1">{children}</ContentArea>
       </div>
     </div>

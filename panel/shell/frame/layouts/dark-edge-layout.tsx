@@ -1,10 +1,9 @@
 import { ContentArea } from '../content-area';
 import { BrandLogo } from '../brand-logo';
-import { HeaderTools } from '../header/header-tools';
 import { MobileBar } from '../mobile-bar';
-import { QuickLinks } from '../nav/quick-links';
 import { SidebarNav } from '../nav/sidebar-nav';
 import type { LayoutProps } from './layout-props';
+import { TopBar } from './top-bar';
 
 /** "Koyu Kenar": an always dark side menu and a light content panel with rounded corners. */
 export default function DarkEdgeLayout({ children }: LayoutProps) {
@@ -20,13 +19,7 @@ export default function DarkEdgeLayout({ children }: LayoutProps) {
         </div>
       </aside>
       <div className="flex min-w-0 flex-1 flex-col bg-app-bg lg:my-3 lg:mr-3 lg:overflow-hidden lg:rounded-2xl">
-        <header
-          data-sticky-header
-          className="hidden h-14 shrink-0 items-center gap-3 border-b border-app-border px-5 lg:flex"
-        >
-          <QuickLinks />
-          <HeaderTools className="ml-auto" />
-        </header>
+        <TopBar className="shrink-0 px-5" />
         <ContentArea layout="demo10">{children}</ContentArea>
       </div>
     </div>

@@ -2,13 +2,12 @@ import { useMemo, useState } from 'react';
 import { filterMenuByText, useAppMenu } from '@shell/menu';
 import { ContentArea } from '../content-area';
 import { BrandLogo } from '../brand-logo';
-import { HeaderTools } from '../header/header-tools';
 import { UserMenu } from '../header/user-menu';
 import { MobileBar } from '../mobile-bar';
-import { QuickLinks } from '../nav/quick-links';
 import { NavNodes, SidebarNav } from '../nav/sidebar-nav';
 import { Icon } from '../icons';
 import type { LayoutProps } from './layout-props';
+import { TopBar } from './top-bar';
 
 function MenuFilter() {
   const [text, setText] = useState('');
@@ -52,13 +51,7 @@ export default function WorkspaceLayout({ children }: LayoutProps) {
         </div>
       </aside>
       <div className="flex min-w-0 flex-1 flex-col lg:my-3 lg:mr-3 lg:overflow-hidden lg:rounded-xl lg:border lg:border-app-border lg:bg-app-surface">
-        <header
-          data-sticky-header
-          className="hidden h-14 shrink-0 items-center gap-3 border-b border-app-border px-5 lg:flex"
-        >
-          <QuickLinks />
-          <HeaderTools className="ml-auto" />
-        </header>
+        <TopBar className="shrink-0 px-5" />
         <ContentArea layout="demo6">{children}</ContentArea>
       </div>
     </div>
