@@ -72,7 +72,8 @@ export function useCreatePreRegistration() {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: async (values: PreRegistrationValues) =>
-      (await apiClient.post<unknown>('/registration/pre/create', preRegistrationBody(values, companyId))).data,
+      (await apiClient.post<unknown>('/registration/pre/create', preRegistrationBody(values, companyId)))
+        .data,
     onSuccess: () => queryClient.invalidateQueries({ queryKey: applicationKeys.registrations() }),
   });
 }

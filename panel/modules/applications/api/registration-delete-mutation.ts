@@ -17,8 +17,12 @@ export function useDeleteRegistration() {
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: async (row: Registration) =>
-      (await apiClient.post<unknown>('/registration/delete', { id: row.id, registration_application_id: companyId }))
-        .data,
+      (
+        await apiClient.post<unknown>('/registration/delete', {
+          id: row.id,
+          registration_application_id: companyId,
+        })
+      ).data,
     onSuccess: () => queryClient.invalidateQueries({ queryKey: applicationKeys.registrations() }),
   });
 }

@@ -16,7 +16,11 @@ export function exportBody(tab: RegistrationState, applied: RegistrationFilters,
 }
 
 /** The list as the service's spreadsheet, saved under its name or the dated default. */
-export async function exportRegistrations(tab: RegistrationState, applied: RegistrationFilters, companyId: unknown) {
+export async function exportRegistrations(
+  tab: RegistrationState,
+  applied: RegistrationFilters,
+  companyId: unknown,
+) {
   await downloadFile(
     apiClient,
     { method: 'POST', url: '/registration/export', data: exportBody(tab, applied, companyId) },

@@ -22,7 +22,9 @@ describe('registration-tabs: switchTabSearch', () => {
   });
 
   it('writes the definite tab by removing the parameter', () => {
-    expect(switchTabSearch(new URLSearchParams('tabState%5Bkey%5D=pre&page=2'), 'certain').toString()).toBe('');
+    expect(switchTabSearch(new URLSearchParams('tabState%5Bkey%5D=pre&page=2'), 'certain').toString()).toBe(
+      '',
+    );
   });
 });
 

@@ -17,7 +17,11 @@ export function sentFilters(applied: ListValues | null): ListValues | null {
 }
 
 /** One tab's page; the previous page stays on screen while the next loads. */
-export function registrationsQueryOptions(state: RegistrationState, companyId: unknown, applied: ListValues | null) {
+export function registrationsQueryOptions(
+  state: RegistrationState,
+  companyId: unknown,
+  applied: ListValues | null,
+) {
   const params = sentFilters(applied);
   return queryOptions<Page<Registration>>({
     queryKey: [...applicationKeys.registrationList(state), companyId, params],

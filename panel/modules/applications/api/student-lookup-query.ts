@@ -37,7 +37,10 @@ export function studentLookupOptions(companyId: unknown, page = 1, limit = 1500)
   });
 }
 
-export function studentOptions(records: readonly Registration[], options: StudentLookupOptions = {}): StudentOption[] {
+export function studentOptions(
+  records: readonly Registration[],
+  options: StudentLookupOptions = {},
+): StudentOption[] {
   return records.map((record) => {
     const name = record.name_lastname ?? '';
     const period = record.period?.name;

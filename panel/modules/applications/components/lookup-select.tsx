@@ -7,7 +7,10 @@ export interface SelectOption {
   label: string;
 }
 
-export interface LookupSelectProps extends Omit<SelectHTMLAttributes<HTMLSelectElement>, 'value' | 'onChange'> {
+export interface LookupSelectProps extends Omit<
+  SelectHTMLAttributes<HTMLSelectElement>,
+  'value' | 'onChange'
+> {
   value: number | '' | undefined;
   onValueChange: (value: number | '') => void;
   options: readonly SelectOption[];

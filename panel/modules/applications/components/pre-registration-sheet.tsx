@@ -41,27 +41,32 @@ export function PreRegistrationSheet({ open, onOpenChange }: PreRegistrationShee
         const proposeEmail = async () => {
           try {
             const proposal = await generate.mutateAsync(form.getValues('name_lastname'));
-            if (proposal) form.setValue('email', proposal, { shouldDirty: true, shouldTouch: true, shouldValidate: true });
+            if (proposal)
+              form.setValue('email', proposal, {
+                shouldDirty: true,
+                shouldTouch: true,
+                shouldValidate: true,
+              });
           } catch {
             // The failure has been shown; the field stays as it was.
           }
         };
         return (
           <>
-            <Field label="T.C Kimlik Numarası" required error={errors.identity?.message}>
-              <Controller
-                control={form.control}
-                name="identity"
-                render={({ field }) => (
+            <Controller
+              control={form.control}
+              name="identity"
+              render={({ field }) => (
+                <Field label="T.C Kimlik Numarası" required error={errors.identity?.message}>
                   <IdentityNumberInput
                     name={field.name}
                     value={field.value}
                     onValueChange={field.onChange}
                     onBlur={field.onBlur}
                   />
-                )}
-              />
-            </Field>
+                </Field>
+              )}
+            />
             <Field label="Adı Soyadı" required error={errors.name_lastname?.message}>
               <Input {...form.register('name_lastname')} autoComplete="off" />
             </Field>
@@ -69,18 +74,29 @@ export function PreRegistrationSheet({ open, onOpenChange }: PreRegistrationShee
               <Input type="date" {...form.register('date_of_birth')} />
             </Field>
             <Field label="Email" required error={errors.email?.message}>
-              <Input type="email" {...form.register('email')} disabled={generate.isPending} autoComplete="off" />
+              <Input
+                type="email"
+                {...form.register('email')}
+                disabled={generate.isPending}
+                autoComplete="off"
+              />
             </Field>
             <div>
-              <Button type="button" variant="outline" size="sm" loading={generate.isPending} onClick={proposeEmail}>
+              <Button
+                type="button"
+                variant="outline"
+                size="sm"
+                loading={generate.isPending}
+                onClick={proposeEmail}
+              >
                 Email Oluştur
               </Button>
             </div>
-            <Field label="Telefon Numarası" required error={errors.phone?.message}>
-              <Controller
-                control={form.control}
-                name="phone"
-                render={({ field }) => (
+            <Controller
+              control={form.control}
+              name="phone"
+              render={({ field }) => (
+                <Field label="Telefon Numarası" required error={errors.phone?.message}>
                   <DigitsInput
                     name={field.name}
                     type="tel"
@@ -90,14 +106,14 @@ export function PreRegistrationSheet({ open, onOpenChange }: PreRegistrationShee
                     onValueChange={field.onChange}
                     onBlur={field.onBlur}
                   />
-                )}
-              />
-            </Field>
-            <Field label="Sınıfı" required error={errors.class?.message}>
-              <Controller
-                control={form.control}
-                name="class"
-                render={({ field }) => (
+                </Field>
+              )}
+            />
+            <Controller
+              control={form.control}
+              name="class"
+              render={({ field }) => (
+                <Field label="Sınıfı" required error={errors.class?.message}>
                   <ClassPicker
                     name={field.name}
                     placeholder="Seçiniz"
@@ -105,12 +121,12 @@ export function PreRegistrationSheet({ open, onOpenChange }: PreRegistrationShee
                     onValueChange={field.onChange}
                     onBlur={field.onBlur}
                   />
-                )}
-              />
-            </Field>
+                </Field>
+              )}
+            />
             <p className="text-xs text-app-muted">
-              Ön kayıt oluşturulunca &quot;Telefon Numarası&quot;na yazılan numaraya, kurumun SMS entegrasyonu üzerinden
-              bilgilendirme SMS&apos;i gider.
+              Ön kayıt oluşturulunca &quot;Telefon Numarası&quot;na yazılan numaraya, kurumun SMS entegrasyonu
+              üzerinden bilgilendirme SMS&apos;i gider.
             </p>
           </>
         );

@@ -17,6 +17,7 @@ import { readTab, switchTabSearch } from '../api/registration-tabs';
 import { REGISTRATION_TABS, type Registration, type RegistrationState } from '../api/registration-types';
 import { registrationsQueryOptions } from '../api/registrations-query';
 import { BranchPicker, ClassPicker, PeriodPicker } from '../components/pickers';
+import { DefiniteRegistrationSheet } from '../components/definite-registration-sheet';
 import { PreRegistrationSheet } from '../components/pre-registration-sheet';
 
 interface RegistrationFilters extends Record<string, unknown> {
@@ -55,18 +56,40 @@ export function registrationColumns(tab: RegistrationState): TableColumn<Registr
     column.date<Registration>('date_of_birth', 'Doğum Tarihi', { format: 'dateLong', width: 150 }),
     column.phone<Registration>('phone', 'Telefon'),
   ];
-  const className = column.text<Registration>('classes', 'Sınıfı', { value: (row) => row.classes?.name, width: 120 });
-  const registered = column.date<Registration>('created_at', 'Kayıt Tarihi', { format: 'dateLong', width: 150 });
+  const className = column.text<Registration>('classes', 'Sınıfı', {
+    value: (row) => row.classes?.name,
+    width: 120,
+  });
+  const registered = column.date<Registration>('created_at', 'Kayıt Tarihi', {
+    format: 'dateLong',
+    width: 150,
+  });
   if (tab === 'certain') {
-    return [...common, className, column.text<Registration>('period', 'Dönem', { value: (row) => row.period?.name }), registered];
+    return [
+      ...common,
+      className,
+      column.text<Registration>('period', 'Dönem', { value: (row) => row.period?.name }),
+      registered,
+    ];
   }
   if (tab === 'deleted') {
-    return [...common, column.phone<Registration>('parent_phone', 'Veli Telefon', { empty: '-' }), className, registered];
+    return [
+      ...common,
+      column.phone<Registration>('parent_phone', 'Veli Telefon', { empty: '-' }),
+      className,
+      registered,
+    ];
   }
   return [...common, className, registered];
 }
 
-function RegistrationList({ tab, onConvert }: { tab: RegistrationState; onConvert: (row: Registration) => void }) {
+function RegistrationList({
+  tab,
+  onConvert,
+}: {
+  tab: RegistrationState;
+  onConvert: (row: Registration) => void;
+}) {
   const { companyId } = useCompanyScope();
   const navigate = useNavigate();
   const confirm = useConfirm();
@@ -88,13 +111,29 @@ function RegistrationList({ tab, onConvert }: { tab: RegistrationState; onConver
   const actions: RowAction<Registration>[] =
     tab === 'certain'
       ? [
-          { key: 'detail', label: 'Detay', onSelect: (row) => void navigate(`/applications/registration/detail/${row.id}`) },
-          { key: 'delete', label: 'Sil', tone: 'destructive', permission: 'ROLE_APPLICATIONS_DELETE', onSelect: askDelete },
+          {
+            key: 'detail',
+            label: 'Detay',
+            onSelect: (row) => void navigate(`/applications/registration/detail/${row.id}`),
+          },
+          {
+            key: 'delete',
+            label: 'Sil',
+            tone: 'destructive',
+            permission: 'ROLE_APPLICATIONS_DELETE',
+            onSelect: askDelete,
+          },
         ]
       : tab === 'pre'
         ? [
             { key: 'convert', label: 'Kesin Kayıt', onSelect: onConvert },
-            { key: 'delete', label: 'Sil', tone: 'destructive', permission: 'ROLE_APPLICATIONS_DELETE', onSelect: askDelete },
+            {
+              key: 'delete',
+              label: 'Sil',
+              tone: 'destructive',
+              permission: 'ROLE_APPLICATIONS_DELETE',
+              onSelect: askDelete,
+            },
           ]
         : [];
 
@@ -134,7 +173,11 @@ function RegistrationList({ tab, onConvert }: { tab: RegistrationState; onConver
       filters={
         <FilterBar list={list} onRefetch={() => void query.refetch()} busy={query.isFetching}>
           <FilterItem label="Adı Soyadı:" htmlFor="registration-name">
-            <Input id="registration-name" value={draft.name} onChange={(e) => list.set('name', e.target.value)} />
+            <Input
+              id="registration-name"
+              value={draft.name}
+              onChange={(e) => list.set('name', e.target.value)}
+            />
           </FilterItem>
           <FilterItem label="T.C. Kimlik:" htmlFor="registration-identity">
             <Input
@@ -161,7 +204,12 @@ function RegistrationList({ tab, onConvert }: { tab: RegistrationState; onConver
             />
           </FilterItem>
           <FilterItem label="Telefon:" htmlFor="registration-phone">
-            <Input id="registration-phone" type="tel" value={draft.phone} onChange={(e) => list.set('phone', e.target.value)} />
+            <Input
+              id="registration-phone"
+              type="tel"
+              value={draft.phone}
+              onChange={(e) => list.set('phone', e.target.value)}
+            />
           </FilterItem>
           <FilterItem label="Kayıt Tarihi:" htmlFor="registration-date">
             <Input
@@ -195,6 +243,7 @@ export default function RegistrationListPage() {
   const queryClient = useQueryClient();
   const canCreate = usePermission('ROLE_APPLICATIONS_CREATE');
   const [preOpen, setPreOpen] = useState(false);
+  const [definite, setDefinite] = useState<{ mode: 'new' | 'convert'; record?: Registration } | null>(null);
   const tab = readTab(new URLSearchParams(location.search));
 
   useEffect(() => {
@@ -204,7 +253,10 @@ export default function RegistrationListPage() {
   }, [queryClient, companyId]);
 
   const switchTab = (next: string) => {
-    const search = switchTabSearch(new URLSearchParams(location.search), next as RegistrationState).toString();
+    const search = switchTabSearch(
+      new URLSearchParams(location.search),
+      next as RegistrationState,
+    ).toString();
     void navigate({ pathname: location.pathname, search: search ? `?${search}` : '' });
   };
 
@@ -217,9 +269,7 @@ export default function RegistrationListPage() {
             tab === 'pre' ? (
               <Button onClick={() => setPreOpen(true)}>Ön Kayıt Oluştur</Button>
             ) : (
-              <Button onClick={() => setPreOpen(false)} disabled>
-                Kayıt Oluştur
-              </Button>
+              <Button onClick={() => setDefinite({ mode: 'new' })}>Kayıt Oluştur</Button>
             )
           ) : null
         }
@@ -235,8 +285,22 @@ export default function RegistrationListPage() {
           </Tabs>
         }
       />
-      <RegistrationList key={tab} tab={tab} onConvert={() => undefined} />
+      <RegistrationList
+        key={tab}
+        tab={tab}
+        onConvert={(record) => setDefinite({ mode: 'convert', record })}
+      />
       <PreRegistrationSheet open={preOpen} onOpenChange={setPreOpen} />
+      {definite ? (
+        <DefiniteRegistrationSheet
+          open
+          mode={definite.mode}
+          record={definite.record}
+          onOpenChange={(open) => {
+            if (!open) setDefinite(null);
+          }}
+        />
+      ) : null}
     </div>
   );
 }
