@@ -10,8 +10,6 @@ import {
   DEFAULT_FILE_NAME,
   DOWNLOAD_ERROR,
   fileNameFromAddress,
-  isLocalAddress,
-  resolveAddress,
   toBytes,
   type FileRecord,
 } from './file-data';
@@ -20,6 +18,7 @@ import { installLinkInterception } from './link-interception';
 import { warn } from './log';
 import type { NotificationsApi, Platform } from './types';
 import { writeTextInBrowser } from './web-clipboard';
+import { localDownloadAddress } from './web-files';
 
 const SAVE_ERROR = 'Dosya kaydedilemedi.';
 
@@ -76,15 +75,8 @@ export function applyDesktop(platform: Platform, bridge: HostBridge): void {
   platform.openExternal = openExternal;
   platform.saveFile = saveFile;
   platform.downloadUrl = async (address, filename) => {
-    const url = resolveAddress(address, window.location.href);
-    if (!url) {
-      warn('platform.downloadUrl', 'geçersiz adres yok sayıldı.');
-      return;
-    }
-    if (!isLocalAddress(url, window.location.href)) {
-      openExternal(url.href);
-      return;
-    }
+    const url = localDownloadAddress(address, openExternal);
+    if (!url) return;
     let body: Blob;
     try {
       const response = await fetch(url.href);

@@ -21,19 +21,28 @@ export async function saveFileInBrowser(file: FileRecord): Promise<void> {
   setTimeout(() => URL.revokeObjectURL(href), REVOKE_AFTER_MS);
 }
 
+/**
+ * The address a download fetches itself: only one on the page's own origin. Another origin is
+ * handed to `openExternal` and an invalid one is dropped with a warning; both give null.
+ */
+export function localDownloadAddress(address: string, openExternal: (address: string) => void): URL | null {
+  const url = resolveAddress(address, window.location.href);
+  if (!url) {
+    warn('platform.downloadUrl', 'geçersiz adres yok sayıldı.');
+    return null;
+  }
+  if (!isLocalAddress(url, window.location.href)) {
+    openExternal(url.href);
+    return null;
+  }
+  return url;
+}
+
 export async function downloadUrlInBrowser(
   address: string,
   filename: string | undefined,
   openExternal: (address: string) => void,
 ): Promise<void> {
-  const url = resolveAddress(address, window.location.href);
-  if (!url) {
-    warn('platform.downloadUrl', 'geçersiz adres yok sayıldı.');
-    return;
-  }
-  if (!isLocalAddress(url, window.location.href)) {
-    openExternal(url.href);
-    return;
-  }
-  clickDownloadAnchor(url.href, filename ?? '');
+  const url = localDownloadAddress(address, openExternal);
+  if (url) clickDownloadAnchor(url.href, filename ?? '');
 }

@@ -3,6 +3,14 @@ import { buttonClasses } from '@shell/ui/button';
 import { StatusCard } from '@shell/permissions';
 import { PageHeader } from './signed-in-frame';
 
+function HomeLink() {
+  return (
+    <Link to="/dashboard" className={buttonClasses('primary')}>
+      Anasayfa
+    </Link>
+  );
+}
+
 export function NotFoundCard() {
   return (
     <>
@@ -14,11 +22,7 @@ export function NotFoundCard() {
           'Aradığınız sayfa bulunamadı! ',
           ' Bu sayfaya yetkiniz olmadığını düşünüyorsanız lütfen sistem yöneticiniz ile iletişime geçin',
         ]}
-        action={
-          <Link to="/dashboard" className={buttonClasses('primary')}>
-            Anasayfa
-          </Link>
-        }
+        action={<HomeLink />}
       />
     </>
   );
@@ -32,11 +36,7 @@ export function SystemErrorCard() {
         testId="system-error-card"
         title="Sistem Hatası"
         lines={['Bir şeyler yanlış gitti! ', ' Lütfen daha sonra tekrar deneyin']}
-        action={
-          <Link to="/dashboard" className={buttonClasses('primary')}>
-            Anasayfa
-          </Link>
-        }
+        action={<HomeLink />}
       />
     </>
   );

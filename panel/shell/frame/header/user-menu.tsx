@@ -1,3 +1,4 @@
+import type { ReactNode } from 'react';
 import { Link } from 'react-router';
 import * as Menu from '@radix-ui/react-dropdown-menu';
 import { useTheme } from '@shell/app/theme-provider';
@@ -25,6 +26,22 @@ const subContentClasses =
 const subTriggerClasses =
   'flex cursor-default items-center gap-2 rounded px-2 py-1.5 outline-none select-none data-[highlighted]:bg-zinc-100 data-[state=open]:bg-zinc-100 dark:data-[highlighted]:bg-zinc-800 dark:data-[state=open]:bg-zinc-800';
 
+function SubMenu({ title, className, children }: { title: string; className?: string; children: ReactNode }) {
+  return (
+    <Menu.Sub>
+      <Menu.SubTrigger className={subTriggerClasses}>
+        <span className="flex-1">{title}</span>
+        <Icon name="chevron-down" className="-rotate-90" />
+      </Menu.SubTrigger>
+      <Menu.Portal>
+        <Menu.SubContent className={cn(subContentClasses, className)} sideOffset={4}>
+          {children}
+        </Menu.SubContent>
+      </Menu.Portal>
+    </Menu.Sub>
+  );
+}
+
 function initialsOf(name?: string, surname?: string): string {
   return (
     `${(name ?? '').trim().charAt(0)}${(surname ?? '').trim().charAt(0)}`.toLocaleUpperCase('tr-TR') || '?'
@@ -47,21 +64,13 @@ function Entry({ entry, workplaceMissing }: { entry: UserMenuEntry; workplaceMis
       );
     case 'branches':
       return (
-        <Menu.Sub>
-          <Menu.SubTrigger className={subTriggerClasses}>
-            <span className="flex-1">{entry.title}</span>
-            <Icon name="chevron-down" className="-rotate-90" />
-          </Menu.SubTrigger>
-          <Menu.Portal>
-            <Menu.SubContent className={cn(subContentClasses, 'w-64')} sideOffset={4}>
-              <BranchItems />
-              <DropdownMenuSeparator />
-              <DropdownMenuItem asChild>
-                <Link to="/branches">Tümünü Gör</Link>
-              </DropdownMenuItem>
-            </Menu.SubContent>
-          </Menu.Portal>
-        </Menu.Sub>
+        <SubMenu title={entry.title} className="w-64">
+          <BranchItems />
+          <DropdownMenuSeparator />
+          <DropdownMenuItem asChild>
+            <Link to="/branches">Tümünü Gör</Link>
+          </DropdownMenuItem>
+        </SubMenu>
       );
     case 'external':
       return (
@@ -69,22 +78,14 @@ function Entry({ entry, workplaceMissing }: { entry: UserMenuEntry; workplaceMis
       );
     case 'theme':
       return (
-        <Menu.Sub>
-          <Menu.SubTrigger className={subTriggerClasses}>
-            <span className="flex-1">{entry.title}</span>
-            <Icon name="chevron-down" className="-rotate-90" />
-          </Menu.SubTrigger>
-          <Menu.Portal>
-            <Menu.SubContent className={subContentClasses} sideOffset={4}>
-              {themeChoices.map((choice) => (
-                <DropdownMenuItem key={choice.value} onSelect={() => setTheme(choice.value)}>
-                  <span className="w-4">{theme === choice.value ? <Icon name="check" /> : null}</span>
-                  {choice.title}
-                </DropdownMenuItem>
-              ))}
-            </Menu.SubContent>
-          </Menu.Portal>
-        </Menu.Sub>
+        <SubMenu title={entry.title}>
+          {themeChoices.map((choice) => (
+            <DropdownMenuItem key={choice.value} onSelect={() => setTheme(choice.value)}>
+              <span className="w-4">{theme === choice.value ? <Icon name="check" /> : null}</span>
+              {choice.title}
+            </DropdownMenuItem>
+          ))}
+        </SubMenu>
       );
     case 'appearance':
       return <DropdownMenuItem onSelect={() => appearancePanel.open()}>{entry.title}</DropdownMenuItem>;
