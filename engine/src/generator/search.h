@@ -72,6 +72,10 @@ public:
     double tracked_score() const { return m_score; }
 
 private:
+    // Costs closer than this are equal: sums of the same terms in another
+    // order may differ in the last bits.
+    static constexpr double tie_tolerance = 0.000000001;
+
     void compute_attempts();
     bool construct_step();
     void enter_repair();
