@@ -1,4 +1,4 @@
-import { useEffect, useSyncExternalStore } from 'react';
+import { useSyncExternalStore } from 'react';
 
 /**
  * A count of running page-level work (lazy pages loading, navigations) for the top
@@ -28,10 +28,4 @@ export function useProgressRunning(): boolean {
     },
     () => running > 0,
   );
-}
-
-/** Keeps the top bar running while the component is mounted (use it as a Suspense fallback). */
-export function ProgressWhileMounted() {
-  useEffect(() => startProgress(), []);
-  return null;
 }
