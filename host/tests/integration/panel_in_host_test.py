@@ -1,0 +1,343 @@
+"""The real host with the embedded panel (built in test mode) against the real
+local services over HTTPS, under Xvfb, driven through WebKitWebDriver: the
+stored theme at the first paint, saving files through the panel's platform
+adapter and the system dialog, and the sign-in journey with a restart.
+Run: xvfb-run -a python3 panel_in_host_test.py <kelvora> <kelvora-services>
+<close-window> [unittest arguments]; ctest does."""
+
+import base64
+import hashlib
+import json
+import os
+import shutil
+import signal
+import ssl
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import unittest
+import urllib.request
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harness  # noqa: E402
+
+BINARY = SERVICES = CLOSE_WINDOW = None
+# The panel's test build talks to the services on these ports; a panel built
+# for other ports can be tested by naming them (as the browser tests do).
+API_PORT, OMR_PORT, SITE_PORT = (int(os.environ.get("KELVORA_E2E_%s_PORT" % name, default))
+                                 for name, default in (("API", 18443), ("OMR", 18444), ("SITE", 18445)))
+ADMIN = "yonetici@demo.kelvora.test"
+TWO_FACTOR = "iki.adim@demo.kelvora.test"
+
+
+class Services:
+    """One run of the local services on a fresh data folder."""
+
+    def __init__(self, binary, folder, timeout=30):
+        self.data = os.path.join(folder, "services")
+        self.log = open(os.path.join(folder, "services.log"), "wb")
+        self.process = subprocess.Popen(
+            [binary, "--reset", "--data", self.data, "--api-port", str(API_PORT), "--omr-port", str(OMR_PORT),
+             "--site-port", str(SITE_PORT)],
+            stdout=subprocess.PIPE, stderr=self.log)
+        ready = threading.Event()
+
+        def read_stdout():
+            for line in self.process.stdout:
+                if line.strip() == b"ready":
+                    ready.set()
+
+        threading.Thread(target=read_stdout, daemon=True).start()
+        deadline = time.monotonic() + timeout
+        while not ready.wait(0.1):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.close()
+                with open(self.log.name, "rb") as log:
+                    reason = log.read()[-2000:].decode("utf-8", "replace")
+                raise RuntimeError("the local services did not start: " + reason)
+        self.ca = os.path.join(self.data, "tls", "ca.pem")
+        with open(os.path.join(self.data, "seed-accounts.json")) as f:
+            self.passwords = {account["email"]: account["password"] for account in json.load(f)}
+        self.context = ssl.create_default_context(cafile=self.ca)
+
+    def outbox(self):
+        with urllib.request.urlopen("https://127.0.0.1:%d/_local/outbox" % API_PORT, context=self.context,
+                                    timeout=10) as response:
+            return json.loads(response.read())
+
+    def latest_code(self, to, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            for item in self.outbox():
+                words = item["text"].split(". Kod")[0].split() if item["to"] == to else []
+                if words and len(words[-1]) == 6 and words[-1].isalnum():
+                    return words[-1]
+            time.sleep(0.1)
+        raise AssertionError("no code was sent to " + to)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        # The reader thread ends at the end of the stream; closing under it would block.
+        self.log.close()
+
+
+# Finds the panel's `platform` object among the code chunks the page has loaded
+# (importing a loaded chunk again yields the same module instance).
+FIND_PLATFORM = """
+const done = arguments[arguments.length - 1];
+(async () => {
+  const chunks = new Set([
+    ...[...document.querySelectorAll('script[type=module][src], link[rel=modulepreload][href]')]
+      .map(e => e.src || e.href),
+    ...performance.getEntriesByType('resource').map(e => e.name).filter(n => /\\/assets\\/[^/]+\\.js$/.test(n)),
+  ]);
+  for (const chunk of chunks) {
+    const exports = await import(chunk);
+    for (const value of Object.values(exports)) {
+      if (value && typeof value === 'object' && typeof value.saveFile === 'function' && 'kind' in value) {
+        window.__platformUnderTest = value;
+        return value.kind;
+      }
+    }
+  }
+  return null;
+})().then(done, e => done('error: ' + e));
+"""
+
+# Hands a file record to platform.saveFile; the page keeps the outcome.
+SAVE = """
+const [kind, size, text, name] = arguments;
+let data = text;
+if (kind === 'blob') {
+  const bytes = new Uint8Array(size);
+  for (let i = 0; i < size; i++) bytes[i] = (i * 131 + (i >> 12)) % 251;
+  data = new Blob([bytes], {type: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet'});
+}
+window.__saved = undefined;
+window.__platformUnderTest.saveFile({data, filename: name})
+  .then(v => { window.__saved = {resolved: v === undefined ? null : v}; },
+        e => { window.__saved = {error: String(e && e.message || e)}; });
+"""
+
+
+def expected_blob(size):
+    return bytes((i * 131 + (i >> 12)) % 251 for i in range(size))
+
+
+def luminance(pixel):
+    return 0.2126 * pixel[0] + 0.7152 * pixel[1] + 0.0722 * pixel[2]
+
+
+class PanelInHostTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        if not SERVICES or not os.access(SERVICES, os.X_OK):
+            raise unittest.SkipTest("the local services binary is missing (%s); build kelvora-services" % SERVICES)
+        cls.folder = tempfile.mkdtemp(prefix="kelvora-panel-host-")
+        try:
+            cls.services = Services(SERVICES, cls.folder)
+        except BaseException:
+            shutil.rmtree(cls.folder, ignore_errors=True)
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.services.close()
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def new_home(self, name):
+        home = os.path.join(self.folder, name)
+        os.makedirs(os.path.join(home, "Downloads"))
+        return home
+
+    def start(self, home, wait_for_panel=True):
+        host = harness.Host(BINARY, home, ("--local-ca", self.services.ca))
+        self.addCleanup(host.close)
+        if wait_for_panel:
+            # The panel is up once the start screen has given way to a route.
+            host.wait_until("return document.readyState === 'complete' && !document.getElementById('app-splash')"
+                            " && location.hash.length > 2", 20)
+        return host
+
+    def restart(self, host, home, wait_for_panel=True):
+        subprocess.run([CLOSE_WINDOW, "Kelvora"], check=True, timeout=10)
+        self.assertEqual(host.wait_for_exit(10), 0)
+        return self.start(home, wait_for_panel)
+
+    # WebDriver element commands, by XPath.
+    def element(self, host, xpath, timeout=10):
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return list(host.call("POST", "/element", {"using": "xpath", "value": xpath}).values())[0]
+            except harness.WebDriverError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
+
+    def visible(self, host, css, text="", timeout=10):
+        """The first shown element matching `css` (and holding `text`), as WebDriver sees it."""
+        found = host.wait_until(
+            "return [...document.querySelectorAll(arguments[0])].find(e => e.getClientRects().length"
+            " && e.textContent.includes(arguments[1])) || null".replace("arguments[0]", json.dumps(css))
+            .replace("arguments[1]", json.dumps(text)), timeout)
+        return list(found.values())[0]
+
+    def type(self, host, xpath, text):
+        host.call("POST", "/element/%s/value" % self.element(host, xpath), {"text": text})
+
+    def click(self, host, xpath):
+        host.call("POST", "/element/%s/click" % self.element(host, xpath), {})
+
+    def wait_for_route(self, host, route, timeout=20):
+        host.wait_until("return location.hash === %s" % json.dumps("#" + route), timeout)
+
+    def sign_in(self, host, email):
+        self.wait_for_route(host, "/auth/login")
+        self.type(host, "//input[@type='email']", email)
+        self.type(host, "//input[@autocomplete='current-password']", self.services.passwords[email])
+        self.click(host, "//button[normalize-space()='İleri']")
+
+    def test_a_stored_theme_paints_the_start_screen(self):
+        for theme, dark in (("dark", True), ("light", False)):
+            with self.subTest(theme=theme):
+                home = self.new_home("theme-" + theme)
+                first = self.start(home)
+                first.run("localStorage.setItem('kelvora.appearance.v1', JSON.stringify({v: 1, tourSeen: true}))")
+                self.sign_in(first, ADMIN)
+                self.wait_for_route(first, "/dashboard")
+                first.run("localStorage.setItem('kelvora.theme', arguments[0])", theme)
+                # With the services holding their answers, the restored session keeps the
+                # start screen up, so the window shows it for as long as it takes to read it.
+                self.services.process.send_signal(signal.SIGSTOP)
+                try:
+                    second = self.restart(first, home, wait_for_panel=False)
+                    width, height, channels, rows = second.screenshot()
+                    save_shot(second, "start-screen-" + theme)
+                    self.assertTrue(second.run("return !!document.getElementById('app-splash')"))
+                    self.assertEqual(second.run("return document.documentElement.classList.contains('dark')"),
+                                     dark)
+                    painted = second.run("return performance.getEntriesByType('paint').map(p => p.name)")
+                finally:
+                    self.services.process.send_signal(signal.SIGCONT)
+                self.assertIn("first-contentful-paint", painted)
+                for x, y in ((2, 2), (width - 3, height - 3), (width // 2, height // 4)):
+                    pixel = rows[y][x * channels:x * channels + 3]
+                    if dark:
+                        self.assertLess(luminance(pixel), 20, (x, y, pixel))
+                    else:
+                        self.assertGreater(luminance(pixel), 235, (x, y, pixel))
+                self.wait_for_route(second, "/dashboard")
+
+    def test_files_saved_by_the_panel_reach_the_disk_through_the_dialog(self):
+        home = self.new_home("save")
+        downloads = os.path.join(home, "Downloads")
+        host = self.start(home)
+        self.assertEqual(host.run_async(FIND_PLATFORM), "desktop")
+        helper = HostDialogs(self)
+
+        size = 7 * 1024 * 1024 + 5
+        cases = [
+            ("blob", size, None, "Öğrenci Listesi 2025.xlsx", "Öğrenci Listesi 2025.xlsx", expected_blob(size)),
+            ("text", 0, "ad;soyad\nAyşe;Yılmaz\n", "Yoklama: Şubat.csv", "Yoklama Şubat.csv",
+             "ad;soyad\nAyşe;Yılmaz\n".encode()),
+        ]
+        for kind, length, text, name, saved_as, expected in cases:
+            with self.subTest(kind=kind):
+                host.run(SAVE, kind, length, text, name)
+                helper.answer("Return")
+                self.assertEqual(host.wait_until("return window.__saved", 30), {"resolved": None})
+                with open(os.path.join(downloads, saved_as), "rb") as saved:
+                    self.assertEqual(hashlib.sha256(saved.read()).hexdigest(), hashlib.sha256(expected).hexdigest())
+
+        with self.subTest("cancelled"):
+            before = sorted(os.listdir(downloads))
+            # The adapter does not pass on the host's "not saved": it resolves, and nothing is written.
+            host.run(SAVE, "blob", 4096, None, "vazgeçilen.xlsx")
+            helper.answer("Escape")
+            self.assertEqual(host.wait_until("return window.__saved", 20), {"resolved": None})
+            self.assertEqual(sorted(os.listdir(downloads)), before)
+        self.assertIsNone(host.process.poll())
+
+    def test_sign_in_sign_out_two_factor_and_a_kept_session(self):
+        home = self.new_home("journey")
+        host = self.start(home)
+        # The guided tour would cover the dashboard; it is not what this test is about.
+        host.run("localStorage.setItem('kelvora.appearance.v1', JSON.stringify({v: 1, tourSeen: true}))")
+
+        self.sign_in(host, ADMIN)
+        self.wait_for_route(host, "/dashboard")
+        host.wait_until("return document.body.innerText.includes('Kelvora Demo Koleji - Merkez Şube')", 20)
+        self.assertEqual(host.run("return JSON.parse(localStorage.getItem('kelvora.session.v1')).user.email"), ADMIN)
+        save_shot(host, "dashboard-yonetici")
+
+        host.call("POST", "/element/%s/click" % self.visible(host, "button[aria-label='Kullanıcı menüsü']"), {})
+        host.call("POST", "/element/%s/click" % self.visible(host, "[role=menuitem]", "Çıkış"), {})
+        self.wait_for_route(host, "/auth/login")
+        self.assertIsNone(host.run("return localStorage.getItem('kelvora.session.v1')"))
+
+        self.sign_in(host, TWO_FACTOR)
+        self.wait_for_route(host, "/auth/two-factor")
+        self.assertIsNone(host.run("return localStorage.getItem('kelvora.session.v1')"))
+        code = self.services.latest_code(TWO_FACTOR)
+        # Typing into the first cell fills the cells one after another.
+        self.type(host, "//input[@aria-label='Doğrulama Kodu, 1. hane']", code)
+        self.click(host, "//button[normalize-space()='Devam Et']")
+        self.wait_for_route(host, "/dashboard")
+        self.assertEqual(host.run("return JSON.parse(localStorage.getItem('kelvora.session.v1')).user.email"),
+                         TWO_FACTOR)
+
+        again = self.restart(host, home)
+        self.assertEqual(again.run("return location.hash"), "#/dashboard")
+        self.assertEqual(again.run("return JSON.parse(localStorage.getItem('kelvora.session.v1')).user.email"),
+                         TWO_FACTOR)
+        again.wait_until("return document.body.innerText.includes('Kelvora Demo Koleji')", 20)
+        save_shot(again, "dashboard-iki-adim-yeniden")
+
+
+class HostDialogs:
+    """Answers the host's system dialogs with a key press (xdotool)."""
+
+    def __init__(self, test):
+        self.test = test
+
+    def answer(self, key, timeout=15):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "kelvora"],
+                                 capture_output=True, text=True, timeout=10).stdout.split()
+            for window in ids:
+                name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True,
+                                      timeout=10).stdout.strip()
+                if name == "Kelvora":
+                    continue
+                time.sleep(0.3)
+                if subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True,
+                                  timeout=10).returncode == 0:
+                    subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, timeout=10)
+                    return
+            time.sleep(0.1)
+        self.test.fail("no dialog of the host appeared")
+
+
+def save_shot(host, name):
+    """Keeps a screenshot when KELVORA_SHOTS_DIR names a folder (for looking at, not for asserting)."""
+    folder = os.environ.get("KELVORA_SHOTS_DIR")
+    if folder:
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, name + ".png"), "wb") as f:
+            f.write(base64.b64decode(host.call("GET", "/screenshot")))
+
+
+if __name__ == "__main__":
+    BINARY, SERVICES, CLOSE_WINDOW = sys.argv[1:4]
+    del sys.argv[1:4]
+    unittest.main(verbosity=2)
