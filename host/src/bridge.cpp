@@ -78,6 +78,8 @@ CommandReply CommandBridge::handle(IncomingCommand& call) const
     request.command = percent_decode(path);
     if (!is_valid_utf8(request.command) || request.command.empty())
         return CommandReply::failed("Komut adı okunamadı");
+    // A command this window may not run is refused before its body is read;
+    // dispatch words the refusal.
     if (!is_command_permitted(request.window_label, request.command))
         return m_commands.dispatch(request);
 
