@@ -142,6 +142,29 @@ class Host:
         self.stderr.close()
 
 
+def answer_dialog(key, timeout=10.0):
+    """Presses `key` in the host's dialog once it is shown; False when none
+    appeared. Windows that are mapped and are not the main window are the
+    dialog; a window of an earlier dialog may still be going away, so focus is
+    retried."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "kelvora"],
+                             capture_output=True, text=True, timeout=10).stdout.split()
+        for window in ids:
+            name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True,
+                                  timeout=10).stdout.strip()
+            if name == "Kelvora":
+                continue
+            time.sleep(0.3)
+            focused = subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True, timeout=10)
+            if focused.returncode == 0:
+                subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, timeout=10)
+                return True
+        time.sleep(0.1)
+    return False
+
+
 def decode_png(data):
     """Enough of PNG for WebKit's screenshots: 8-bit RGB or RGBA, not interlaced."""
     assert data[:8] == b"\x89PNG\r\n\x1a\n"

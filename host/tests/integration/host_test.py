@@ -324,26 +324,8 @@ class HostTest(unittest.TestCase):
         self.assertTrue(os.path.isdir(os.path.join(home, ".local", "share", IDENTIFIER)))
 
     def answer_dialog(self, key, timeout=10):
-        """Presses `key` in the host's dialog once it is shown. Windows
-        that are mapped and are not the main window are the dialog; a window
-        of an earlier dialog may still be going away, so focus is retried."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "kelvora"],
-                                 capture_output=True, text=True, timeout=10).stdout.split()
-            for window in ids:
-                name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True,
-                                      timeout=10).stdout.strip()
-                if name == "Kelvora":
-                    continue
-                time.sleep(0.3)
-                focused = subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True,
-                                         timeout=10)
-                if focused.returncode == 0:
-                    subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, timeout=10)
-                    return
-            time.sleep(0.1)
-        self.fail("no dialog of the host appeared")
+        if not harness.answer_dialog(key, timeout):
+            self.fail("no dialog of the host appeared")
 
     def test_print_opens_the_system_print_dialog(self):
         host = self.start(self.new_home("print"))

@@ -242,7 +242,6 @@ class PanelInHostTest(unittest.TestCase):
         downloads = os.path.join(home, "Downloads")
         host = self.start(home)
         self.assertEqual(host.run_async(FIND_PLATFORM), "desktop")
-        helper = HostDialogs(self)
 
         size = 7 * 1024 * 1024 + 5
         cases = [
@@ -253,7 +252,7 @@ class PanelInHostTest(unittest.TestCase):
         for kind, length, text, name, saved_as, expected in cases:
             with self.subTest(kind=kind):
                 host.run(SAVE, kind, length, text, name)
-                helper.answer("Return")
+                self.assertTrue(harness.answer_dialog("Return", 15), "no save dialog appeared")
                 self.assertEqual(host.wait_until("return window.__saved", 30), {"resolved": None})
                 with open(os.path.join(downloads, saved_as), "rb") as saved:
                     self.assertEqual(hashlib.sha256(saved.read()).hexdigest(), hashlib.sha256(expected).hexdigest())
@@ -262,7 +261,7 @@ class PanelInHostTest(unittest.TestCase):
             before = sorted(os.listdir(downloads))
             # The adapter does not pass on the host's "not saved": it resolves, and nothing is written.
             host.run(SAVE, "blob", 4096, None, "vazgeçilen.xlsx")
-            helper.answer("Escape")
+            self.assertTrue(harness.answer_dialog("Escape", 15), "no save dialog appeared")
             self.assertEqual(host.wait_until("return window.__saved", 20), {"resolved": None})
             self.assertEqual(sorted(os.listdir(downloads)), before)
         self.assertIsNone(host.process.poll())
@@ -301,31 +300,6 @@ class PanelInHostTest(unittest.TestCase):
                          TWO_FACTOR)
         again.wait_until("return document.body.innerText.includes('Kelvora Demo Koleji')", 20)
         save_shot(again, "dashboard-iki-adim-yeniden")
-
-
-class HostDialogs:
-    """Answers the host's system dialogs with a key press (xdotool)."""
-
-    def __init__(self, test):
-        self.test = test
-
-    def answer(self, key, timeout=15):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            ids = subprocess.run(["xdotool", "search", "--onlyvisible", "--classname", "kelvora"],
-                                 capture_output=True, text=True, timeout=10).stdout.split()
-            for window in ids:
-                name = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True,
-                                      timeout=10).stdout.strip()
-                if name == "Kelvora":
-                    continue
-                time.sleep(0.3)
-                if subprocess.run(["xdotool", "windowfocus", "--sync", window], capture_output=True,
-                                  timeout=10).returncode == 0:
-                    subprocess.run(["xdotool", "key", "--clearmodifiers", key], check=True, timeout=10)
-                    return
-            time.sleep(0.1)
-        self.test.fail("no dialog of the host appeared")
 
 
 def save_shot(host, name):
