@@ -286,6 +286,105 @@ TeacherConstraints read_teacher(json const& stored)
     return teacher;
 }
 
+// Reads the branches: the stored timetables first, then the branches that
+// only a plan or locks name. Notes are added in reading order.
+class SectionReader {
+public:
+    SectionReader(json const& stored_settings, int periods, std::vector<Note>& notes)
+        : m_plans(member(stored_settings, "plans"))
+        , m_locks(member(stored_settings, "locks"))
+        , m_periods(periods)
+        , m_notes(notes)
+    {
+    }
+
+    void read_timetables(json const* timetables, std::vector<Section>& sections)
+    {
+        if (timetables == nullptr || !timetables->is_array())
+            return;
+        std::vector<std::string> duplicates;
+        int dropped = 0;
+        for (auto const& entry : *timetables) {
+            auto class_id = text(member(entry, "classId"));
+            auto section_id = text(member(entry, "section"));
+            if (!entry.is_object() || !class_id || !section_id || class_id->empty() || section_id->empty()) {
+                ++dropped;
+                continue;
+            }
+            std::string key = *class_id + "-" + *section_id;
+            if (!m_seen.insert(key).second) {
+                if (std::find(duplicates.begin(), duplicates.end(), key) == duplicates.end()) {
+                    duplicates.push_back(key);
+                    m_notes.push_back({ "entry-duplicate", key + " şubesinin programı kayıtta birden çok kez var; ilki kullanıldı.", key });
+                }
+                continue;
+            }
+            Section section;
+            section.key = std::move(key);
+            section.class_id = std::move(*class_id);
+            section.section_id = std::move(*section_id);
+            section.grid = read_grid(member(entry, "schedule"), m_periods);
+            if (section.grid.width() > m_periods) {
+                m_notes.push_back({ "outside-periods",
+                    section.key + " şubesinde tanımlı " + std::to_string(m_periods) + " ders saatinin dışında ders var.", section.key });
+            }
+            finish(section, true);
+            sections.push_back(std::move(section));
+        }
+        // Told before the notes on the branches that were read.
+        if (dropped > 0) {
+            m_notes.insert(m_notes.begin(), { "entry-dropped",
+                "Sınıf ya da şube bilgisi olmayan " + std::to_string(dropped) + " program kaydı okunamadı ve atlandı.", std::nullopt });
+        }
+    }
+
+    // Branches without a stored timetable that a plan or locks name.
+    void add_keyed_sections(std::vector<Section>& sections)
+    {
+        for (json const* keyed : { m_plans, m_locks }) {
+            if (keyed == nullptr || !keyed->is_object())
+                continue;
+            for (auto it = keyed->begin(); it != keyed->end(); ++it) {
+                auto halves = split_key(it.key());
+                if (!halves || m_seen.contains(it.key()))
+                    continue;
+                m_seen.insert(it.key());
+                Section section;
+                section.key = it.key();
+                section.class_id = halves->first;
+                section.section_id = halves->second;
+                section.grid = Grid(m_periods);
+                finish(section, false);
+                sections.push_back(std::move(section));
+            }
+        }
+    }
+
+private:
+    // The stored plan, or one derived from the grid (with a note); the locks.
+    void finish(Section& section, bool from_grid)
+    {
+        json const* stored_plan = m_plans ? member(*m_plans, section.key) : nullptr;
+        if (stored_plan != nullptr && stored_plan->is_array()) {
+            section.plan = read_plan(*stored_plan);
+        } else if (from_grid) {
+            section.plan = derive_plan(section.grid);
+            if (!section.plan.empty()) {
+                m_notes.push_back({ "plan-derived",
+                    section.key + " şubesinin ders planı mevcut programdan türetildi (" + std::to_string(section.plan.size()) + " ders).",
+                    section.key });
+            }
+        }
+        section.locks = read_slots(m_locks ? member(*m_locks, section.key) : nullptr);
+    }
+
+    json const* m_plans;
+    json const* m_locks;
+    int m_periods;
+    std::vector<Note>& m_notes;
+    std::unordered_set<std::string> m_seen;
+};
+
 // The stored work days, or, when none are stored, the days that have lessons
 // (with a note), or Monday to Friday for an empty timetable.
 std::vector<int> read_work_days(json const& stored_settings, std::vector<Section> const& sections, std::vector<Note>& notes)
@@ -350,80 +449,9 @@ ReadResult read_document(json const& document)
         stored_settings = &empty;
     Model& model = result.model;
     model.settings = read_settings(stored_settings);
-    int const periods = model.settings.period_count();
-    json const* plans = member(*stored_settings, "plans");
-    json const* locks = member(*stored_settings, "locks");
-
-    std::vector<std::string> derived_keys;
-    auto const finish_section = [&](Section& section, bool from_grid) {
-        json const* stored_plan = member(plans ? *plans : empty, section.key);
-        if (stored_plan != nullptr && stored_plan->is_array()) {
-            section.plan = read_plan(*stored_plan);
-        } else if (from_grid) {
-            section.plan = derive_plan(section.grid);
-            if (!section.plan.empty()) {
-                result.notes.push_back({ "plan-derived",
-                    section.key + " şubesinin ders planı mevcut programdan türetildi (" + std::to_string(section.plan.size()) + " ders).",
-                    section.key });
-            }
-        }
-        section.locks = read_slots(member(locks ? *locks : empty, section.key));
-    };
-
-    std::unordered_set<std::string> seen;
-    std::vector<std::string> duplicates;
-    int dropped = 0;
-    if (auto const* timetables = member(document, "timetables"); timetables != nullptr && timetables->is_array()) {
-        for (auto const& entry : *timetables) {
-            auto class_id = text(member(entry, "classId"));
-            auto section_id = text(member(entry, "section"));
-            if (!entry.is_object() || !class_id || !section_id || class_id->empty() || section_id->empty()) {
-                ++dropped;
-                continue;
-            }
-            std::string key = *class_id + "-" + *section_id;
-            if (!seen.insert(key).second) {
-                if (std::find(duplicates.begin(), duplicates.end(), key) == duplicates.end()) {
-                    duplicates.push_back(key);
-                    result.notes.push_back({ "entry-duplicate", key + " şubesinin programı kayıtta birden çok kez var; ilki kullanıldı.", key });
-                }
-                continue;
-            }
-            Section section;
-            section.key = std::move(key);
-            section.class_id = std::move(*class_id);
-            section.section_id = std::move(*section_id);
-            section.grid = read_grid(member(entry, "schedule"), periods);
-            if (section.grid.width() > periods) {
-                result.notes.push_back({ "outside-periods",
-                    section.key + " şubesinde tanımlı " + std::to_string(periods) + " ders saatinin dışında ders var.", section.key });
-            }
-            finish_section(section, true);
-            model.sections.push_back(std::move(section));
-        }
-    }
-    if (dropped > 0) {
-        result.notes.insert(result.notes.begin(), { "entry-dropped",
-            "Sınıf ya da şube bilgisi olmayan " + std::to_string(dropped) + " program kaydı okunamadı ve atlandı.", std::nullopt });
-    }
-
-    for (json const* keyed : { plans, locks }) {
-        if (keyed == nullptr || !keyed->is_object())
-            continue;
-        for (auto it = keyed->begin(); it != keyed->end(); ++it) {
-            auto halves = split_key(it.key());
-            if (!halves || seen.contains(it.key()))
-                continue;
-            seen.insert(it.key());
-            Section section;
-            section.key = it.key();
-            section.class_id = halves->first;
-            section.section_id = halves->second;
-            section.grid = Grid(periods);
-            finish_section(section, false);
-            model.sections.push_back(std::move(section));
-        }
-    }
+    SectionReader sections(*stored_settings, model.settings.period_count(), result.notes);
+    sections.read_timetables(member(document, "timetables"), model.sections);
+    sections.add_keyed_sections(model.sections);
 
     model.settings.work_days = read_work_days(*stored_settings, model.sections, result.notes);
     read_teachers(member(document, "teacher_settings"), model);
