@@ -32,6 +32,13 @@ describe('registration list', () => {
   beforeAll(async () => {
     env = await startAuthEnvironment();
     page = await signedInPage(env, ADMIN);
+    // Every frame's print() records what it would print in the top page instead of opening the dialog.
+    await page.context().addInitScript(() => {
+      window.print = function print() {
+        const top = window.top as unknown as { __printed?: string[] };
+        (top.__printed ??= []).push(document.body?.innerText ?? '');
+      };
+    });
   });
   afterAll(async () => {
     await env?.close();
@@ -157,6 +164,76 @@ describe('registration list', () => {
     ]);
   });
 
+  it('opens the detail page, keeps notes, uploads into a folder and prints', async () => {
+    await page.getByRole('row').filter({ hasText: NAME }).getByRole('button', { name: 'Detay' }).click();
+    await page.getByRole('heading', { name: NAME }).waitFor();
+    const studentPath = await page.evaluate(() => location.hash.replace(/^#/, ''));
+    expect(studentPath).toMatch(/^\/applications\/registration\/detail\/\d+$/);
+    await page.getByText('Her Ayın 29. Günü').filter({ visible: true }).waitFor();
+    await page.getByText('0.00%').filter({ visible: true }).waitFor();
+
+    // An unknown tab lands on the details of the same student.
+    await page.goto(env.url(studentPath.replace('/detail/', '/unknown/')));
+    await waitForPath(page, studentPath);
+
+    await page
+      .getByRole('navigation', { name: 'Kayıt sekmeleri' })
+      .getByRole('link', { name: 'Notlar' })
+      .click();
+    await page.getByText('Öğrenci için not bilgisi bulunmuyor.').waitFor();
+    await page.getByRole('button', { name: 'Ekle', exact: true }).click();
+    let dialog = page.getByRole('dialog', { name: 'Not Ekle' });
+    await dialog.getByRole('button', { name: 'Ekle', exact: true }).click();
+    await dialog.getByText('Not yazın.').waitFor();
+    await dialog.getByLabel('Not:').fill('Veli ile görüşüldü.');
+    await dialog.getByRole('button', { name: 'Ekle', exact: true }).click();
+    await page.getByText('Not başarıyla oluşturuldu.').waitFor();
+    await page.getByRole('button', { name: 'Notu düzenle' }).click();
+    dialog = page.getByRole('dialog', { name: 'Not Düzenle' });
+    await dialog.getByLabel('Not:').fill('Veli ile ikinci kez görüşüldü.');
+    await dialog.getByRole('button', { name: 'Düzenle' }).click();
+    await page.getByText('Veli ile ikinci kez görüşüldü.').waitFor();
+
+    await page
+      .getByRole('navigation', { name: 'Kayıt sekmeleri' })
+      .getByRole('link', { name: 'Dokümanlar' })
+      .click();
+    await page.getByRole('button', { name: 'Klasör Oluştur' }).click();
+    dialog = page.getByRole('dialog', { name: 'Yeni Klasör Oluştur' });
+    await dialog.getByLabel('Klasör Adı:').fill('Belgeler');
+    await dialog.getByRole('button', { name: 'Oluştur' }).click();
+    await page.getByRole('button', { name: /Belgeler/ }).click();
+    await page
+      .getByRole('navigation', { name: 'Klasör yolu' })
+      .getByRole('button', { name: 'Belgeler' })
+      .waitFor();
+    await page.getByRole('button', { name: 'Dosya Yükle' }).click();
+    dialog = page.getByRole('dialog', { name: 'Yeni Dosya Yükle' });
+    await dialog.locator('input[type=file]').setInputFiles({
+      name: 'karne.pdf',
+      mimeType: 'application/pdf',
+      buffer: Buffer.from('%PDF-1.4 karne'),
+    });
+    await dialog.getByRole('button', { name: 'Yükle' }).click();
+    await page.getByText('Dosya veya dosyalar başarıyla eklendi.').waitFor();
+    await page.getByRole('button', { name: 'karne.pdf' }).waitFor();
+    await page.getByText('1 Adet').waitFor();
+
+    await page
+      .getByRole('navigation', { name: 'Kayıt sekmeleri' })
+      .getByRole('link', { name: 'Kayıt Detayları' })
+      .click();
+    await page.evaluate(() => ((window as unknown as { __printed: string[] }).__printed = []));
+    await page.getByRole('button', { name: 'Yazdır' }).click();
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { __printed?: string[] }).__printed ?? []))
+      .toEqual([expect.stringContaining('Kayıt Detayları')]);
+
+    await page.goto(env.url('/applications/registration'));
+    await page.getByLabel('T.C. Kimlik:').fill(IDENTITY);
+    await page.getByRole('button', { name: 'Filtrele' }).click();
+  });
+
   it('deletes the registration after confirmation and lists it among the deleted', async () => {
     const row = page.getByRole('row').filter({ hasText: NAME });
     await row.getByRole('button', { name: 'Sil', exact: true }).click();
@@ -170,5 +247,42 @@ describe('registration list', () => {
     await page.getByLabel('T.C. Kimlik:').fill(IDENTITY);
     await page.getByRole('button', { name: 'Filtrele' }).click();
     await page.getByRole('cell', { name: NAME }).waitFor();
+  });
+
+  it('moves a student to another branch of the institution', async () => {
+    const { token, user } = await apiSignIn(env, ADMIN);
+    const list = await callApi<{ results: { id: number; name_lastname: string }[] }>(
+      env.services,
+      'GET',
+      `/registration/certain/list?id=${user.company_id}&limit=1`,
+      undefined,
+      token,
+    );
+    const student = list.body.results[0]!;
+    await page.goto(env.url(`/applications/registration/detail/${student.id}`));
+    await page.getByRole('heading', { name: student.name_lastname }).waitFor();
+    await page.getByRole('button', { name: 'Şube Değiştir' }).click();
+    const dialog = page.getByRole('dialog', { name: 'Şube Değiştir' });
+    await dialog.getByRole('button', { name: 'Güncelle' }).click();
+    await dialog.getByText('Kurum Şubesi zorunludur.').waitFor();
+    const branches = dialog.getByLabel('Kurumun Şubeleri:');
+    await expect.poll(() => branches.locator('option').count()).toBeGreaterThan(2);
+    await branches.selectOption({ index: 2 });
+    const classes = dialog.getByLabel('Sınıfı:');
+    await expect.poll(() => classes.isEnabled()).toBe(true);
+    await classes.selectOption({ index: 1 });
+    await dialog.getByLabel('Şubesi:').selectOption({ index: 1 });
+    await dialog.getByLabel('Dönemi:').selectOption({ index: 1 });
+    await dialog.getByRole('button', { name: 'Güncelle' }).click();
+    await page.getByText('Öğrenci şubesi başarıyla güncellendi').waitFor();
+    await waitForPath(page, '/applications/registration');
+    const moved = await callApi<{ results: unknown[] }>(
+      env.services,
+      'GET',
+      `/registration/detail?company_id=${user.company_id}&student_id=${student.id}`,
+      undefined,
+      token,
+    );
+    expect(moved.body).toBeNull();
   });
 });

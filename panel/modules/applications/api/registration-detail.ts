@@ -1,0 +1,127 @@
+import { formatDateAs } from '@shell/format';
+import type { Registration } from './registration-types';
+
+export const DETAIL_TABS = [
+  { name: 'detail', label: 'Kayıt Detayları' },
+  { name: 'payments', label: 'Ödemeler' },
+  { name: 'invoices', label: 'Faturalar' },
+  { name: 'notes', label: 'Notlar' },
+  { name: 'documents', label: 'Dokümanlar' },
+  { name: 'participation-days', label: 'Katılım Günleri' },
+  { name: 'exam-analysis', label: 'Sınav Analizi' },
+  { name: 'packages', label: 'Paketler' },
+] as const;
+
+export type DetailTab = (typeof DETAIL_TABS)[number]['name'];
+
+/** The tabs a company sees: lesson packages only for specialized academies. */
+export function detailTabs(isAcademy: boolean) {
+  return DETAIL_TABS.filter((tab) => tab.name !== 'packages' || isAcademy);
+}
+
+export function isDetailTab(name: string | undefined, isAcademy: boolean): name is DetailTab {
+  return detailTabs(isAcademy).some((tab) => tab.name === name);
+}
+
+/** "Ödenen Yüzde": paid × 100 ÷ fee with two decimals; "0.00%" when nothing is paid or the fee is 0 or absent. */
+export function paidPercent(paid: unknown, fee: unknown): string {
+  const paidNumber = Number(paid);
+  const quotient = (paidNumber * 100) / Number(fee);
+  if (!paidNumber || !Number.isFinite(quotient)) return '0.00%';
+  return `${(Math.round(quotient * 100 + Number.EPSILON) / 100).toFixed(2)}%`;
+}
+
+export interface DetailRow {
+  label: string;
+  value: string;
+}
+
+const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
+
+/**
+ * The label/value rows of the details card and the printout; optional rows are left out when empty.
+ * The printout leaves out the first instalment date and shows phones as stored.
+ */
+export function detailRows(
+  record: Registration,
+  phone: (value: unknown) => string,
+  forPrint = false,
+): DetailRow[] {
+  const method = record.payment_method;
+  const methodName = method && typeof method === 'object' ? text(method.name) : '';
+  const monthly = text(record.monthly_date);
+  const rows: [string, string, boolean][] = [
+    ['Dönemi', text(record.period?.name), true],
+    ['Okulu', text(record.scholl), true],
+    ['Sınıfı', text(record.classes?.name), true],
+    ['Şube', text(record.classes_branch?.name), true],
+    ['Adı Soyadı', text(record.name_lastname), false],
+    ['T.C. Kimlik Numarası', text(record.identity), false],
+    ['Öğrenci İletişim Numarası', forPrint ? text(record.phone) : phone(record.phone), false],
+    ['Öğrenci Email Adresi', text(record.email), false],
+    ['Doğum Tarihi', record.date_of_birth ? formatDateAs(record.date_of_birth, 'date') : '', false],
+    ['Veli Adı Soyadı', text(record.parent_name_lastname), true],
+    ['Veli T.C. Kimlik Numarası', text(record.parent_identity), true],
+    ['Veli İletişim Numarası', forPrint ? text(record.parent_phone) : phone(record.parent_phone), true],
+    ['Veli Email Adresi', text(record.parent_email), true],
+    ['Adres', text(record.address), false],
+    ['Düzenli Ödeme Günü', monthly && monthly !== '0' ? `Her Ayın ${monthly}. Günü` : '', true],
+    [
+      'İlk Taksit Ödeme Tarihi',
+      record.first_installment_date ? formatDateAs(record.first_installment_date, 'date') : '',
+      true,
+    ],
+    ['Tercih Edilen Ödeme Yöntemi', methodName, true],
+    ['Taksit Sayısı', text(record.registration_installment?.number_of_installments), true],
+  ];
+  return rows
+    .filter(
+      ([label, value, optional]) =>
+        !(optional && value === '') && !(forPrint && label === 'İlk Taksit Ödeme Tarihi'),
+    )
+    .map(([label, value]) => ({ label, value }));
+}
+
+/** The weekdays of a participation answer: the first element's days, 1 to 7 only. */
+export function participationDays(answer: unknown): number[] {
+  const first = Array.isArray(answer) ? (answer[0] as { days?: unknown } | undefined) : undefined;
+  if (!first || !Array.isArray(first.days)) return [];
+  return first.days.map(Number).filter((day) => Number.isInteger(day) && day >= 1 && day <= 7);
+}
+
+/** The segments of a documents folder path, empty ones dropped. */
+export function folderSegments(directory: string): string[] {
+  return directory.split('/').filter(Boolean);
+}
+
+/** The folder one level down from the current one. */
+export function childFolder(directory: string, name: string): string {
+  return directory ? `${directory}/${name}` : name;
+}
+
+export interface AnalysisSection {
+  title: string;
+  bullets: string[];
+  paragraphs: string[];
+}
+
+/** Sections of the analysis text: split before every "<number>." followed by white space. */
+export function analysisSections(text: string): AnalysisSection[] {
+  return text
+    .split(/\d+\.\s/)
+    .map((piece) => piece.trim())
+    .filter(Boolean)
+    .map((piece) => {
+      const lines = piece.split('\n');
+      const titleIndex = lines.findIndex((line) => line.trim() !== '');
+      const title = (lines[titleIndex] ?? '').replace(':', '').trim();
+      const section: AnalysisSection = { title, bullets: [], paragraphs: [] };
+      for (const line of lines.slice(titleIndex + 1)) {
+        const trimmed = line.trim();
+        if (!trimmed) continue;
+        if (trimmed.startsWith('-')) section.bullets.push(trimmed.slice(1).trim());
+        else section.paragraphs.push(trimmed);
+      }
+      return section;
+    });
+}

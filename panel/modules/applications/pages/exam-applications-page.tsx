@@ -1,0 +1,3 @@
+import { ExamApplicationsPage } from './exam-list-pages';
+
+export default ExamApplicationsPage;

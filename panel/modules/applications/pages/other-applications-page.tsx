@@ -1,0 +1,3 @@
+import { OtherApplicationsPage } from './exam-list-pages';
+
+export default OtherApplicationsPage;
