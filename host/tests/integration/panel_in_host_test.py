@@ -6,6 +6,7 @@ Run: xvfb-run -a python3 panel_in_host_test.py <kelvora> <kelvora-services>
 <close-window> [unittest arguments]; ctest does."""
 
 import base64
+import ctypes
 import hashlib
 import json
 import os
@@ -32,6 +33,11 @@ ADMIN = "yonetici@demo.kelvora.test"
 TWO_FACTOR = "iki.adim@demo.kelvora.test"
 
 
+def die_with_parent():
+    """Ends the services with this process, even when it is killed (a time-out) while they are stopped."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGKILL)  # PR_SET_PDEATHSIG
+
+
 class Services:
     """One run of the local services on a fresh data folder."""
 
@@ -41,7 +47,7 @@ class Services:
         self.process = subprocess.Popen(
             [binary, "--reset", "--data", self.data, "--api-port", str(API_PORT), "--omr-port", str(OMR_PORT),
              "--site-port", str(SITE_PORT)],
-            stdout=subprocess.PIPE, stderr=self.log)
+            stdout=subprocess.PIPE, stderr=self.log, preexec_fn=die_with_parent)
         ready = threading.Event()
 
         def read_stdout():
