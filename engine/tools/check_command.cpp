@@ -6,7 +6,6 @@
 #include "commands.h"
 #include "document.h"
 #include "input.h"
-#include "json_read.h"
 #include "plan_check.h"
 #include "schedule_check.h"
 
@@ -15,25 +14,6 @@
 #include <string>
 
 namespace kelvora::tools {
-
-namespace {
-
-std::optional<nlohmann::json> read_json(std::string const& path, char const* what)
-{
-    auto contents = read_input(path);
-    if (!contents) {
-        std::fprintf(stderr, "%s okunamadı: %s\n", what, path.c_str());
-        return std::nullopt;
-    }
-    auto parsed = engine::json_read::parse(*contents);
-    if (parsed.is_discarded()) {
-        std::fprintf(stderr, "%s JSON olarak okunamadı: %s\n", what, path.c_str());
-        return std::nullopt;
-    }
-    return parsed;
-}
-
-}
 
 int run_check(std::span<char const* const> arguments)
 {

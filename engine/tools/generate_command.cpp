@@ -20,21 +20,6 @@ namespace {
 constexpr char const* generate_usage = "Kullanım: kelvora-timetable generate FILE [--directory FILE] [--seed N] [--mode fill|rebuild] "
                                        "[--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N]\n";
 
-std::optional<nlohmann::json> read_json_file(std::string const& path, char const* what)
-{
-    auto contents = read_input(path);
-    if (!contents) {
-        std::fprintf(stderr, "%s okunamadı: %s\n", what, path.c_str());
-        return std::nullopt;
-    }
-    auto parsed = nlohmann::json::parse(*contents, nullptr, false);
-    if (parsed.is_discarded()) {
-        std::fprintf(stderr, "%s JSON olarak okunamadı: %s\n", what, path.c_str());
-        return std::nullopt;
-    }
-    return parsed;
-}
-
 std::optional<long long> whole_number(std::string_view text)
 {
     if (text.empty())
@@ -98,12 +83,12 @@ int run_generate(std::span<char const* const> arguments)
         std::fputs(generate_usage, stderr);
         return 2;
     }
-    auto document = read_json_file(*file, "Ders programı dosyası");
+    auto document = read_json(*file, "Ders programı dosyası");
     if (!document)
         return 2;
     engine::Directory directory;
     if (directory_file) {
-        auto stored = read_json_file(*directory_file, "Rehber dosyası");
+        auto stored = read_json(*directory_file, "Rehber dosyası");
         if (!stored)
             return 2;
         directory = engine::api::read_directory(*stored);

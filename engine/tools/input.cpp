@@ -1,5 +1,7 @@
 #include "input.h"
+#include "json_read.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -18,6 +20,21 @@ std::optional<std::string> read_input(std::string const& path)
     if (!file)
         return std::nullopt;
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::optional<nlohmann::json> read_json(std::string const& path, char const* what)
+{
+    auto contents = read_input(path);
+    if (!contents) {
+        std::fprintf(stderr, "%s okunamadı: %s\n", what, path.c_str());
+        return std::nullopt;
+    }
+    auto parsed = engine::json_read::parse(*contents);
+    if (parsed.is_discarded()) {
+        std::fprintf(stderr, "%s JSON olarak okunamadı: %s\n", what, path.c_str());
+        return std::nullopt;
+    }
+    return parsed;
 }
 
 }

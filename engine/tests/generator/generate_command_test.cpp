@@ -71,12 +71,16 @@ TEST_F(GenerateCommandTest, PrintsGridsUnplacedScoreAndStats)
 
 TEST_F(GenerateCommandTest, RefusesBadArguments)
 {
+    // Nested deep enough that copying it would exhaust the stack.
+    std::string const deep = m_document + "-deep.json";
+    std::ofstream(deep) << "{\"settings\":{\"x\":" + std::string(1000000, '[') + std::string(1000000, ']') + "}}";
     for (std::string const& arguments : { std::string(""), m_document + " --mode sometimes", m_document + " --seed x", m_document + " --max-repair-steps -1",
-             m_document + " --sections c9-9", std::string("/nonexistent/document.json"), m_document + " --colour" }) {
+             m_document + " --sections c9-9", std::string("/nonexistent/document.json"), m_document + " --colour", deep }) {
         auto const run = run_tool("generate " + arguments);
         EXPECT_EQ(run.status, 2) << arguments;
         EXPECT_TRUE(run.out.empty()) << arguments;
     }
+    std::remove(deep.c_str());
 }
 
 }
