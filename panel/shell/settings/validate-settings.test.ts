@@ -245,7 +245,7 @@ describe('validateSettings', () => {
       },
     });
     expect(desktop.settings.apiUrl).toMatch(/^https:\/\/.+\/v1$/);
-    expect(validateSettings(parse('.env.local'), { production: false }).settings.apiUrl).toBe(
+    expect(validateSettings(parse('.env.localhost'), { production: false }).settings.apiUrl).toBe(
       'https://127.0.0.1:8443/v1',
     );
     expect(validateSettings(parse('.env.test'), { production: true }).settings.omrSocketUrl).toBe(

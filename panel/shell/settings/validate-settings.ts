@@ -100,7 +100,7 @@ export function formatSettingsError(issues: readonly SettingsIssue[]): string {
   return [
     'Ortam yapılandırması geçersiz (src/config/env):',
     ...lines,
-    'Değerler derlemenin kip dosyalarından (.env.desktop, .env.local, .env.test) ya da derleme ortamından gelir; ' +
+    'Değerler derlemenin kip dosyalarından (.env.desktop, .env.localhost, .env.test) ya da derleme ortamından gelir; ' +
       'anahtar adları örnek ayar dosyasında (.env.example) listelenir.',
   ].join('\n');
 }
