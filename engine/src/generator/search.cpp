@@ -376,6 +376,27 @@ bool Search::repair_step()
     m_queue[index] = m_queue.back();
     m_queue.pop_back();
 
+    int const chosen = repair_slot(unit);
+    if (chosen < 0)
+        ++m_hopeless;
+    else
+        force_into(unit, chosen);
+
+    auto const open = static_cast<std::int64_t>(m_queue.size()) + m_hopeless;
+    if (open < m_best_open) {
+        m_best_open = open;
+        m_best_map = m_state.placement_map();
+        m_since_best = 0;
+    } else {
+        ++m_since_best;
+    }
+    return true;
+}
+
+// The slot whose conflicts cost least, visits counted against slots
+// tried often; ties drawn uniformly. -1 when no slot can take the unit.
+int Search::repair_slot(int unit)
+{
     auto const slots = static_cast<size_t>(m_state.slot_count());
     std::vector<int> conflicts;
     int chosen = -1;
@@ -397,43 +418,38 @@ bool Search::repair_step()
                 chosen = slot;
         }
     }
+    return chosen;
+}
 
-    if (chosen < 0) {
-        ++m_hopeless;
-    } else {
-        bool removes_own = false;
-        repair_conflict(unit, chosen, removes_own, conflicts);
-        for (int other : conflicts) {
-            m_state.remove(other, chosen);
-            m_queue.push_back(other);
-        }
-        auto const& spec = m_problem->units[static_cast<size_t>(unit)];
-        int const day = m_problem->day_of(chosen);
-        if (m_state.unit_day_count(unit, day) >= spec.max_per_day)
-            remove_random_day_placement(unit, day, chosen);
-        for (int resource : spec.resources) {
-            if (m_state.resource_day_busy(resource, day) >= m_problem->resources[static_cast<size_t>(resource)].daily_cap)
-                remove_random_holder(resource, day);
-        }
-        if (m_state.feasible(unit, chosen)) {
-            m_state.place(unit, chosen);
-            auto& visits = m_visits[static_cast<size_t>(unit) * slots + static_cast<size_t>(chosen)];
-            if (visits < visit_ceiling)
-                ++visits;
-        } else {
-            m_queue.push_back(unit);
-        }
+// Places the unit at the slot after taking out what conflicts with it there
+// (those go back to the queue) and freeing its day where a daily limit is
+// reached; if it still does not fit, the unit goes back to the queue.
+void Search::force_into(int unit, int chosen)
+{
+    auto const slots = static_cast<size_t>(m_state.slot_count());
+    std::vector<int> conflicts;
+    bool removes_own = false;
+    repair_conflict(unit, chosen, removes_own, conflicts);
+    for (int other : conflicts) {
+        m_state.remove(other, chosen);
+        m_queue.push_back(other);
     }
-
-    auto const open = static_cast<std::int64_t>(m_queue.size()) + m_hopeless;
-    if (open < m_best_open) {
-        m_best_open = open;
-        m_best_map = m_state.placement_map();
-        m_since_best = 0;
-    } else {
-        ++m_since_best;
+    auto const& spec = m_problem->units[static_cast<size_t>(unit)];
+    int const day = m_problem->day_of(chosen);
+    if (m_state.unit_day_count(unit, day) >= spec.max_per_day)
+        remove_random_day_placement(unit, day, chosen);
+    for (int resource : spec.resources) {
+        if (m_state.resource_day_busy(resource, day) >= m_problem->resources[static_cast<size_t>(resource)].daily_cap)
+            remove_random_holder(resource, day);
     }
-    return true;
+    if (m_state.feasible(unit, chosen)) {
+        m_state.place(unit, chosen);
+        auto& visits = m_visits[static_cast<size_t>(unit) * slots + static_cast<size_t>(chosen)];
+        if (visits < visit_ceiling)
+            ++visits;
+    } else {
+        m_queue.push_back(unit);
+    }
 }
 
 void Search::leave_repair()

@@ -80,6 +80,8 @@ private:
     bool construct_step();
     void enter_repair();
     bool repair_step();
+    int repair_slot(int unit);
+    void force_into(int unit, int slot);
     int repair_conflict(int unit, int slot, bool& removes_own, std::vector<int>& conflicts) const;
     void leave_repair();
     void enter_improve();
