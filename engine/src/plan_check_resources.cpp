@@ -8,6 +8,23 @@
 
 namespace kelvora::engine::plan_checking {
 
+namespace {
+
+// The (teacher, room) of the row, or of each of its parts.
+std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> teachers_and_rooms(PlanItem const& row)
+{
+    std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> parts;
+    if (row.is_split()) {
+        for (auto const& part : row.groups)
+            parts.emplace_back(part.teacher_id, part.room_id);
+    } else {
+        parts.emplace_back(row.teacher_id, row.room_id);
+    }
+    return parts;
+}
+
+}
+
 template<typename Key>
 void PlanChecker::collect(Key key_of, std::vector<std::string>& order, std::unordered_map<std::string, Load>& loads)
 {
@@ -91,28 +108,18 @@ void PlanChecker::check_shared_definitions()
         if (m_index.shared_holders(shared) < 2)
             continue;
         auto const& first = m_model.sections[static_cast<size_t>(rows.front().first)].plan[static_cast<size_t>(rows.front().second)];
-        auto const parts_of = [](PlanItem const& row) {
-            std::vector<std::pair<std::optional<std::string>, std::optional<std::string>>> parts;
-            if (row.is_split()) {
-                for (auto const& part : row.groups)
-                    parts.emplace_back(part.teacher_id, part.room_id);
-            } else {
-                parts.emplace_back(row.teacher_id, row.room_id);
-            }
-            return parts;
-        };
-        auto const first_parts = parts_of(first);
+        auto const first_parts = teachers_and_rooms(first);
         bool teacher = false, hours = false, daily = false, room = false;
         std::vector<std::string> branches;
-        Finding finding;
+        std::vector<std::string> section_keys;
         for (auto const& [s, r] : rows) {
             auto const& section = m_model.sections[static_cast<size_t>(s)];
             auto const& row = section.plan[static_cast<size_t>(r)];
-            if (std::find(finding.section_keys.begin(), finding.section_keys.end(), section.key) == finding.section_keys.end()) {
-                finding.section_keys.push_back(section.key);
+            if (std::find(section_keys.begin(), section_keys.end(), section.key) == section_keys.end()) {
+                section_keys.push_back(section.key);
                 branches.push_back(m_directory.section_name(section.key));
             }
-            auto const parts = parts_of(row);
+            auto const parts = teachers_and_rooms(row);
             if (parts.size() != first_parts.size()) {
                 teacher = true;
                 room = true;
@@ -139,7 +146,7 @@ void PlanChecker::check_shared_definitions()
         auto& added = add("shared-mismatch", Severity::Error,
             "Ortak ders " + row_subject(first) + " (" + join_names(branches) + "): " + join_names(fields)
                 + " şubeler arasında farklı. Ortak ders bütün şubelerde aynı öğretmen, saat ve derslikle tanımlanmalı; ders yerleştirilmez.");
-        added.section_keys = std::move(finding.section_keys);
+        added.section_keys = std::move(section_keys);
         added.shared_id = shared;
     }
 }
