@@ -1,5 +1,4 @@
 import { defineRoutes } from '@shell/routes/define-routes';
-import { placeholderPage } from '@shell/routes/placeholder-page-loader';
 
 export default defineRoutes([
   {
@@ -26,7 +25,7 @@ export default defineRoutes([
     path: '/applications/agreement',
     title: 'Sözleşme',
     guard: 'ROLE_APPLICATIONS_AGREEMENT',
-    page: placeholderPage,
+    page: () => import('./pages/agreement-page'),
     status: 'migrated',
   },
   {

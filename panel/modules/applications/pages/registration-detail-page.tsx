@@ -26,7 +26,9 @@ import {
   type StudentPayment,
 } from '../api/registration-detail-query';
 import type { Registration } from '../api/registration-types';
+import { agreementOptions } from '../api/agreement-query';
 import { ChangeBranchDialog } from '../components/change-branch-dialog';
+import { ContractPrintout } from '../components/contract-printout';
 import { DefiniteRegistrationSheet } from '../components/definite-registration-sheet';
 import { DocumentsTab } from '../components/documents-tab';
 import { NotesTab } from '../components/notes-tab';
@@ -190,6 +192,8 @@ export default function RegistrationDetailPage() {
   const record = useQuery(registrationDetailOptions(companyId, studentId));
   const debt = useQuery(debtSummaryOptions(companyId, studentId));
   const { ref, print } = usePrintArea({ documentTitle: record.data?.name_lastname ?? 'Kayıt' });
+  const contract = usePrintArea({ documentTitle: `${record.data?.name_lastname ?? ''} Sözleşme` });
+  const agreement = useQuery(agreementOptions(companyId));
   const [sheet, setSheet] = useState<'update' | 'renew' | null>(null);
   const [changing, setChanging] = useState(false);
 
@@ -228,6 +232,9 @@ export default function RegistrationDetailPage() {
           <>
             <Button variant="outline" onClick={print}>
               Yazdır
+            </Button>
+            <Button variant="outline" onClick={contract.print}>
+              Sözleşme
             </Button>
             {loaded.period?.is_active !== true && canCreate ? (
               <Button variant="outline" onClick={() => setSheet('renew')}>
@@ -300,6 +307,7 @@ export default function RegistrationDetailPage() {
         </Card>
       ) : null}
       <RegistrationPrintout ref={ref} record={loaded} debt={summary} />
+      <ContractPrintout ref={contract.ref} record={loaded} agreement={agreement.data ?? ''} />
       {sheet ? (
         <DefiniteRegistrationSheet
           open
