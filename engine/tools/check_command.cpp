@@ -37,13 +37,9 @@ int run_check(std::span<char const* const> arguments)
     auto document = read_json(*file, "Ders programı dosyası");
     if (!document)
         return 2;
-    engine::Directory directory;
-    if (directory_file) {
-        auto stored = read_json(*directory_file, "Rehber dosyası");
-        if (!stored)
-            return 2;
-        directory = engine::api::read_directory(*stored);
-    }
+    auto const directory = read_directory_file(directory_file);
+    if (!directory)
+        return 2;
 
     auto const read = engine::read_document(*document);
     nlohmann::json notes = nlohmann::json::array();
@@ -52,8 +48,8 @@ int run_check(std::span<char const* const> arguments)
     auto const planned = engine::planned_sections(read.model);
     nlohmann::json const out = {
         { "notes", std::move(notes) },
-        { "plan", engine::api::to_json(engine::plan_check(read.model, directory, planned)) },
-        { "schedule", engine::api::to_json(engine::schedule_check(read.model, directory)) },
+        { "plan", engine::api::to_json(engine::plan_check(read.model, *directory, planned)) },
+        { "schedule", engine::api::to_json(engine::schedule_check(read.model, *directory)) },
     };
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return 0;

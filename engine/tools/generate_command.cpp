@@ -3,7 +3,6 @@
 // stored timetable as `check` does, fills the chosen branches and prints
 // {grids, unplaced, score, stats} as one JSON object.
 
-#include "api/convert.h"
 #include "commands.h"
 #include "document.h"
 #include "generator/generate_json.h"
@@ -86,20 +85,16 @@ int run_generate(std::span<char const* const> arguments)
     auto document = read_json(*file, "Ders programı dosyası");
     if (!document)
         return 2;
-    engine::Directory directory;
-    if (directory_file) {
-        auto stored = read_json(*directory_file, "Rehber dosyası");
-        if (!stored)
-            return 2;
-        directory = engine::api::read_directory(*stored);
-    }
+    auto const directory = read_directory_file(directory_file);
+    if (!directory)
+        return 2;
     auto read_options = engine::generator::read_options(options);
     if (!read_options) {
         std::fprintf(stderr, "%s\n", read_options.error().message.c_str());
         return 2;
     }
     auto const model = engine::read_document(*document).model;
-    auto result = engine::generator::generate(model, directory, read_options.value());
+    auto result = engine::generator::generate(model, *directory, read_options.value());
     if (!result) {
         std::fprintf(stderr, "%s\n", result.error().message.c_str());
         return 2;

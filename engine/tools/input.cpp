@@ -1,4 +1,5 @@
 #include "input.h"
+#include "api/convert.h"
 #include "json_read.h"
 
 #include <cstdio>
@@ -35,6 +36,16 @@ std::optional<nlohmann::json> read_json(std::string const& path, char const* wha
         return std::nullopt;
     }
     return parsed;
+}
+
+std::optional<engine::Directory> read_directory_file(std::optional<std::string> const& path)
+{
+    if (!path)
+        return engine::Directory();
+    auto stored = read_json(*path, "Rehber dosyası");
+    if (!stored)
+        return std::nullopt;
+    return engine::api::read_directory(*stored);
 }
 
 }
