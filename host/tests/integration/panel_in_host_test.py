@@ -1,7 +1,8 @@
 """The real host with the embedded panel (built in test mode) against the real
 local services over HTTPS, under Xvfb, driven through WebKitWebDriver: the
 stored theme at the first paint, saving files through the panel's platform
-adapter and the system dialog, and the sign-in journey with a restart.
+adapter and the system dialog (and from a list screen's spreadsheet export),
+and the sign-in journey with a restart.
 Run: xvfb-run -a python3 panel_in_host_test.py <kelvora> <kelvora-services>
 <close-window> [unittest arguments]; ctest does."""
 
@@ -270,6 +271,50 @@ class PanelInHostTest(unittest.TestCase):
             self.assertTrue(harness.answer_dialog("Escape", 15), "no save dialog appeared")
             self.assertEqual(host.wait_until("return window.__saved", 20), {"resolved": None})
             self.assertEqual(sorted(os.listdir(downloads)), before)
+        self.assertIsNone(host.process.poll())
+
+    def test_a_list_screen_exports_a_workbook_to_the_chosen_file(self):
+        home = self.new_home("export")
+        downloads = os.path.join(home, "Downloads")
+        host = self.start(home)
+        host.run("localStorage.setItem('kelvora.appearance.v1', JSON.stringify({v: 1, tourSeen: true}))")
+        self.sign_in(host, ADMIN)
+        self.wait_for_route(host, "/dashboard")
+        host.run("location.hash = '#/applications/exam/records'")
+        # Loaded: every row holds an identity number (placeholder rows hold none).
+        shown = host.wait_until("const rows = [...document.querySelectorAll('tbody tr')].map(r => r.innerText);"
+                                " return rows.length && rows.every(r => /\\b\\d{11}\\b/.test(r)) && rows", 20)
+        # A pointer to the missing workplace details may cover the page (now or a moment
+        # later); it is skipped as a user would, and the click is tried again.
+        skip_tour = "return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === 'Geç')"
+        for attempt in range(5):
+            if host.run(skip_tour):
+                host.call("POST", "/element/%s/click" % self.visible(host, "button", "Geç"), {})
+                host.wait_until("return !(() => { %s })()" % skip_tour)
+            try:
+                host.call("POST", "/element/%s/click" % self.visible(host, "button", "Excel İndir"), {})
+                break
+            except harness.WebDriverError:
+                if attempt == 4:
+                    raise
+                time.sleep(0.3)
+        self.assertTrue(harness.answer_dialog("Return", 15), "no save dialog appeared")
+        deadline = time.monotonic() + 20
+        while not [n for n in os.listdir(downloads) if n.endswith(".xlsx")]:
+            self.assertLess(time.monotonic(), deadline, "nothing was saved")
+            time.sleep(0.1)
+        [name] = os.listdir(downloads)
+        self.assertTrue(name.startswith("sinav_kayitlari"), name)
+
+        import openpyxl  # Debian's python3-openpyxl
+        sheet = openpyxl.load_workbook(os.path.join(downloads, name), read_only=True).active
+        cells = [[("" if v is None else str(v)) for v in row] for row in sheet.iter_rows(values_only=True)]
+        header = next(i for i, row in enumerate(cells) if "Adı Soyadı" in row)
+        column = cells[header].index("Adı Soyadı")
+        names = [row[column] for row in cells[header + 1:] if any(row)]
+        self.assertEqual(len(names), len(shown))
+        for written, row in zip(names, shown):
+            self.assertIn(written, row)
         self.assertIsNone(host.process.poll())
 
     def test_sign_in_sign_out_two_factor_and_a_kept_session(self):
