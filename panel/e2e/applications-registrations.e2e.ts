@@ -36,7 +36,7 @@ describe('registration list', () => {
     await page.context().addInitScript(() => {
       window.print = function print() {
         const top = window.top as unknown as { __printed?: string[] };
-        (top.__printed ??= []).push(document.body?.innerText ?? '');
+        (top.__printed ??= []).push(document.body?.innerHTML ?? '');
       };
     });
   });
@@ -81,7 +81,8 @@ describe('registration list', () => {
     await expect
       .poll(() => page.evaluate(() => location.hash))
       .toBe('#/applications/registration?tabState%5Bkey%5D=deleted');
-    expect(await page.getByRole('button', { name: 'Excel İndir' }).count()).toBe(0);
+    await page.getByRole('columnheader', { name: 'Veli Telefon' }).waitFor();
+    await expect.poll(() => page.getByRole('button', { name: 'Excel İndir' }).count()).toBe(0);
   });
 
   it('exports the definite tab as a spreadsheet another reader opens', async () => {
@@ -228,6 +229,34 @@ describe('registration list', () => {
     await expect
       .poll(() => page.evaluate(() => (window as unknown as { __printed?: string[] }).__printed ?? []))
       .toEqual([expect.stringContaining('Kayıt Detayları')]);
+
+    // The contract text is stored with escaped paragraph tags and something that would run.
+    const { token, user } = await apiSignIn(env, ADMIN);
+    const saved = await callApi(
+      env.services,
+      'POST',
+      '/registration/agreement/create-update',
+      {
+        agreement:
+          '&lt;p&gt;Madde 1: Taraflar&lt;/p&gt;<p onclick="alert(1)">Madde 2</p><script>window.hacked=1</script>',
+        registration_agreement_id: user.company_id,
+      },
+      token,
+    );
+    expect(saved.status).toBe(200);
+    await page.reload();
+    await page.getByRole('heading', { name: NAME }).waitFor();
+    await page.evaluate(() => ((window as unknown as { __printed: string[] }).__printed = []));
+    await page.getByRole('button', { name: 'Sözleşme', exact: true }).click();
+    await expect
+      .poll(() => page.evaluate(() => (window as unknown as { __printed?: string[] }).__printed?.length ?? 0))
+      .toBe(1);
+    const contract = await page.evaluate(() => (window as unknown as { __printed: string[] }).__printed[0]!);
+    expect(contract).toContain('<p>Madde 1: Taraflar</p>');
+    expect(contract).toContain('<p>Madde 2</p>');
+    expect(contract).not.toContain('onclick');
+    expect(contract).not.toContain('hacked');
+    expect(contract).toContain('KAYIT OLACAK ÖĞRENCİNİN;');
 
     await page.goto(env.url('/applications/registration'));
     await page.getByLabel('T.C. Kimlik:').fill(IDENTITY);
