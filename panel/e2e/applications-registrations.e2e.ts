@@ -176,6 +176,11 @@ describe('registration list', () => {
     // An unknown tab lands on the details of the same student.
     await page.goto(env.url(studentPath.replace('/detail/', '/unknown/')));
     await waitForPath(page, studentPath);
+    const tabs = page.getByRole('navigation', { name: 'Kayıt sekmeleri' });
+    await tabs.getByRole('link', { name: 'Sınav Analizi' }).click();
+    await page.getByText('Sınav Verisi Bulunamadı').waitFor();
+    await tabs.getByRole('link', { name: 'Faturalar' }).click();
+    await page.getByText('Bu öğrenciye ait fatura bulunamadı.').waitFor();
 
     await page
       .getByRole('navigation', { name: 'Kayıt sekmeleri' })

@@ -8,6 +8,7 @@ import {
   paidPercent,
   participationDays,
 } from './registration-detail';
+import { invoiceStatus } from '../components/invoices-tab';
 
 describe('registration-detail: paidPercent', () => {
   it.each([
@@ -89,5 +90,19 @@ describe('registration-detail: analysisSections', () => {
       { title: 'Özet', bullets: ['devam'], paragraphs: ['Genel durum iyi.'] },
     ]);
     expect(analysisSections('')).toEqual([]);
+  });
+});
+
+describe('invoices-tab: invoiceStatus', () => {
+  it.each([
+    [{ source: 'upload', approvalStatus: 'Onaylandı' }, 'Yüklenen Dosya'],
+    [{ not_found: true, approvalStatus: 'Onaylandı' }, "GİB'de Bulunamadı"],
+    [{ approvalStatus: 'Onaylandı' }, 'İmzalı'],
+    [{ approvalStatus: 'Onaylanmadı' }, 'Taslak'],
+    [{ approvalStatus: 'Silinmiş' }, 'Silinmiş'],
+    [{ approvalStatus: 'İptal' }, 'İptal'],
+    [{}, 'Bilinmiyor'],
+  ])('%j: %s', (row, text) => {
+    expect(invoiceStatus(row)).toBe(text);
   });
 });

@@ -31,6 +31,8 @@ import { ChangeBranchDialog } from '../components/change-branch-dialog';
 import { ContractPrintout } from '../components/contract-printout';
 import { DefiniteRegistrationSheet } from '../components/definite-registration-sheet';
 import { DocumentsTab } from '../components/documents-tab';
+import { ExamAnalysisTab } from '../components/exam-analysis-tab';
+import { InvoicesTab } from '../components/invoices-tab';
 import { NotesTab } from '../components/notes-tab';
 import { RegistrationPrintout } from '../components/registration-printout';
 
@@ -189,6 +191,7 @@ export default function RegistrationDetailPage() {
   const isAcademy = user.company?.is_specialized_academy === true;
   const canCreate = usePermission('ROLE_APPLICATIONS_CREATE');
   const canEdit = usePermission('ROLE_APPLICATIONS_EDIT');
+  const canSeeInvoices = usePermission('ROLE_FINANCE_PAYMENT_GIB');
   const record = useQuery(registrationDetailOptions(companyId, studentId));
   const debt = useQuery(debtSummaryOptions(companyId, studentId));
   const { ref, print } = usePrintArea({ documentTitle: record.data?.name_lastname ?? 'Kayıt' });
@@ -301,9 +304,21 @@ export default function RegistrationDetailPage() {
         <DocumentsTab studentId={studentId} studentName={loaded.name_lastname ?? ''} />
       ) : null}
       {tabName === 'participation-days' ? <ParticipationTab studentId={studentId} /> : null}
-      {tabName === 'invoices' || tabName === 'exam-analysis' || tabName === 'packages' ? (
+      {tabName === 'exam-analysis' ? <ExamAnalysisTab studentId={studentId} /> : null}
+      {tabName === 'invoices' ? (
         <Card>
-          <CardContent className="pt-4">Herhangi bir sonuç bulunamadı.</CardContent>
+          <CardContent className="pt-4">
+            {canSeeInvoices ? (
+              <InvoicesTab studentId={studentId} />
+            ) : (
+              'Faturaları görüntülemek için E-Arşiv (GİB) yetkiniz bulunmuyor.'
+            )}
+          </CardContent>
+        </Card>
+      ) : null}
+      {tabName === 'packages' ? (
+        <Card>
+          <CardContent className="pt-4">Henüz paket bulunamadı</CardContent>
         </Card>
       ) : null}
       <RegistrationPrintout ref={ref} record={loaded} debt={summary} />

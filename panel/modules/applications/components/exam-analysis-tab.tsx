@@ -1,0 +1,119 @@
+import { useState } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { omrClient } from '@shell/api';
+import { formatDateAs } from '@shell/format';
+import { useCompanyScope } from '@shell/session';
+import { Badge, Card, CardContent, CardHeader, CardTitle, EmptyState, Spinner } from '@shell/ui';
+import { analysisSections } from '../api/registration-detail';
+
+interface Analysis {
+  student_exams?: unknown[];
+  total_exams?: number;
+  cache_age_days?: number;
+  is_cached?: boolean;
+  ai_analysis?: { analysis?: string; analysis_timestamp?: string | null } | null;
+}
+
+/** The student's optical exams as the OMR service analyses them, with the written analysis as an accordion. */
+export function ExamAnalysisTab({ studentId }: { studentId: number }) {
+  const { companyId } = useCompanyScope();
+  const valid = Number.isFinite(studentId) && studentId !== 0;
+  const analysis = useQuery({
+    queryKey: ['applications', 'exam-analysis', companyId, studentId],
+    queryFn: async ({ signal }) =>
+      (
+        await omrClient.get<Analysis>('/omr/exams/result/detail/all-exams-analysis', {
+          params: { student_id: studentId, company_id: companyId },
+          signal,
+        })
+      ).data ?? {},
+    enabled: valid,
+  });
+  const [open, setOpen] = useState(0);
+  if (!valid) {
+    return (
+      <EmptyState
+        title="Öğrenci ID Gerekli"
+        description={
+          <>
+            Bu sayfayı görüntülemek için URL&apos;de student_id parametresi belirtilmelidir.
+            <br />
+            Örnek: ?student_id=123
+          </>
+        }
+      />
+    );
+  }
+  if (analysis.isLoading) return <Spinner />;
+  const data = analysis.data ?? {};
+  const exams = Array.isArray(data.student_exams) ? data.student_exams : [];
+  if (exams.length === 0) {
+    return (
+      <EmptyState
+        title="Sınav Verisi Bulunamadı"
+        description="Bu öğrenci için analiz edilecek sınav verisi bulunmuyor."
+      />
+    );
+  }
+  const sections = analysisSections(data.ai_analysis?.analysis ?? '');
+  return (
+    <div className="flex flex-col gap-4">
+      <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
+        <Card>
+          <CardContent className="pt-4">
+            <p className="text-xs text-app-muted">Toplam Sınav</p>
+            <p className="text-lg font-semibold">{data.total_exams ?? exams.length}</p>
+          </CardContent>
+        </Card>
+        <Card>
+          <CardContent className="pt-4">
+            <p className="text-xs text-app-muted">Analiz Yaşı (Gün)</p>
+            <p className="text-lg font-semibold">{data.cache_age_days ?? 0}</p>
+          </CardContent>
+        </Card>
+      </div>
+      <Badge tone="neutral">{data.total_exams ?? exams.length} Sınav</Badge>
+      {sections.length > 0 ? (
+        <Card>
+          <CardHeader className="flex flex-row items-center gap-2">
+            <CardTitle>Yapay Zeka Analizi</CardTitle>
+            {data.ai_analysis?.analysis_timestamp ? (
+              <span className="text-xs text-app-muted">
+                {formatDateAs(data.ai_analysis.analysis_timestamp, 'date')}
+              </span>
+            ) : null}
+            {data.is_cached ? <Badge tone="neutral">Önbellekli</Badge> : null}
+          </CardHeader>
+          <CardContent className="flex flex-col gap-2">
+            {sections.map((section, index) => (
+              <div key={`${section.title}-${index}`} className="rounded border border-app-border">
+                <button
+                  type="button"
+                  aria-expanded={open === index}
+                  className="w-full px-3 py-2 text-left font-medium"
+                  onClick={() => setOpen(index)}
+                >
+                  {section.title}
+                </button>
+                {open === index ? (
+                  <div className="px-3 pb-3 text-sm">
+                    {section.paragraphs.map((paragraph) => (
+                      <p key={paragraph}>{paragraph}</p>
+                    ))}
+                    {section.bullets.length ? (
+                      <ul className="list-disc pl-5">
+                        {section.bullets.map((bullet) => (
+                          <li key={bullet}>{bullet}</li>
+                        ))}
+                      </ul>
+                    ) : null}
+                  </div>
+                ) : null}
+              </div>
+            ))}
+          </CardContent>
+        </Card>
+      ) : null}
+    </div>
+  );
+}
