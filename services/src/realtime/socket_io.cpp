@@ -74,7 +74,9 @@ std::string open_frame(std::string_view engine_sid)
         {"pingTimeout", k_ping_timeout_ms},
         {"maxPayload", k_max_payload},
     };
-    return std::string{static_cast<char>(EnginePacket::Open)} + handshake.dump();
+    std::string frame(1, static_cast<char>(EnginePacket::Open));
+    frame += handshake.dump();
+    return frame;
 }
 
 }  // namespace kelvora::realtime
