@@ -3,9 +3,11 @@
 #include "db/turkish_fold.h"
 #include "http/api_error.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 
 namespace kelvora::db {
 
@@ -93,14 +95,32 @@ nlohmann::json Page::envelope() const
 
 namespace records {
 
+namespace {
+
+// These live in their own columns and are never taken from, or kept in, the
+// stored JSON text, so a client cannot move a record or forge its times.
+constexpr const char* k_column_keys[] = {"id", "company_id", "created_at", "updated_at"};
+
+bool is_column_key(std::string_view key)
+{
+    return std::find(std::begin(k_column_keys), std::end(k_column_keys), key) != std::end(k_column_keys);
+}
+
+std::string stored_text(nlohmann::json record)
+{
+    for (const char* key : k_column_keys)
+        record.erase(key);
+    return record.dump();
+}
+
+}  // namespace
+
 nlohmann::json insert(Session& session, std::string_view collection, std::int64_t company_id, nlohmann::json data)
 {
     if (!data.is_object())
         data = nlohmann::json::object();
-    for (const char* key : {"id", "company_id", "created_at", "updated_at"})
-        data.erase(key);
+    auto text = stored_text(data);
     auto now = now_iso();
-    auto text = data.dump();
     session.prepare("INSERT INTO records (collection, company_id, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?)")
         .bind_all(collection, company_id, text, now, now)
         .run();
@@ -130,15 +150,12 @@ std::optional<nlohmann::json> update(Session& session, std::string_view collecti
         return std::nullopt;
     if (fields.is_object()) {
         for (const auto& [key, value] : fields.items()) {
-            if (key != "id" && key != "company_id" && key != "created_at" && key != "updated_at")
+            if (!is_column_key(key))
                 (*current)[key] = value;
         }
     }
-    auto stored = *current;
-    for (const char* key : {"id", "company_id", "created_at", "updated_at"})
-        stored.erase(key);
+    auto text = stored_text(*current);
     auto now = now_iso();
-    auto text = stored.dump();
     session.prepare("UPDATE records SET data = ?, updated_at = ? WHERE collection = ? AND company_id = ? AND id = ?")
         .bind_all(text, now, collection, company_id, id)
         .run();

@@ -12,9 +12,10 @@
 #include <boost/beast/websocket/rfc6455.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
-#include <vector>
 #include <cstdio>
+#include <vector>
 
 namespace kelvora::net {
 
@@ -60,6 +61,36 @@ bool is_normal_close(const boost::system::error_code& ec)
     return ec == bhttp::error::end_of_stream || ec == asio::error::eof || ec == asio::error::connection_reset ||
         ec == asio::error::operation_aborted || ec == beast::error::timeout || ec == asio::ssl::error::stream_truncated ||
         ec == bhttp::error::partial_message;
+}
+
+// Reads and drops a refused body of moderate size, so the client is listening
+// when the refusal arrives instead of seeing the connection reset.
+asio::awaitable<void> drain_body(SslStream& stream, beast::flat_buffer& buffer, std::uint64_t remaining)
+{
+    if (remaining > k_drain_limit)
+        co_return;
+    std::uint64_t buffered = std::min<std::uint64_t>(remaining, buffer.size());
+    buffer.consume(static_cast<std::size_t>(buffered));
+    remaining -= buffered;
+    std::vector<char> scratch(64 * 1024);
+    while (remaining > 0) {
+        auto chunk = std::min<std::uint64_t>(remaining, scratch.size());
+        auto [drain_error, n] = co_await stream.async_read_some(asio::buffer(scratch.data(), static_cast<std::size_t>(chunk)), use_nothrow);
+        if (drain_error)
+            co_return;
+        remaining -= n;
+    }
+}
+
+// Handlers look headers up by their lower-case name.
+void copy_headers(const BeastRequest& message, http::Request& request)
+{
+    for (const auto& field : message) {
+        std::string name{field.name_string()};
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        request.headers[name] = std::string{field.value()};
+    }
 }
 
 }  // namespace
@@ -110,24 +141,9 @@ asio::awaitable<void> run_http_session(SslStream stream, std::shared_ptr<const E
         } else {
             std::size_t limit = endpoint->body_limit(method, request.path);
             if (parser.content_length() && *parser.content_length() > limit) {
-                // Read and drop a moderately large body so the client is
-                // listening when the refusal arrives, instead of seeing a reset.
                 // A client that asked to continue has not sent the body yet.
-                std::uint64_t remaining = *parser.content_length();
-                bool waiting = beast::iequals(header[bhttp::field::expect], "100-continue");
-                if (!waiting && remaining <= k_drain_limit) {
-                    std::uint64_t buffered = std::min<std::uint64_t>(remaining, buffer.size());
-                    buffer.consume(static_cast<std::size_t>(buffered));
-                    remaining -= buffered;
-                    std::vector<char> scratch(64 * 1024);
-                    while (remaining > 0) {
-                        auto chunk = std::min<std::uint64_t>(remaining, scratch.size());
-                        auto [drain_error, n] = co_await stream.async_read_some(asio::buffer(scratch.data(), static_cast<std::size_t>(chunk)), use_nothrow);
-                        if (drain_error)
-                            break;
-                        remaining -= n;
-                    }
-                }
+                if (!beast::iequals(header[bhttp::field::expect], "100-continue"))
+                    co_await drain_body(stream, buffer, *parser.content_length());
                 response = http::error_response(http::ApiErrorCode::PayloadTooLarge);
                 close_after = true;
             } else {
@@ -149,12 +165,7 @@ asio::awaitable<void> run_http_session(SslStream stream, std::shared_ptr<const E
                     break;
                 } else {
                     auto& message = parser.get();
-                    for (const auto& field : message) {
-                        std::string name{field.name_string()};
-                        for (char& c : name)
-                            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                        request.headers[name] = std::string{field.value()};
-                    }
+                    copy_headers(message, request);
                     request.body = std::move(message.body());
                     response = endpoint->handle(request);
                 }
