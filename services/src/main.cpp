@@ -59,7 +59,9 @@ void write_default_manifest(const std::filesystem::path& site_root)
                             << "\n";
 }
 
-int run(const app::Options& options)
+// Creates the data folder for this user alone and, when asked to start over,
+// removes the database with its journal files and the uploads.
+std::filesystem::path prepare_data_dir(const app::Options& options)
 {
     auto& data = options.data_dir;
     std::filesystem::create_directories(data);
@@ -70,6 +72,38 @@ int run(const app::Options& options)
             std::filesystem::remove(db_file.string() + suffix);
         std::filesystem::remove_all(data / "uploads");
     }
+    return db_file;
+}
+
+void print_addresses(const app::Options& options, const net::TlsFiles& tls, const std::filesystem::path& accounts_file,
+    const std::string& invitation)
+{
+    std::cout << "Ana API:      https://127.0.0.1:" << options.api_port << "/v1\n"
+              << "OMR API:      https://127.0.0.1:" << options.omr_port << "/v1 (soket: https://127.0.0.1:" << options.omr_port << ")\n"
+              << "Genel site:   https://127.0.0.1:" << options.site_port << " (" << options.site_root.string() << ")\n"
+              << "Veri klasörü: " << options.data_dir.string() << "\n"
+              << "Sertifika yetkilisi (CA): " << tls.ca_cert.string() << "\n"
+              << "Örnek hesaplar (" << accounts_file.string() << "):\n";
+    for (const auto& account : read_accounts(accounts_file))
+        std::cout << "  " << account.value("email", "") << "  şifre: " << account.value("password", "") << "  (" << account.value("role", "")
+                  << ")\n";
+    if (!invitation.empty())
+        std::cout << "Davet kodu: " << invitation << "\n";
+}
+
+// Up to four threads by default; KELVORA_SERVICES_THREADS overrides.
+int service_threads()
+{
+    int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+    if (const char* wanted = std::getenv("KELVORA_SERVICES_THREADS"); wanted && std::atoi(wanted) > 0)
+        threads = std::atoi(wanted);
+    return threads;
+}
+
+int run(const app::Options& options)
+{
+    auto& data = options.data_dir;
+    auto db_file = prepare_data_dir(options);
     bool fresh = !std::filesystem::exists(db_file);
     auto database = std::make_shared<db::Database>(db_file);
     auto accounts_file = data / "seed-accounts.json";
@@ -120,23 +154,9 @@ int run(const app::Options& options)
         server.stop();
     });
 
-    std::cout << "Ana API:      https://127.0.0.1:" << options.api_port << "/v1\n"
-              << "OMR API:      https://127.0.0.1:" << options.omr_port << "/v1 (soket: https://127.0.0.1:" << options.omr_port << ")\n"
-              << "Genel site:   https://127.0.0.1:" << options.site_port << " (" << options.site_root.string() << ")\n"
-              << "Veri klasörü: " << data.string() << "\n"
-              << "Sertifika yetkilisi (CA): " << tls.ca_cert.string() << "\n"
-              << "Örnek hesaplar (" << accounts_file.string() << "):\n";
-    for (const auto& account : read_accounts(accounts_file))
-        std::cout << "  " << account.value("email", "") << "  şifre: " << account.value("password", "") << "  (" << account.value("role", "")
-                  << ")\n";
-    if (!invitation.empty())
-        std::cout << "Davet kodu: " << invitation << "\n";
+    print_addresses(options, tls, accounts_file, invitation);
     std::cout << "ready" << std::endl;
-
-    int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
-    if (const char* wanted = std::getenv("KELVORA_SERVICES_THREADS"); wanted && std::atoi(wanted) > 0)
-        threads = std::atoi(wanted);
-    server.run(threads);
+    server.run(service_threads());
     return 0;
 }
 

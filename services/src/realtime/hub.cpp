@@ -120,6 +120,32 @@ void Hub::on_message(const std::string& engine_sid, std::string_view payload)
     }
 }
 
+namespace {
+
+// Only the two fields the panel reads, with their types settled here.
+nlohmann::json progress_of(const nlohmann::json& payload)
+{
+    bool loading = payload.is_object() && payload.value("loading", false) == true;
+    bool has_percent = payload.is_object() && payload.contains("percent") && payload["percent"].is_number();
+    return {{"loading", loading}, {"percent", has_percent ? payload["percent"] : nlohmann::json(0)}};
+}
+
+}  // namespace
+
+nlohmann::json Hub::checked_sheets(const nlohmann::json& payload) const
+{
+    auto sheets = nlohmann::json::array();
+    if (!payload.is_array())
+        return sheets;
+    for (const auto& reference : payload) {
+        if (!m_check)
+            sheets.push_back(reference);
+        else if (auto checked = m_check(reference))
+            sheets.push_back(*checked);
+    }
+    return sheets;
+}
+
 void Hub::handle_event(Connection& from, const std::string& name, const nlohmann::json& args, std::optional<std::int64_t> ack_id)
 {
     const nlohmann::json payload = args.size() > 1 ? args[1] : nlohmann::json{};
@@ -157,24 +183,10 @@ void Hub::handle_event(Connection& from, const std::string& name, const nlohmann
             reply(false, "Önce paneldeki QR kodunu okutun.");
             return;
         }
-        if (name == "loadingWeb") {
-            nlohmann::json progress{{"loading", payload.is_object() && payload.value("loading", false) == true},
-                {"percent", payload.is_object() && payload.contains("percent") && payload["percent"].is_number() ? payload["percent"]
-                                                                                                              : nlohmann::json(0)}};
-            send_to(*panel, encode_event("loadingWeb", progress));
-        } else {
-            auto sheets = nlohmann::json::array();
-            if (payload.is_array()) {
-                for (const auto& reference : payload) {
-                    if (!m_check) {
-                        sheets.push_back(reference);
-                    } else if (auto checked = m_check(reference)) {
-                        sheets.push_back(*checked);
-                    }
-                }
-            }
-            send_to(*panel, encode_event("webDocumentScannerImages", sheets));
-        }
+        if (name == "loadingWeb")
+            send_to(*panel, encode_event("loadingWeb", progress_of(payload)));
+        else
+            send_to(*panel, encode_event("webDocumentScannerImages", checked_sheets(payload)));
         reply(true, {});
         return;
     }
