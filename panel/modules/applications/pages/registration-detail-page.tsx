@@ -34,6 +34,7 @@ import { DocumentsTab } from '../components/documents-tab';
 import { ExamAnalysisTab } from '../components/exam-analysis-tab';
 import { InvoicesTab } from '../components/invoices-tab';
 import { NotesTab } from '../components/notes-tab';
+import { PackagesTab } from '../components/packages-tab';
 import { RegistrationPrintout } from '../components/registration-printout';
 
 const WEEKDAYS = ['Pazartesi', 'Salı', 'Çarşamba', 'Perşembe', 'Cuma', 'Cumartesi', 'Pazar'];
@@ -316,11 +317,7 @@ export default function RegistrationDetailPage() {
           </CardContent>
         </Card>
       ) : null}
-      {tabName === 'packages' ? (
-        <Card>
-          <CardContent className="pt-4">Henüz paket bulunamadı</CardContent>
-        </Card>
-      ) : null}
+      {tabName === 'packages' ? <PackagesTab studentId={studentId} /> : null}
       <RegistrationPrintout ref={ref} record={loaded} debt={summary} />
       <ContractPrintout ref={contract.ref} record={loaded} agreement={agreement.data ?? ''} />
       {sheet ? (
