@@ -1,13 +1,16 @@
+import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { apiClient } from '@shell/api';
 import { formatDateAs, formatMoney } from '@shell/format';
 import { useCompanyScope } from '@shell/session';
 import { DataTable, column } from '@shell/table';
-import { Alert, Badge, Button } from '@shell/ui';
+import { Alert, Badge, Button, Spinner } from '@shell/ui';
+import { showStudentInvoice } from '../api/invoice-preview';
 
 export interface StudentInvoice {
   uuid?: string;
   source?: string;
+  invoice_url?: string;
   documentNumber?: string;
   documentType?: string;
   date?: string;
@@ -49,6 +52,15 @@ export function InvoicesTab({ studentId }: { studentId: number }) {
     staleTime: 300_000,
   });
   const busy = invoices.isFetching;
+  const [opening, setOpening] = useState<string | null>(null);
+  const keyOf = (row: StudentInvoice) => row.uuid ?? `upload-${row.payment_id ?? ''}`;
+  const view = (row: StudentInvoice) => {
+    setOpening(keyOf(row));
+    // Failures of the document call are shown by the API client.
+    void showStudentInvoice(row, companyId)
+      .catch(() => undefined)
+      .finally(() => setOpening(null));
+  };
   return (
     <div className="flex flex-col gap-3">
       {(invoices.data?.warnings ?? []).map((warning) => (
@@ -86,6 +98,16 @@ export function InvoicesTab({ studentId }: { studentId: number }) {
             column.custom<StudentInvoice>('status', 'Durumu', {
               render: (row) => <Badge>{invoiceStatus(row)}</Badge>,
             }),
+          ]}
+          rowActions={(row) => [
+            {
+              key: 'view',
+              label: 'Görüntüle',
+              icon: opening === keyOf(row) ? <Spinner /> : undefined,
+              hidden: row.not_found === true,
+              disabled: opening === keyOf(row),
+              onSelect: view,
+            },
           ]}
         />
       )}
