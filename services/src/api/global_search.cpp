@@ -9,19 +9,6 @@ namespace {
 
 constexpr int k_group_limit = 5;
 
-// A LIKE pattern matching the text anywhere, with the pattern characters taken literally.
-std::string contains_pattern(std::string_view text)
-{
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern.push_back('\\');
-        pattern.push_back(c);
-    }
-    pattern.push_back('%');
-    return pattern;
-}
-
 nlohmann::json find_students(db::Session& session, std::int64_t company_id, const std::string& pattern)
 {
     auto rows = session.prepare(
@@ -76,7 +63,7 @@ http::Response global_search(http::Call& call)
         {"current_accounts", nlohmann::json::array()}};
     if (utf8_length(text) < 2)
         return http::Response::json(200, answer);
-    auto pattern = contains_pattern(text);
+    auto pattern = db::like_pattern(text);
     auto session = call.app.db().session();
     answer["students"] = find_students(session, company_id, pattern);
     answer["users"] = find_users(session, company_id, pattern);

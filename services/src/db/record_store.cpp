@@ -33,18 +33,6 @@ std::string field_path(std::string_view name)
     return "$." + std::string{name};
 }
 
-std::string like_pattern(std::string_view text)
-{
-    std::string pattern = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\')
-            pattern.push_back('\\');
-        pattern.push_back(c);
-    }
-    pattern.push_back('%');
-    return pattern;
-}
-
 nlohmann::json row_to_record(const Statement& statement)
 {
     auto record = nlohmann::json::parse(statement.text(1), nullptr, false);
@@ -57,8 +45,19 @@ nlohmann::json row_to_record(const Statement& statement)
     return record;
 }
 
-
 }  // namespace
+
+std::string like_pattern(std::string_view text)
+{
+    std::string pattern = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\')
+            pattern.push_back('\\');
+        pattern.push_back(c);
+    }
+    pattern.push_back('%');
+    return pattern;
+}
 
 std::string now_iso()
 {

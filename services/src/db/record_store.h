@@ -63,6 +63,9 @@ nlohmann::json all(Session& session, std::string_view collection, std::int64_t c
 
 }  // namespace records
 
+// A LIKE pattern (escape character '\\') matching the text anywhere in a value; its own % and _ match literally.
+std::string like_pattern(std::string_view text);
+
 // The current time as ISO-8601 UTC text with milliseconds ("2026-12-21T01:30:00.000Z").
 std::string now_iso();
 
