@@ -1,4 +1,5 @@
 import { formatDateAs } from '@shell/format';
+import { lessonsScore, scoreSheet, type ResultRecord } from './exam-scoring';
 import type { Registration } from './registration-types';
 
 export const DETAIL_TABS = [
@@ -124,4 +125,80 @@ export function analysisSections(text: string): AnalysisSection[] {
       }
       return section;
     });
+}
+
+export interface SubjectStat {
+  subject: string;
+  total: number;
+  correct: number;
+  incorrect: number;
+  blank: number;
+  successRate: number;
+  averageScore: number;
+}
+
+export interface ExamRow {
+  name?: string;
+  exam_code?: string;
+  created_at?: string;
+  score: number;
+  examType: string;
+}
+
+export interface ExamAnalysisSummary {
+  subjects: SubjectStat[];
+  averageSuccess: number;
+  averageScore: string;
+  recent: ExamRow[];
+}
+
+/**
+ * Figures of the analysis tab from the student's scored exams: per-subject sums (a missing subject adds 0 to
+ * the average), the mean success and score, and the last ten exams newest first.
+ */
+export function examAnalysisSummary(exams: readonly ResultRecord[]): ExamAnalysisSummary {
+  const scored = exams.map((exam) => ({ exam, lessons: scoreSheet(exam).gainsResultList }));
+  const bySubject = new Map<string, { correct: number; incorrect: number; blank: number; net: number }>();
+  for (const { lessons } of scored) {
+    for (const lesson of lessons) {
+      const stat = bySubject.get(lesson.name) ?? { correct: 0, incorrect: 0, blank: 0, net: 0 };
+      stat.correct += lesson.correct.count;
+      stat.incorrect += lesson.incorrect.count;
+      stat.blank += lesson.blank.count;
+      stat.net += lesson.net;
+      bySubject.set(lesson.name, stat);
+    }
+  }
+  const subjects = [...bySubject].map(([subject, stat]) => {
+    const total = stat.correct + stat.incorrect + stat.blank;
+    return {
+      subject,
+      total,
+      correct: stat.correct,
+      incorrect: stat.incorrect,
+      blank: stat.blank,
+      successRate: total === 0 ? 0 : Math.round((stat.correct / total) * 100),
+      averageScore: Math.round((stat.net / scored.length) * 100) / 100,
+    };
+  });
+  const scores = scored.map(({ exam, lessons }) => lessonsScore(lessons, exam.omr_forms?.exam_type));
+  const mean = (values: number[]) => values.reduce((a, b) => a + b, 0) / values.length;
+  return {
+    subjects,
+    averageSuccess: subjects.length ? Math.round(mean(subjects.map((s) => s.successRate))) : 0,
+    averageScore: scores.length ? mean(scores).toFixed(2) : '0.00',
+    recent: scored
+      .map(({ exam }, index) => {
+        const meta = (exam.exam ?? {}) as { name?: string; exam_code?: string };
+        return {
+          name: meta.name ?? (exam.name as string | undefined),
+          exam_code: meta.exam_code ?? (exam.exam_code as string | undefined),
+          created_at: exam.created_at as string | undefined,
+          score: scores[index]!,
+          examType: String(exam.omr_forms?.exam_type ?? '').toLocaleUpperCase('tr'),
+        };
+      })
+      .slice(-10)
+      .reverse(),
+  };
 }

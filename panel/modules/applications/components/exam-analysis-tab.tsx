@@ -4,10 +4,17 @@ import { omrClient } from '@shell/api';
 import { formatDateAs } from '@shell/format';
 import { useCompanyScope } from '@shell/session';
 import { Badge, Card, CardContent, CardHeader, CardTitle, EmptyState, Spinner } from '@shell/ui';
-import { analysisSections } from '../api/registration-detail';
+import { DataTable, column } from '@shell/table';
+import type { ResultRecord } from '../api/exam-scoring';
+import {
+  analysisSections,
+  examAnalysisSummary,
+  type ExamRow,
+  type SubjectStat,
+} from '../api/registration-detail';
 
 interface Analysis {
-  student_exams?: unknown[];
+  student_exams?: ResultRecord[];
   total_exams?: number;
   cache_age_days?: number;
   is_cached?: boolean;
@@ -56,23 +63,62 @@ export function ExamAnalysisTab({ studentId }: { studentId: number }) {
     );
   }
   const sections = analysisSections(data.ai_analysis?.analysis ?? '');
+  const summary = examAnalysisSummary(exams);
+  const box = (label: string, value: string | number) => (
+    <Card>
+      <CardContent className="pt-4">
+        <p className="text-xs text-app-muted">{label}</p>
+        <p className="text-lg font-semibold">{value}</p>
+      </CardContent>
+    </Card>
+  );
   return (
     <div className="flex flex-col gap-4">
       <div className="grid grid-cols-2 gap-3 md:grid-cols-4">
-        <Card>
-          <CardContent className="pt-4">
-            <p className="text-xs text-app-muted">Toplam Sınav</p>
-            <p className="text-lg font-semibold">{data.total_exams ?? exams.length}</p>
-          </CardContent>
-        </Card>
-        <Card>
-          <CardContent className="pt-4">
-            <p className="text-xs text-app-muted">Analiz Yaşı (Gün)</p>
-            <p className="text-lg font-semibold">{data.cache_age_days ?? 0}</p>
-          </CardContent>
-        </Card>
+        {box('Toplam Sınav', data.total_exams ?? exams.length)}
+        {box('Ortalama Başarı', `${summary.averageSuccess}%`)}
+        {box('Ortalama Puan', summary.averageScore)}
+        {box('Analiz Yaşı (Gün)', data.cache_age_days ?? 0)}
       </div>
       <Badge tone="neutral">{data.total_exams ?? exams.length} Sınav</Badge>
+      <DataTable<SubjectStat>
+        label="Ders Bazında İstatistikler"
+        title="Ders Bazında İstatistikler"
+        header={<p className="text-xs text-app-muted">Tüm sınavlardan hesaplanan veriler</p>}
+        data={summary.subjects}
+        rowId={(row) => row.subject}
+        pageSizes={false}
+        columns={[
+          column.text<SubjectStat>('subject', 'Ders', {
+            value: (row) => row.subject.toLocaleUpperCase('tr'),
+          }),
+          column.number<SubjectStat>('total', 'Toplam Soru'),
+          column.number<SubjectStat>('correct', 'Doğru'),
+          column.number<SubjectStat>('incorrect', 'Yanlış'),
+          column.number<SubjectStat>('blank', 'Boş'),
+          column.custom<SubjectStat>('successRate', 'Başarı Oranı', {
+            render: (row) => (
+              <div className="flex items-center gap-2">
+                <div
+                  role="meter"
+                  aria-label={`${row.subject.toLocaleUpperCase('tr')} başarı oranı`}
+                  aria-valuemin={0}
+                  aria-valuemax={100}
+                  aria-valuenow={row.successRate}
+                  className="h-2 w-20 overflow-hidden rounded bg-app-border"
+                >
+                  <div className="h-full bg-accent" style={{ width: `${row.successRate}%` }} />
+                </div>
+                <span>{row.successRate}%</span>
+              </div>
+            ),
+          }),
+          column.custom<SubjectStat>('averageScore', 'Ortalama Puan', {
+            align: 'end',
+            render: (row) => row.averageScore.toFixed(2),
+          }),
+        ]}
+      />
       {sections.length > 0 ? (
         <Card>
           <CardHeader className="flex flex-row items-center gap-2">
@@ -114,6 +160,29 @@ export function ExamAnalysisTab({ studentId }: { studentId: number }) {
           </CardContent>
         </Card>
       ) : null}
+      <DataTable<ExamRow>
+        label="Son Sınavlar"
+        title="Son Sınavlar"
+        header={<p className="text-xs text-app-muted">En son yapılan sınavların detayları</p>}
+        data={summary.recent}
+        rowId={(_row, index) => String(index)}
+        pageSizes={false}
+        columns={[
+          column.custom<ExamRow>('name', 'Sınav Adı', {
+            value: (row) => row.name,
+            render: (row) => (
+              <div className="flex flex-col">
+                <span>{row.name}</span>
+                {row.exam_code ? <span className="text-xs text-app-muted">Kod: {row.exam_code}</span> : null}
+              </div>
+            ),
+          }),
+          column.custom<ExamRow>('score', 'Puan', { align: 'end', render: (row) => row.score.toFixed(2) }),
+          column.text<ExamRow>('examType', 'Sınav Tipi'),
+          column.date<ExamRow>('created_at', 'Tarih'),
+          column.custom<ExamRow>('status', 'Durum', { render: () => 'Tamamlandı' }),
+        ]}
+      />
     </div>
   );
 }

@@ -1,0 +1,165 @@
+/** Scoring of one read optical sheet from its raw marks and the exam's answer key. */
+
+export interface AnswerKeyEntry {
+  booklet?: string;
+  answer_key_and_achievements?: Record<string, unknown>;
+}
+
+export interface FieldBlock {
+  type?: string;
+  fieldLabels?: string[];
+  coefficient?: unknown;
+}
+
+export interface ResultRecord {
+  result?: Record<string, unknown>;
+  answer_key?: AnswerKeyEntry[];
+  correct_delete_count?: string | number | null;
+  omr_forms?: { exam_type?: string; template_json?: { fieldBlocks?: Record<string, FieldBlock> } } | null;
+  [field: string]: unknown;
+}
+
+export interface LessonResult {
+  name: string;
+  coefficient: number;
+  correct: { count: number };
+  incorrect: { count: number };
+  blank: { count: number };
+  net: number;
+}
+
+export interface SheetScore {
+  gainsResultList: LessonResult[];
+  totalCorrect: number;
+  totalIncorrect: number;
+  totalBlank: number;
+  totalNet: number;
+  booklet: string | null;
+  bookletSource: 'read' | 'single' | 'best-match' | 'unknown';
+}
+
+const COEFFICIENTS: Record<string, [lgs: number, other: number]> = {
+  turkce: [4.348, 3.3],
+  matematik: [4.2538, 3.3],
+  fenbilimleri: [4.123, 3.4],
+  dinkulturu: [1.899, 1.899],
+  ingilizce: [1.5075, 1.5075],
+  sosyalbilgiler: [1.666, 3.4],
+};
+
+/** How much of a correct answer one wrong answer cancels: 1/v, or 0 when no value (or 0) is set. */
+export function wrongAnswerFactor(value: unknown): number {
+  if (value === null || value === undefined || value === '' || value === '0' || value === 0) return 0;
+  const number = Number(value);
+  return Number.isFinite(number) && number !== 0 ? 1 / number : 0;
+}
+
+export const normalizeBooklet = (booklet: unknown) =>
+  String(booklet ?? '')
+    .trim()
+    .replaceAll('_', ' ')
+    .toLocaleUpperCase('tr');
+
+function questionBlocks(record: ResultRecord) {
+  const blocks = record.omr_forms?.template_json?.fieldBlocks ?? {};
+  return Object.entries(blocks)
+    .filter(([, block]) => block?.type === 'question_area')
+    .map(([key, block]) => {
+      const label = block.fieldLabels?.[0];
+      const prefix = label === undefined ? '' : (label.split('1..')[0] ?? '');
+      const lesson =
+        label === undefined ? key.replace(/_block\d*$/, '') : label.replace(/\d+(\.\.\d+)?$/, '');
+      return { prefix, lesson, coefficient: block.coefficient };
+    });
+}
+
+function scoreAgainst(record: ResultRecord, booklet: string): Omit<SheetScore, 'booklet' | 'bookletSource'> {
+  const wanted = normalizeBooklet(booklet);
+  const entries = (record.answer_key ?? []).filter((entry) => normalizeBooklet(entry.booklet) === wanted);
+  const factor = wrongAnswerFactor(record.correct_delete_count);
+  const lgs = record.omr_forms?.exam_type === 'lgs';
+  const marks = Object.entries(record.result ?? {});
+  const gainsResultList = questionBlocks(record).map(({ prefix, lesson, coefficient }) => {
+    let correct = 0;
+    let wrong = 0;
+    let blank = 0;
+    if (prefix) {
+      for (const [question, read] of marks) {
+        if (!question.includes(prefix)) continue;
+        const entry = entries.find(
+          (e) => e.answer_key_and_achievements && question in e.answer_key_and_achievements,
+        );
+        if (!entry) continue;
+        const mark = String(read ?? '').trim();
+        if (mark === '') blank += 1;
+        else if (mark === String(entry.answer_key_and_achievements?.[question] ?? '')) correct += 1;
+        else wrong += 1;
+      }
+    }
+    const own = typeof coefficient === 'number' && Number.isFinite(coefficient) ? coefficient : undefined;
+    const table = COEFFICIENTS[lesson];
+    return {
+      name: prefix,
+      coefficient: own ?? (table ? table[lgs ? 0 : 1] : 1),
+      correct: { count: correct },
+      incorrect: { count: wrong },
+      blank: { count: blank },
+      net: correct - wrong * factor,
+    };
+  });
+  const sum = (pick: (lesson: LessonResult) => number) =>
+    gainsResultList.reduce((total, l) => total + pick(l), 0);
+  const totalCorrect = sum((l) => l.correct.count);
+  const totalIncorrect = sum((l) => l.incorrect.count);
+  return {
+    gainsResultList,
+    totalCorrect,
+    totalIncorrect,
+    totalBlank: sum((l) => l.blank.count),
+    totalNet: totalCorrect - totalIncorrect * factor,
+  };
+}
+
+/** Scores the sheet against the booklet it marked, the only one, the best of several, or its own mark. */
+export function scoreSheet(record: ResultRecord): SheetScore {
+  const booklets: string[] = [];
+  for (const entry of record.answer_key ?? []) {
+    if (!entry.booklet) continue;
+    if (!booklets.some((b) => normalizeBooklet(b) === normalizeBooklet(entry.booklet)))
+      booklets.push(entry.booklet);
+  }
+  const marked = String(record.result?.kitapcik1 ?? '');
+  const read = marked.trim()
+    ? booklets.find((b) => normalizeBooklet(b) === normalizeBooklet(marked))
+    : undefined;
+  if (read) return { ...scoreAgainst(record, read), booklet: read, bookletSource: 'read' };
+  if (booklets.length === 1)
+    return { ...scoreAgainst(record, booklets[0]!), booklet: booklets[0]!, bookletSource: 'single' };
+  if (booklets.length > 1) {
+    let best = { ...scoreAgainst(record, booklets[0]!), booklet: booklets[0]! };
+    for (const booklet of booklets.slice(1)) {
+      const scored = scoreAgainst(record, booklet);
+      if (scored.totalNet > best.totalNet) best = { ...scored, booklet };
+    }
+    return { ...best, bookletSource: 'best-match' };
+  }
+  return {
+    ...scoreAgainst(record, marked.trim() ? marked : 'Tek Kitapçık'),
+    booklet: null,
+    bookletSource: 'unknown',
+  };
+}
+
+/** The score of lesson results: 194.78 or 100 plus Σ net × coefficient for "lgs" and "yks"; 0 for other types. */
+export function lessonsScore(lessons: readonly LessonResult[], examType: unknown): number {
+  const base = examType === 'lgs' ? 194.78 : examType === 'yks' ? 100 : null;
+  if (base === null) return 0;
+  return lessons.reduce(
+    (total, lesson) =>
+      lesson.net === 0 || lesson.coefficient === 0 ? total : total + lesson.net * lesson.coefficient,
+    base,
+  );
+}
+
+export const sheetScore = (record: ResultRecord) =>
+  lessonsScore(scoreSheet(record).gainsResultList, record.omr_forms?.exam_type);
