@@ -1,9 +1,9 @@
-#include "api/bulk_transactions_xlsx.h"
 #include "api/list_params.h"
 #include "api/registry.h"
 #include "app/app_context.h"
 #include "db/record_store.h"
 #include "http/api_error.h"
+#include "xlsx/workbook.h"
 
 #include <cctype>
 #include <chrono>
@@ -375,7 +375,9 @@ http::Handler download(const Kind& kind)
         (void)call.company_id();
         http::Response response;
         response.content_type = k_xlsx;
-        response.body = bulk::template_workbook(std::string(kind.sheet), kind.header, {kind.example});
+        xlsx::Sheet sheet{.name = std::string(kind.sheet), .header = kind.header, .widths = {}, .rows = {}};
+        sheet.rows.emplace_back(kind.example.begin(), kind.example.end());
+        response.body = xlsx::workbook(sheet);
         response.set_header("content-disposition", "attachment; filename=\"" + std::string(kind.file_name) + "\"");
         return response;
     };

@@ -3,7 +3,7 @@
 #include "api/registry.h"
 #include "app/app_context.h"
 
-#include "api/registrations_xlsx.h"
+#include "xlsx/workbook.h"
 
 #include <chrono>
 #include <cstdio>

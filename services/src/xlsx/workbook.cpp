@@ -1,10 +1,10 @@
-#include "api/registrations_xlsx.h"
+#include "xlsx/workbook.h"
 
 #include <array>
 #include <cstdint>
 #include <cstdio>
 
-namespace kelvora::api::xlsx {
+namespace kelvora::xlsx {
 
 namespace {
 
@@ -214,4 +214,4 @@ std::string workbook(const Sheet& sheet)
     return zip_stored(entries);
 }
 
-}  // namespace kelvora::api::xlsx
+}  // namespace kelvora::xlsx

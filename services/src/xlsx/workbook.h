@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-namespace kelvora::api::xlsx {
+namespace kelvora::xlsx {
 
 using Cell = std::variant<std::monostate, std::string, double>;
 
@@ -24,4 +24,4 @@ std::string workbook(const Sheet& sheet);
 // The zip container alone, exposed for testing: entries stored uncompressed.
 std::string zip_stored(const std::vector<std::pair<std::string, std::string>>& entries);
 
-}  // namespace kelvora::api::xlsx
+}  // namespace kelvora::xlsx

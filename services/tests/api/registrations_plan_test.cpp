@@ -1,7 +1,7 @@
 #include "api/registrations_plan.h"
 
 #include "api/registrations_files.h"
-#include "api/registrations_xlsx.h"
+#include "xlsx/workbook.h"
 
 #include <gtest/gtest.h>
 
