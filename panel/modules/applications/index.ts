@@ -10,4 +10,11 @@ export {
   type StudentLookupOptions,
   type StudentOption,
 } from './api/student-lookup-query';
+export {
+  StudentPicker,
+  StudentCombobox,
+  filterStudents,
+  type StudentPickerProps,
+  type StudentComboboxProps,
+} from './components/student-picker';
 export type { Registration } from './api/registration-types';
