@@ -11,6 +11,7 @@ import { useCompanyScope } from '@shell/session';
 import { Alert, Button, Card, CardContent, Field } from '@shell/ui';
 import { agreementOptions, stampOptions, useSaveAgreement, useStampChange } from '../api/agreement-query';
 import { unescapeTags } from '../api/stored-html';
+import { EditorToolbar } from '../components/editor-toolbar';
 import { setSessionStamp } from '../components/stamp-session';
 
 const stampSchema = z
@@ -25,6 +26,7 @@ function AgreementEditor({ initial }: { initial: string }) {
   const editor = useEditor({ extensions: [StarterKit], content: unescapeTags(initial) });
   return (
     <div className="flex flex-col gap-3">
+      <EditorToolbar editor={editor} />
       <div
         className="prose min-h-64 max-w-none rounded-md border border-app-border p-3"
         aria-label="Sözleşme metni"
