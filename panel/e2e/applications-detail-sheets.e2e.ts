@@ -1,0 +1,128 @@
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { callApi, startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
+import { ADMIN, apiSignIn, signedInPage } from './frame-fixture';
+
+interface Row {
+  id: number;
+  identity: string;
+  name_lastname: string;
+  address?: string;
+  period?: { id: number; is_active?: boolean } | null;
+  active_period?: number;
+}
+
+describe('registration detail sheets', () => {
+  let env: AuthEnvironment;
+  let page: Page;
+  let token: string;
+  let companyId: number;
+  let students: Row[];
+  let pastPeriod: number;
+
+  const api = async <T>(path: string) => (await callApi<T>(env.services, 'GET', path, undefined, token)).body;
+  const detail = (id: number) =>
+    api<Row | null>(`/registration/detail?company_id=${companyId}&student_id=${id}`);
+
+  beforeAll(async () => {
+    env = await startAuthEnvironment();
+    page = await signedInPage(env, ADMIN);
+    const signedIn = await apiSignIn(env, ADMIN);
+    token = signedIn.token;
+    companyId = signedIn.user.company_id as number;
+    const list = await api<{ results: { id: number }[] }>(
+      `/registration/certain/list?id=${companyId}&limit=30`,
+    );
+    students = await Promise.all(list.results.map(async (row) => (await detail(row.id))!));
+    // The demo data puts every tenth student in the past year, the first period created.
+    pastPeriod = Math.min(...students.map((row) => Number(row.active_period)));
+  });
+  afterAll(async () => {
+    await env?.close();
+  });
+
+  async function openDetail(student: Row) {
+    await page.goto(env.url(`/applications/registration/detail/${student.id}`));
+    await page.reload();
+    await page.getByRole('heading', { name: student.name_lastname }).waitFor();
+  }
+
+  it('edits a registration in place from the details tab', async () => {
+    const student = students.find((row) => row.active_period !== pastPeriod)!;
+    await openDetail(student);
+    await page.getByRole('button', { name: 'Düzenle', exact: true }).click();
+    const sheet = page.getByRole('dialog', { name: 'Kesin Kaydı Düzenle' });
+    expect(await sheet.locator('input[name="name_lastname"]').inputValue()).toBe(student.name_lastname);
+    expect(await sheet.getByRole('textbox', { name: /^T\.C Kimlik Numarası/ }).inputValue()).toBe(
+      student.identity,
+    );
+
+    await sheet.getByLabel('Adres').fill('');
+    await sheet.getByRole('button', { name: 'Kesin Kaydı Düzenle' }).click();
+    await expect.poll(() => sheet.getByRole('alert').count()).toBeGreaterThan(0);
+    const address = 'Cumhuriyet Mahallesi Gül Sokak No: 7, Kadıköy';
+    await sheet.getByLabel('Adres').fill(address);
+    // The demo students were imported without payment terms; an edit has to complete them.
+    await sheet.getByLabel('Ödeme Yöntemi').selectOption({ label: 'Nakit' });
+    await sheet.locator('select[name="payment_installment"]').selectOption({ label: '3 Taksit' });
+    await sheet.getByLabel('Düzenli Ödeme Günü').fill('10');
+    await sheet.getByLabel('Taksit Vade Aralığı').selectOption({ label: 'Her ay' });
+    await sheet.getByRole('button', { name: 'Kesin Kaydı Düzenle' }).click();
+    await sheet.waitFor({ state: 'hidden' });
+    await page.getByText(address).filter({ visible: true }).waitFor();
+
+    const stored = await detail(student.id);
+    expect(stored).toMatchObject({ id: student.id, address, identity: student.identity });
+    expect(stored!.active_period).toBe(student.active_period);
+  });
+
+  it('renews a registration of a past period into the active one', async () => {
+    const student = students.find((row) => row.active_period === pastPeriod)!;
+    await openDetail(student);
+    await page.getByRole('button', { name: 'Kayıt Yenile' }).click();
+    const sheet = page.getByRole('dialog', { name: 'Kaydı Yenile' });
+    // The student's own data stays; the period, class and fee start empty.
+    expect(await sheet.locator('input[name="name_lastname"]').inputValue()).toBe(student.name_lastname);
+    expect(await sheet.getByLabel('Dönem').inputValue()).toBe('');
+    expect(await sheet.getByLabel('Sınıfı').inputValue()).toBe('');
+
+    await sheet.getByRole('button', { name: 'Kaydı Yenile' }).click();
+    await sheet.getByText('Lütfen dönem seçin').first().waitFor();
+
+    await sheet.getByLabel('Dönem').selectOption({ label: '2025-2026 Eğitim Öğretim Yılı - Aktif Dönem' });
+    await sheet.getByLabel('Sınıfı').selectOption({ index: 1 });
+    const branch = sheet.getByLabel('Şube');
+    await expect.poll(() => branch.locator('option').count()).toBeGreaterThan(1);
+    await branch.selectOption({ index: 1 });
+    await sheet.getByLabel('Kayıt Ücreti').fill('12000');
+    await sheet.getByLabel('Adres').fill('İnönü Caddesi No: 3, Bornova');
+    await sheet.getByLabel('Ödeme Yöntemi').selectOption({ label: 'Nakit' });
+    await sheet.locator('select[name="payment_installment"]').selectOption({ label: '3 Taksit' });
+    await sheet.getByLabel('Düzenli Ödeme Günü').fill('15');
+    await sheet.getByLabel('Taksit Vade Aralığı').selectOption({ label: 'Her ay' });
+    await sheet.getByLabel('İlk Taksit Ödeme Tarihi').fill('2027-02-15');
+    await sheet.getByRole('button', { name: 'Kaydı Yenile' }).click();
+    await page
+      .getByText(
+        `${student.identity} numaralı ${student.name_lastname} kişisi başarıyla kesin kaydı yapıldı.`,
+      )
+      .waitFor();
+
+    const found = await api<{ results: Row[] }>(
+      `/registration/certain/list?id=${companyId}&identity=${student.identity}`,
+    );
+    const renewed = found.results.filter((row) => row.id !== student.id);
+    expect(renewed).toHaveLength(1);
+    const record = await detail(renewed[0]!.id);
+    expect(record!.period).toMatchObject({ is_active: true });
+    expect(await detail(student.id)).toMatchObject({ id: student.id, active_period: student.active_period });
+    const plan = await api<{ installmentAmount: number; lastPaymentDate: string }[]>(
+      `/payments/installment/list?company_id=${companyId}&registration_id=${renewed[0]!.id}`,
+    );
+    expect(plan.map((row) => [row.installmentAmount, row.lastPaymentDate])).toEqual([
+      [4000, '2027-02-15'],
+      [4000, '2027-03-15'],
+      [4000, '2027-04-15'],
+    ]);
+  });
+});
