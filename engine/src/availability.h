@@ -18,4 +18,4 @@ int joint_day_availability(Model const& model, std::span<std::string const> teac
 // The sum over work days of the teacher's availability.
 int teacher_week_availability(Model const& model, std::string_view teacher_id);
 
-}
+}  // namespace kelvora::engine

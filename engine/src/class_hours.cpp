@@ -9,39 +9,32 @@ namespace {
 
 constexpr int minutes_per_day = 24 * 60;
 
-int whole_minutes(double value, int fallback, int least)
-{
-    if (!std::isfinite(value))
-        return fallback;
+int whole_minutes(double value, int fallback, int least) {
+    if (!std::isfinite(value)) return fallback;
     return std::max(least, static_cast<int>(std::lround(std::min(value, 100000.0))));
 }
 
-}
+}  // namespace
 
-std::optional<int> parse_clock(std::string_view text)
-{
+std::optional<int> parse_clock(std::string_view text) {
     auto const colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0 || colon > 2 || text.size() - colon - 1 != 2)
         return std::nullopt;
     int hours = 0;
     for (char c : text.substr(0, colon)) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
+        if (c < '0' || c > '9') return std::nullopt;
         hours = hours * 10 + (c - '0');
     }
     int minutes = 0;
     for (char c : text.substr(colon + 1)) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
+        if (c < '0' || c > '9') return std::nullopt;
         minutes = minutes * 10 + (c - '0');
     }
-    if (hours > 23 || minutes > 59)
-        return std::nullopt;
+    if (hours > 23 || minutes > 59) return std::nullopt;
     return hours * 60 + minutes;
 }
 
-std::string format_clock(int minutes)
-{
+std::string format_clock(int minutes) {
     minutes = ((minutes % minutes_per_day) + minutes_per_day) % minutes_per_day;
     std::string out = "00:00";
     out[0] = static_cast<char>('0' + minutes / 600);
@@ -51,8 +44,7 @@ std::string format_clock(int minutes)
     return out;
 }
 
-ComputedHours compute_class_hours(Settings const& settings, int count)
-{
+ComputedHours compute_class_hours(Settings const& settings, int count) {
     count = std::clamp(count, 0, max_periods);
     ComputedHours computed;
     computed.day_end_time = settings.day_end_time;
@@ -63,15 +55,14 @@ ComputedHours compute_class_hours(Settings const& settings, int count)
     int at = parse_clock(settings.day_start_time).value_or(8 * 60 + 30);
     for (int i = 1; i <= count; ++i) {
         int const end = at + lesson;
-        computed.hours.push_back({ format_clock(at), format_clock(end) });
+        computed.hours.push_back({format_clock(at), format_clock(end)});
         at = end + (i == lunch_after ? lunch : pause);
         computed.day_end_time = format_clock(end);
     }
     return computed;
 }
 
-std::vector<std::string> class_hour_problems(std::vector<ClassHour> const& hours)
-{
+std::vector<std::string> class_hour_problems(std::vector<ClassHour> const& hours) {
     std::vector<std::string> problems;
     std::optional<int> previous_end;
     for (size_t i = 0; i < hours.size(); ++i) {
@@ -90,22 +81,17 @@ std::vector<std::string> class_hour_problems(std::vector<ClassHour> const& hours
     return problems;
 }
 
-Model set_class_hours(Model model, std::vector<ClassHour> hours)
-{
-    if (hours.size() > static_cast<size_t>(max_periods))
-        hours.resize(static_cast<size_t>(max_periods));
+Model set_class_hours(Model model, std::vector<ClassHour> hours) {
+    if (hours.size() > static_cast<size_t>(max_periods)) hours.resize(static_cast<size_t>(max_periods));
     model.settings.class_hours = std::move(hours);
     int const periods = model.settings.period_count();
-    for (auto& section : model.sections)
-        section.grid.resize(std::max(periods, section.grid.filled_width()));
+    for (auto& section : model.sections) section.grid.resize(std::max(periods, section.grid.filled_width()));
     return model;
 }
 
-Model set_durations(Model model, Durations const& durations, int count)
-{
+Model set_durations(Model model, Durations const& durations, int count) {
     auto& settings = model.settings;
-    if (!durations.day_start_time.empty())
-        settings.day_start_time = durations.day_start_time;
+    if (!durations.day_start_time.empty()) settings.day_start_time = durations.day_start_time;
     settings.lesson_duration = durations.lesson_duration > 0 ? durations.lesson_duration : 40;
     settings.break_time = std::max(0.0, durations.break_time);
     settings.lunch_break_after = std::max(0.0, durations.lunch_break_after);
@@ -115,4 +101,4 @@ Model set_durations(Model model, Durations const& durations, int count)
     return set_class_hours(std::move(model), std::move(computed.hours));
 }
 
-}
+}  // namespace kelvora::engine

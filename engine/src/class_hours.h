@@ -39,4 +39,4 @@ struct Durations {
 };
 Model set_durations(Model model, Durations const& durations, int count);
 
-}
+}  // namespace kelvora::engine

@@ -9,13 +9,13 @@ namespace kelvora::engine {
 
 struct DirectoryTeacher {
     std::string id;
-    std::string name; // name and surname joined by a space
+    std::string name;  // name and surname joined by a space
     bool active = true;
 };
 
 struct DirectorySection {
     std::string key;
-    std::string name; // class name + " / " + branch name
+    std::string name;  // class name + " / " + branch name
 };
 
 // What the checks know of the outside: the staff and the section names.
@@ -40,4 +40,4 @@ private:
     std::unordered_map<std::string, size_t> m_section_index;
 };
 
-}
+}  // namespace kelvora::engine

@@ -19,28 +19,29 @@ using namespace json_read;
 namespace {
 
 constexpr std::string_view known_settings[] = {
-    "breakTime", "lunchBreakAfter", "lunchBreakDuration", "dayStartTime", "dayEndTime",
-    "lessonDuration", "classHours", "workDays", "rooms", "plans", "locks",
+    "breakTime",      "lunchBreakAfter", "lunchBreakDuration", "dayStartTime", "dayEndTime",
+    "lessonDuration", "classHours",      "workDays",           "rooms",        "plans",
+    "locks",
 };
 
 constexpr std::string_view known_teacher_members[] = {
-    "unavailable", "maxDaily", "weeklyHours", "consecutiveLessons",
+    "unavailable",
+    "maxDaily",
+    "weeklyHours",
+    "consecutiveLessons",
 };
 
-bool is_known(std::string_view key, std::span<std::string_view const> known)
-{
+bool is_known(std::string_view key, std::span<std::string_view const> known) {
     return std::find(known.begin(), known.end(), key) != known.end();
 }
 
-Settings read_settings(json const* stored)
-{
+Settings read_settings(json const* stored) {
     Settings settings;
     settings.work_days.clear();
     if (auto value = number(member(*stored, "lessonDuration")); value && *value > 0)
         settings.lesson_duration = *value;
     auto const read_non_negative = [&](char const* key, double& field) {
-        if (auto value = number(member(*stored, key)); value && *value >= 0)
-            field = *value;
+        if (auto value = number(member(*stored, key)); value && *value >= 0) field = *value;
     };
     read_non_negative("breakTime", settings.break_time);
     read_non_negative("lunchBreakAfter", settings.lunch_break_after);
@@ -53,7 +54,8 @@ Settings read_settings(json const* stored)
     auto const* hours = member(*stored, "classHours");
     if (hours != nullptr && hours->is_array()) {
         for (auto const& entry : *hours)
-            settings.class_hours.push_back({ text_or_empty(member(entry, "startTime")), text_or_empty(member(entry, "endTime")) });
+            settings.class_hours.push_back(
+                {text_or_empty(member(entry, "startTime")), text_or_empty(member(entry, "endTime"))});
     } else {
         settings.class_hours = default_stored_class_hours();
     }
@@ -62,106 +64,86 @@ Settings read_settings(json const* stored)
         std::unordered_set<std::string> seen;
         for (auto const& entry : *rooms) {
             auto id = text(member(entry, "id"));
-            if (!id || trim(*id).empty() || !seen.insert(*id).second)
-                continue;
+            if (!id || trim(*id).empty() || !seen.insert(*id).second) continue;
             auto name = text(member(entry, "name"));
-            settings.rooms.push_back({ *id, name ? *name : *id });
+            settings.rooms.push_back({*id, name ? *name : *id});
         }
     }
 
     if (stored->is_object()) {
         for (auto it = stored->begin(); it != stored->end(); ++it) {
-            if (!is_known(it.key(), known_settings))
-                settings.unknown[it.key()] = it.value();
+            if (!is_known(it.key(), known_settings)) settings.unknown[it.key()] = it.value();
         }
     }
     return settings;
 }
 
-std::vector<Slot> read_slots(json const* stored)
-{
+std::vector<Slot> read_slots(json const* stored) {
     std::vector<Slot> slots;
-    if (stored == nullptr || !stored->is_array())
-        return slots;
+    if (stored == nullptr || !stored->is_array()) return slots;
     for (auto const& pair : *stored) {
-        if (!pair.is_array() || pair.size() != 2)
-            continue;
+        if (!pair.is_array() || pair.size() != 2) continue;
         auto day = integer(&pair[0]);
         auto period = integer(&pair[1]);
         // Only numbers count here: a pair is written as two integers.
-        if (!pair[0].is_number() || !pair[1].is_number() || !day || !period)
-            continue;
-        if (*day < 0 || *day >= days_in_week || *period < 0)
-            continue;
-        slots.push_back({ *day, *period });
+        if (!pair[0].is_number() || !pair[1].is_number() || !day || !period) continue;
+        if (*day < 0 || *day >= days_in_week || *period < 0) continue;
+        slots.push_back({*day, *period});
     }
     normalise_slots(slots);
     return slots;
 }
 
-Place read_place(json const& stored)
-{
-    if (!stored.is_object())
-        return std::nullopt;
+Place read_place(json const& stored) {
+    if (!stored.is_object()) return std::nullopt;
     if (auto const* groups = member(stored, "groups"); groups != nullptr && groups->is_array()) {
         std::vector<CellPart> parts;
         for (auto const& entry : *groups) {
-            CellPart part { text_or_empty(member(entry, "subject")), text_or_empty(member(entry, "teacher")) };
-            if (!part.subject.empty() || !part.teacher_id.empty())
-                parts.push_back(std::move(part));
+            CellPart part{text_or_empty(member(entry, "subject")), text_or_empty(member(entry, "teacher"))};
+            if (!part.subject.empty() || !part.teacher_id.empty()) parts.push_back(std::move(part));
         }
         if (parts.size() >= 2) {
             Cell cell;
             std::vector<std::string> subjects;
-            for (auto const& part : parts)
-                subjects.push_back(part.subject);
+            for (auto const& part : parts) subjects.push_back(part.subject);
             cell.subject = joined_subject(subjects);
             cell.teacher_id = parts.front().teacher_id;
             cell.groups = std::move(parts);
             return cell;
         }
     }
-    Cell cell { text_or_empty(member(stored, "subject")), text_or_empty(member(stored, "teacher")), {} };
-    if (cell.subject.empty() && cell.teacher_id.empty())
-        return std::nullopt;
+    Cell cell{text_or_empty(member(stored, "subject")), text_or_empty(member(stored, "teacher")), {}};
+    if (cell.subject.empty() && cell.teacher_id.empty()) return std::nullopt;
     return cell;
 }
 
-Grid read_grid(json const* schedule, int periods)
-{
+Grid read_grid(json const* schedule, int periods) {
     std::vector<std::vector<Place>> rows(days_in_week);
     if (schedule != nullptr && schedule->is_array()) {
         for (size_t day = 0; day < days_in_week && day < schedule->size(); ++day) {
             auto const& stored = (*schedule)[day];
-            if (!stored.is_array())
-                continue;
-            for (auto const& place : stored)
-                rows[day].push_back(read_place(place));
-            while (!rows[day].empty() && !rows[day].back())
-                rows[day].pop_back();
+            if (!stored.is_array()) continue;
+            for (auto const& place : stored) rows[day].push_back(read_place(place));
+            while (!rows[day].empty() && !rows[day].back()) rows[day].pop_back();
         }
     }
     int width = periods;
-    for (auto const& row : rows)
-        width = std::max(width, static_cast<int>(row.size()));
+    for (auto const& row : rows) width = std::max(width, static_cast<int>(row.size()));
     Grid grid(width);
     for (int day = 0; day < days_in_week; ++day) {
         for (size_t period = 0; period < rows[static_cast<size_t>(day)].size(); ++period)
-            grid.set({ day, static_cast<int>(period) }, std::move(rows[static_cast<size_t>(day)][period]));
+            grid.set({day, static_cast<int>(period)}, std::move(rows[static_cast<size_t>(day)][period]));
     }
     return grid;
 }
 
-std::optional<std::string> optional_text(json const* value)
-{
+std::optional<std::string> optional_text(json const* value) {
     auto result = text(value);
-    if (!result || result->empty())
-        return std::nullopt;
+    if (!result || result->empty()) return std::nullopt;
     return result;
 }
 
-PlanItem read_row(json const& stored)
-{
+PlanItem read_row(json const& stored) {
     PlanItem row;
     row.subject = text_or_empty(member(stored, "subject"));
     row.teacher_id = optional_text(member(stored, "teacherId"));
@@ -173,27 +155,23 @@ PlanItem read_row(json const& stored)
     row.shared_id = optional_text(member(stored, "sharedId"));
     if (auto const* groups = member(stored, "groups"); groups != nullptr && groups->is_array()) {
         for (auto const& entry : *groups) {
-            if (!entry.is_object())
-                continue;
-            row.groups.push_back({ text_or_empty(member(entry, "subject")), optional_text(member(entry, "teacherId")),
-                optional_text(member(entry, "roomId")) });
+            if (!entry.is_object()) continue;
+            row.groups.push_back({text_or_empty(member(entry, "subject")),
+                                  optional_text(member(entry, "teacherId")),
+                                  optional_text(member(entry, "roomId"))});
         }
-        if (row.groups.size() < 2)
-            row.groups.clear();
+        if (row.groups.size() < 2) row.groups.clear();
     }
-    if (!row.is_split())
-        row.room_id = optional_text(member(stored, "roomId"));
+    if (!row.is_split()) row.room_id = optional_text(member(stored, "roomId"));
     return row;
 }
 
-std::vector<PlanItem> read_plan(json const& stored)
-{
+std::vector<PlanItem> read_plan(json const& stored) {
     std::vector<PlanItem> plan;
     std::vector<bool> needs_id;
     std::unordered_set<std::string> taken;
     for (auto const& entry : stored) {
-        if (!entry.is_object())
-            continue;
+        if (!entry.is_object()) continue;
         PlanItem row = read_row(entry);
         auto id = text(member(entry, "id"));
         bool const usable = id && !trim(*id).empty() && !taken.contains(*id);
@@ -205,8 +183,7 @@ std::vector<PlanItem> read_plan(json const& stored)
         plan.push_back(std::move(row));
     }
     for (size_t i = 0; i < plan.size(); ++i) {
-        if (!needs_id[i])
-            continue;
+        if (!needs_id[i]) continue;
         for (size_t number = i + 1;; ++number) {
             std::string candidate = "p" + std::to_string(number);
             if (taken.insert(candidate).second) {
@@ -218,23 +195,20 @@ std::vector<PlanItem> read_plan(json const& stored)
     return plan;
 }
 
-std::vector<PlanItem> derive_plan(Grid const& grid)
-{
+std::vector<PlanItem> derive_plan(Grid const& grid) {
     struct Derived {
         Cell cell;
         int count = 0;
-        std::array<int, days_in_week> per_day {};
+        std::array<int, days_in_week> per_day{};
     };
     std::vector<Derived> derived;
     std::unordered_map<std::string, size_t> by_key;
     for (int day = 0; day < days_in_week; ++day) {
         for (int period = 0; period < grid.width(); ++period) {
-            auto const& place = grid.at({ day, period });
-            if (!place || trim(place->subject).empty())
-                continue;
+            auto const& place = grid.at({day, period});
+            if (!place || trim(place->subject).empty()) continue;
             auto [it, added] = by_key.emplace(teaching_key(*place), derived.size());
-            if (added)
-                derived.push_back({ *place, 0, {} });
+            if (added) derived.push_back({*place, 0, {}});
             auto& entry = derived[it->second];
             ++entry.count;
             ++entry.per_day[static_cast<size_t>(day)];
@@ -245,29 +219,27 @@ std::vector<PlanItem> derive_plan(Grid const& grid)
         PlanItem row;
         row.id = "p" + std::to_string(plan.size() + 1);
         row.subject = entry.cell.subject;
-        if (!entry.cell.teacher_id.empty())
-            row.teacher_id = entry.cell.teacher_id;
+        if (!entry.cell.teacher_id.empty()) row.teacher_id = entry.cell.teacher_id;
         row.weekly_hours = entry.count;
         row.max_per_day = std::max(2, *std::max_element(entry.per_day.begin(), entry.per_day.end()));
         for (auto const& part : entry.cell.groups) {
-            row.groups.push_back({ part.subject,
-                part.teacher_id.empty() ? std::nullopt : std::optional<std::string>(part.teacher_id), std::nullopt });
+            row.groups.push_back(
+                {part.subject,
+                 part.teacher_id.empty() ? std::nullopt : std::optional<std::string>(part.teacher_id),
+                 std::nullopt});
         }
         plan.push_back(std::move(row));
     }
     return plan;
 }
 
-std::optional<std::pair<std::string, std::string>> split_key(std::string const& key)
-{
+std::optional<std::pair<std::string, std::string>> split_key(std::string const& key) {
     auto const dash = key.find('-');
-    if (dash == std::string::npos || dash == 0 || dash + 1 == key.size())
-        return std::nullopt;
-    return std::pair { key.substr(0, dash), key.substr(dash + 1) };
+    if (dash == std::string::npos || dash == 0 || dash + 1 == key.size()) return std::nullopt;
+    return std::pair{key.substr(0, dash), key.substr(dash + 1)};
 }
 
-TeacherConstraints read_teacher(json const& stored)
-{
+TeacherConstraints read_teacher(json const& stored) {
     TeacherConstraints teacher;
     teacher.unavailable = read_slots(member(stored, "unavailable"));
     auto const positive = [&](char const* key) -> std::optional<int> {
@@ -279,8 +251,7 @@ TeacherConstraints read_teacher(json const& stored)
     teacher.consecutive_lessons = positive("consecutiveLessons");
     if (stored.is_object()) {
         for (auto it = stored.begin(); it != stored.end(); ++it) {
-            if (!is_known(it.key(), known_teacher_members))
-                teacher.unknown[it.key()] = it.value();
+            if (!is_known(it.key(), known_teacher_members)) teacher.unknown[it.key()] = it.value();
         }
     }
     return teacher;
@@ -291,17 +262,13 @@ TeacherConstraints read_teacher(json const& stored)
 class SectionReader {
 public:
     SectionReader(json const& stored_settings, int periods, std::vector<Note>& notes)
-        : m_plans(member(stored_settings, "plans"))
-        , m_locks(member(stored_settings, "locks"))
-        , m_periods(periods)
-        , m_notes(notes)
-    {
-    }
+        : m_plans(member(stored_settings, "plans")),
+          m_locks(member(stored_settings, "locks")),
+          m_periods(periods),
+          m_notes(notes) {}
 
-    void read_timetables(json const* timetables, std::vector<Section>& sections)
-    {
-        if (timetables == nullptr || !timetables->is_array())
-            return;
+    void read_timetables(json const* timetables, std::vector<Section>& sections) {
+        if (timetables == nullptr || !timetables->is_array()) return;
         std::vector<std::string> duplicates;
         int dropped = 0;
         for (auto const& entry : *timetables) {
@@ -315,7 +282,9 @@ public:
             if (!m_seen.insert(key).second) {
                 if (std::find(duplicates.begin(), duplicates.end(), key) == duplicates.end()) {
                     duplicates.push_back(key);
-                    m_notes.push_back({ "entry-duplicate", key + " şubesinin programı kayıtta birden çok kez var; ilki kullanıldı.", key });
+                    m_notes.push_back(
+                        {"entry-duplicate",
+                         key + " şubesinin programı kayıtta birden çok kez var; ilki kullanıldı.", key});
                 }
                 continue;
             }
@@ -325,29 +294,30 @@ public:
             section.section_id = std::move(*section_id);
             section.grid = read_grid(member(entry, "schedule"), m_periods);
             if (section.grid.width() > m_periods) {
-                m_notes.push_back({ "outside-periods",
-                    section.key + " şubesinde tanımlı " + std::to_string(m_periods) + " ders saatinin dışında ders var.", section.key });
+                m_notes.push_back({"outside-periods",
+                                   section.key + " şubesinde tanımlı " + std::to_string(m_periods) +
+                                       " ders saatinin dışında ders var.",
+                                   section.key});
             }
             finish(section, true);
             sections.push_back(std::move(section));
         }
         // Told before the notes on the branches that were read.
         if (dropped > 0) {
-            m_notes.insert(m_notes.begin(), { "entry-dropped",
-                "Sınıf ya da şube bilgisi olmayan " + std::to_string(dropped) + " program kaydı okunamadı ve atlandı.", std::nullopt });
+            m_notes.insert(m_notes.begin(), {"entry-dropped",
+                                             "Sınıf ya da şube bilgisi olmayan " + std::to_string(dropped) +
+                                                 " program kaydı okunamadı ve atlandı.",
+                                             std::nullopt});
         }
     }
 
     // Branches without a stored timetable that a plan or locks name.
-    void add_keyed_sections(std::vector<Section>& sections)
-    {
-        for (json const* keyed : { m_plans, m_locks }) {
-            if (keyed == nullptr || !keyed->is_object())
-                continue;
+    void add_keyed_sections(std::vector<Section>& sections) {
+        for (json const* keyed : {m_plans, m_locks}) {
+            if (keyed == nullptr || !keyed->is_object()) continue;
             for (auto it = keyed->begin(); it != keyed->end(); ++it) {
                 auto halves = split_key(it.key());
-                if (!halves || m_seen.contains(it.key()))
-                    continue;
+                if (!halves || m_seen.contains(it.key())) continue;
                 m_seen.insert(it.key());
                 Section section;
                 section.key = it.key();
@@ -362,17 +332,17 @@ public:
 
 private:
     // The stored plan, or one derived from the grid (with a note); the locks.
-    void finish(Section& section, bool from_grid)
-    {
+    void finish(Section& section, bool from_grid) {
         json const* stored_plan = m_plans ? member(*m_plans, section.key) : nullptr;
         if (stored_plan != nullptr && stored_plan->is_array()) {
             section.plan = read_plan(*stored_plan);
         } else if (from_grid) {
             section.plan = derive_plan(section.grid);
             if (!section.plan.empty()) {
-                m_notes.push_back({ "plan-derived",
-                    section.key + " şubesinin ders planı mevcut programdan türetildi (" + std::to_string(section.plan.size()) + " ders).",
-                    section.key });
+                m_notes.push_back({"plan-derived",
+                                   section.key + " şubesinin ders planı mevcut programdan türetildi (" +
+                                       std::to_string(section.plan.size()) + " ders).",
+                                   section.key});
             }
         }
         section.locks = read_slots(m_locks ? member(*m_locks, section.key) : nullptr);
@@ -387,8 +357,8 @@ private:
 
 // The stored work days, or, when none are stored, the days that have lessons
 // (with a note), or Monday to Friday for an empty timetable.
-std::vector<int> read_work_days(json const& stored_settings, std::vector<Section> const& sections, std::vector<Note>& notes)
-{
+std::vector<int> read_work_days(json const& stored_settings, std::vector<Section> const& sections,
+                                std::vector<Note>& notes) {
     std::vector<int> work_days;
     if (auto const* stored = member(stored_settings, "workDays"); stored != nullptr && stored->is_array()) {
         for (auto const& day : *stored) {
@@ -398,55 +368,47 @@ std::vector<int> read_work_days(json const& stored_settings, std::vector<Section
     }
     std::sort(work_days.begin(), work_days.end());
     work_days.erase(std::unique(work_days.begin(), work_days.end()), work_days.end());
-    if (!work_days.empty())
-        return work_days;
+    if (!work_days.empty()) return work_days;
     for (int day = 0; day < days_in_week; ++day) {
         bool const used = std::any_of(sections.begin(), sections.end(), [&](Section const& section) {
             for (int period = 0; period < section.grid.width(); ++period) {
-                if (section.grid.at({ day, period }))
-                    return true;
+                if (section.grid.at({day, period})) return true;
             }
             return false;
         });
-        if (used)
-            work_days.push_back(day);
+        if (used) work_days.push_back(day);
     }
-    if (work_days.empty())
-        return { 0, 1, 2, 3, 4 };
-    notes.push_back({ "work-days-derived", "Çalışma günleri kayıtta yoktu; programda ders olan günlerden türetildi.", std::nullopt });
+    if (work_days.empty()) return {0, 1, 2, 3, 4};
+    notes.push_back({"work-days-derived",
+                     "Çalışma günleri kayıtta yoktu; programda ders olan günlerden türetildi.",
+                     std::nullopt});
     return work_days;
 }
 
 // Teacher constraints by trimmed id; the first of ids equal after trimming wins.
-void read_teachers(json const* stored, Model& model)
-{
-    if (stored == nullptr || !stored->is_object())
-        return;
+void read_teachers(json const* stored, Model& model) {
+    if (stored == nullptr || !stored->is_object()) return;
     for (auto it = stored->begin(); it != stored->end(); ++it) {
         std::string id(trim(it.key()));
-        if (id.empty() || model.teachers.contains(id))
-            continue;
+        if (id.empty() || model.teachers.contains(id)) continue;
         model.teachers.emplace(std::move(id), read_teacher(it.value()));
     }
 }
 
-}
+}  // namespace
 
-ReadResult read_document(json const& document)
-{
+ReadResult read_document(json const& document) {
     ReadResult result;
     if (!document.is_object()) {
         result.model = new_model();
         return result;
     }
     result.exists = true;
-    if (auto revision = text(member(document, "revision")))
-        result.revision = std::move(*revision);
+    if (auto revision = text(member(document, "revision"))) result.revision = std::move(*revision);
 
     json const empty = json::object();
     json const* stored_settings = member(document, "settings");
-    if (stored_settings == nullptr || !stored_settings->is_object())
-        stored_settings = &empty;
+    if (stored_settings == nullptr || !stored_settings->is_object()) stored_settings = &empty;
     Model& model = result.model;
     model.settings = read_settings(stored_settings);
     SectionReader sections(*stored_settings, model.settings.period_count(), result.notes);
@@ -458,8 +420,7 @@ ReadResult read_document(json const& document)
     return result;
 }
 
-Model new_model()
-{
+Model new_model() {
     Model model;
     auto computed = compute_class_hours(model.settings, 8);
     model.settings.class_hours = std::move(computed.hours);
@@ -467,4 +428,4 @@ Model new_model()
     return model;
 }
 
-}
+}  // namespace kelvora::engine

@@ -14,7 +14,7 @@ namespace kelvora::engine {
 struct Note {
     std::string code;
     std::string message;
-    std::optional<std::string> section_key; // for notes about one section
+    std::optional<std::string> section_key;  // for notes about one section
 };
 
 struct ReadResult {
@@ -36,4 +36,4 @@ nlohmann::json write_document(Model const& model);
 // A timetable that nothing was stored for yet.
 Model new_model();
 
-}
+}  // namespace kelvora::engine

@@ -33,4 +33,4 @@ struct Finding {
 // Errors before warnings, each keeping the order in which it was found.
 void put_errors_first(std::vector<Finding>& findings);
 
-}
+}  // namespace kelvora::engine

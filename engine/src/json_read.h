@@ -35,4 +35,4 @@ json parse(std::string_view text, int max_depth = max_json_depth);
 // Writes a minute count as an integer when it is one.
 json minutes(double value);
 
-}
+}  // namespace kelvora::engine::json_read

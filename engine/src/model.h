@@ -13,8 +13,8 @@ namespace kelvora::engine {
 // The institution's weekly timetable. A value: operations return new models.
 struct Model {
     Settings settings;
-    std::vector<Section> sections; // in document order
-    std::map<std::string, TeacherConstraints, std::less<>> teachers; // by teacher id
+    std::vector<Section> sections;                                    // in document order
+    std::map<std::string, TeacherConstraints, std::less<>> teachers;  // by teacher id
 
     Section const* find_section(std::string_view key) const;
     Section* find_section(std::string_view key);
@@ -28,12 +28,10 @@ struct SectionSlot {
     Slot slot;
     bool operator==(SectionSlot const&) const = default;
     // libc++ 14 (the WebAssembly build) has no <=> for strings.
-    bool operator<(SectionSlot const& other) const
-    {
-        if (section_key != other.section_key)
-            return section_key < other.section_key;
+    bool operator<(SectionSlot const& other) const {
+        if (section_key != other.section_key) return section_key < other.section_key;
         return slot < other.slot;
     }
 };
 
-}
+}  // namespace kelvora::engine

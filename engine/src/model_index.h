@@ -37,9 +37,9 @@ public:
 private:
     Model const* m_model;
     std::unordered_map<std::string, int> m_sections;
-    std::vector<std::vector<int>> m_rows; // per section, day-major per width
+    std::vector<std::vector<int>> m_rows;  // per section, day-major per width
     std::vector<std::unordered_map<std::string, int>> m_rows_by_key;
     std::unordered_map<std::string, std::vector<std::pair<int, int>>> m_shared;
 };
 
-}
+}  // namespace kelvora::engine

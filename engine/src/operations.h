@@ -28,17 +28,20 @@ enum class CellsOfRemovedRow {
 // change (and the old subject was not empty) the row's placed cells are
 // rewritten; a shared row's partner rows take the same change.
 Model update_plan_row(Model model, std::string_view section_key, PlanItem row);
-Model remove_plan_row(Model model, std::string_view section_key, std::string_view row_id, CellsOfRemovedRow cells = CellsOfRemovedRow::Clear);
+Model remove_plan_row(Model model, std::string_view section_key, std::string_view row_id,
+                      CellsOfRemovedRow cells = CellsOfRemovedRow::Clear);
 
 // Makes the row a shared lesson with the given branches.
-Model make_shared(Model model, std::string_view section_key, std::string_view row_id, std::span<std::string const> partner_keys);
+Model make_shared(Model model, std::string_view section_key, std::string_view row_id,
+                  std::span<std::string const> partner_keys);
 Model detach_shared(Model model, std::string_view section_key, std::string_view row_id);
 
 enum class Teachers {
     Copy,
     KeepTargets,
 };
-Model copy_plan(Model model, std::string_view source_key, std::span<std::string const> target_keys, Teachers teachers);
+Model copy_plan(Model model, std::string_view source_key, std::span<std::string const> target_keys,
+                Teachers teachers);
 
 Model toggle_lock(Model model, std::string_view section_key, Slot slot);
 Model lock_all(Model model, std::string_view section_key);
@@ -67,4 +70,4 @@ Model set_work_days(Model model, std::vector<int> days);
 // Sorted, without repeats.
 void normalise_slots(std::vector<Slot>& slots);
 
-}
+}  // namespace kelvora::engine

@@ -30,7 +30,9 @@ public:
     ModelIndex const& index() const { return m_index; }
     Model const& model() const { return m_model; }
 
-    std::string section_name(int section) const { return m_directory.section_name(m_model.sections[static_cast<size_t>(section)].key); }
+    std::string section_name(int section) const {
+        return m_directory.section_name(m_model.sections[static_cast<size_t>(section)].key);
+    }
 
     // The lesson of the section's plan row holding the shared id, or -1.
     int shared_row(int section, std::string const& shared_id) const;
@@ -60,24 +62,24 @@ private:
 
     int max_width() const;
 
-    template<typename Add>
+    template <typename Add>
     void check_write(Write const& write, Add const& add) const;
 
     // Every other branch of the shared lesson has it at the same slot.
-    template<typename Add>
+    template <typename Add>
     void check_shared_in_step(Write const& write, PlanItem const& item, Add const& add) const;
 
     // Each teacher of the written lesson: free of other lessons, available,
     // within the daily limit.
-    template<typename Add>
+    template <typename Add>
     void check_teachers(Write const& write, int unit, Add const& add) const;
 
-    template<typename Add>
+    template <typename Add>
     void check_rooms(Write const& write, PlanItem const& item, int unit, Add const& add) const;
 
     // Only a write that raises the day's count past the row's daily maximum
     // counts: a day stored over its maximum does not block moves within it.
-    template<typename Add>
+    template <typename Add>
     void check_subject_daily_cap(Write const& write, PlanItem const& item, int row, Add const& add) const;
 
     Model const& m_model;
@@ -86,4 +88,4 @@ private:
     mutable std::vector<Write> const* m_writes = nullptr;
 };
 
-}
+}  // namespace kelvora::engine::placement_rules

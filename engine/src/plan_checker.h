@@ -27,7 +27,8 @@ public:
 
 private:
     Finding& add(std::string code, Severity severity, std::string message);
-    Finding& add_for(Section const& section, PlanItem const* row, std::string code, Severity severity, std::string message);
+    Finding& add_for(Section const& section, PlanItem const* row, std::string code, Severity severity,
+                     std::string message);
     bool teacher_usable(std::string const& id) const;
 
     // Each branch on its own (plan_check.cpp).
@@ -35,15 +36,17 @@ private:
     void check_locks(int s, Section const& section, std::string const& name);
     void check_locked_rows(int s, Section const& section, std::string const& name);
     void check_capacity(int s, Section const& section, std::string const& name);
-    void check_row(Section const& section, PlanItem const& row, std::string const& name, std::unordered_set<std::string>& keys);
+    void check_row(Section const& section, PlanItem const& row, std::string const& name,
+                   std::unordered_set<std::string>& keys);
     // Parts taught at the same time need their own teacher and their own room.
-    void check_split_parts(Section const& section, PlanItem const& row, std::string const& name, std::string const& subject);
+    void check_split_parts(Section const& section, PlanItem const& row, std::string const& name,
+                           std::string const& subject);
     // The teacher-related findings of one row or part. `who` is the A of the
     // messages: "S dersinin" or "S bölünen grubunda P parçasının".
-    void check_teacher_of(Section const& section, PlanItem const& row, std::string const& name, std::optional<std::string> const& teacher,
-        std::string const& who, bool part);
-    void check_teacher_days(Section const& section, PlanItem const& row, std::string const& name, std::string const& subject,
-        std::vector<std::string> const& teachers);
+    void check_teacher_of(Section const& section, PlanItem const& row, std::string const& name,
+                          std::optional<std::string> const& teacher, std::string const& who, bool part);
+    void check_teacher_days(Section const& section, PlanItem const& row, std::string const& name,
+                            std::string const& subject, std::vector<std::string> const& teachers);
 
     // What the branches share (plan_check_resources.cpp).
     // Planned hours per teacher and per room over the checked branches, each
@@ -52,13 +55,13 @@ private:
         long long hours = 0;
         std::set<std::string> shared;
     };
-    template<typename Key>
+    template <typename Key>
     void collect(Key key_of, std::vector<std::string>& order, std::unordered_map<std::string, Load>& loads);
     void check_teachers();
     void check_rooms();
     void check_shared_definitions();
     void check_lock_clashes();
-    template<typename Units>
+    template <typename Units>
     void report_lock_clash(Slot slot, Units const& at, bool teachers);
 
     Model const& m_model;
@@ -70,4 +73,4 @@ private:
     std::vector<Finding> m_findings;
 };
 
-}
+}  // namespace kelvora::engine::plan_checking

@@ -11,7 +11,7 @@ namespace kelvora::engine {
 // One group of a split lesson as placed in the grid.
 struct CellPart {
     std::string subject;
-    std::string teacher_id; // empty: no teacher
+    std::string teacher_id;  // empty: no teacher
     bool operator==(CellPart const&) const = default;
 };
 
@@ -19,8 +19,8 @@ struct CellPart {
 // the parts' subjects joined by " / " and its teacher the first part's.
 struct Cell {
     std::string subject;
-    std::string teacher_id; // empty: no teacher
-    std::vector<CellPart> groups; // empty or at least two
+    std::string teacher_id;        // empty: no teacher
+    std::vector<CellPart> groups;  // empty or at least two
 
     bool is_split() const { return groups.size() >= 2; }
     bool operator==(Cell const&) const = default;
@@ -49,7 +49,7 @@ public:
 
 private:
     int m_width = 0;
-    std::vector<Place> m_places; // day-major, days_in_week × m_width
+    std::vector<Place> m_places;  // day-major, days_in_week × m_width
 };
 
 // One group of a split plan row.
@@ -62,15 +62,15 @@ struct PlanPart {
 
 // One row of a section's weekly plan.
 struct PlanItem {
-    std::string id; // unique within the section
+    std::string id;  // unique within the section
     std::string subject;
     std::optional<std::string> teacher_id;
     int weekly_hours = 1;
     int max_per_day = 2;
-    bool block = true; // periods on one day should be consecutive
-    std::optional<std::string> room_id; // only without parts
-    std::optional<std::string> shared_id; // "s" + number
-    std::vector<PlanPart> groups; // empty or at least two
+    bool block = true;                     // periods on one day should be consecutive
+    std::optional<std::string> room_id;    // only without parts
+    std::optional<std::string> shared_id;  // "s" + number
+    std::vector<PlanPart> groups;          // empty or at least two
 
     bool is_split() const { return groups.size() >= 2; }
     bool operator==(PlanItem const&) const = default;
@@ -78,16 +78,16 @@ struct PlanItem {
 
 // One branch of a class.
 struct Section {
-    std::string key; // class id + "-" + branch id
+    std::string key;  // class id + "-" + branch id
     std::string class_id;
     std::string section_id;
     Grid grid;
     std::vector<PlanItem> plan;
-    std::vector<Slot> locks; // sorted, no repeats
+    std::vector<Slot> locks;  // sorted, no repeats
 
     bool is_locked(Slot slot) const;
     PlanItem const* find_row(std::string_view id) const;
     bool operator==(Section const&) const = default;
 };
 
-}
+}  // namespace kelvora::engine

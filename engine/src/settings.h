@@ -15,14 +15,14 @@ struct ClassHour {
 
 // A room takes one lesson at a time (laboratory, gym).
 struct Room {
-    std::string id; // "r" + number
+    std::string id;  // "r" + number
     std::string name;
     bool operator==(Room const&) const = default;
 };
 
 struct Settings {
     double break_time = 10;
-    double lunch_break_after = 4; // 0: no lunch break
+    double lunch_break_after = 4;  // 0: no lunch break
     double lunch_break_duration = 45;
     std::string day_start_time = "08:30";
     std::string day_end_time = "15:35";
@@ -30,7 +30,7 @@ struct Settings {
     // Its length is the number of periods of a day.
     std::vector<ClassHour> class_hours;
     // Ascending, no repeats, each 0 to 6.
-    std::vector<int> work_days = { 0, 1, 2, 3, 4 };
+    std::vector<int> work_days = {0, 1, 2, 3, 4};
     std::vector<Room> rooms;
     // Members of the stored settings object that the engine does not know,
     // kept so that they are written back unchanged. Always an object.
@@ -49,4 +49,4 @@ struct Settings {
 // The table that a loaded document without class hours gets.
 std::vector<ClassHour> default_stored_class_hours();
 
-}
+}  // namespace kelvora::engine

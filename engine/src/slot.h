@@ -23,4 +23,4 @@ std::string period_label(int period);
 // "Salı 3. ders".
 std::string slot_label(Slot slot);
 
-}
+}  // namespace kelvora::engine

@@ -9,10 +9,10 @@
 namespace kelvora::engine {
 
 struct TeacherConstraints {
-    std::vector<Slot> unavailable; // sorted, no repeats
-    std::optional<int> max_daily; // hard rule
-    std::optional<int> weekly_hours; // only warns
-    std::optional<int> consecutive_lessons; // soft rule
+    std::vector<Slot> unavailable;           // sorted, no repeats
+    std::optional<int> max_daily;            // hard rule
+    std::optional<int> weekly_hours;         // only warns
+    std::optional<int> consecutive_lessons;  // soft rule
     // Stored members the engine does not know; always an object.
     nlohmann::json unknown = nlohmann::json::object();
 
@@ -20,4 +20,4 @@ struct TeacherConstraints {
     bool operator==(TeacherConstraints const&) const = default;
 };
 
-}
+}  // namespace kelvora::engine

@@ -45,4 +45,4 @@ std::string next_row_id(Section const& section);
 // "r" + (largest number in use + 1).
 std::string next_room_id(Settings const& settings);
 
-}
+}  // namespace kelvora::engine

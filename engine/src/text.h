@@ -25,4 +25,4 @@ std::string join_names(std::vector<std::string> const& names);
 // The text without leading and trailing white space.
 std::string_view trim(std::string_view text);
 
-}
+}  // namespace kelvora::engine

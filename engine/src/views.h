@@ -11,7 +11,7 @@ namespace kelvora::engine {
 
 // One lesson in a teacher's or a room's week.
 struct ViewLesson {
-    std::vector<std::string> section_keys; // a shared lesson lists all its branches
+    std::vector<std::string> section_keys;  // a shared lesson lists all its branches
     std::string subject;
     std::vector<std::string> teacher_ids;
     std::optional<std::string> room_id;
@@ -20,7 +20,7 @@ struct ViewLesson {
 
 struct ViewSlot {
     Slot slot;
-    std::vector<ViewLesson> lessons; // more than one: a clash
+    std::vector<ViewLesson> lessons;  // more than one: a clash
 };
 
 // Slots where the teacher teaches: a shared lesson once with all its branches,
@@ -32,9 +32,9 @@ std::vector<ViewSlot> room_week(Model const& model, std::string_view room_id);
 struct RoomUse {
     std::string room_id;
     int used_slots = 0;
-    int planned_hours = 0; // shared lessons once
+    int planned_hours = 0;  // shared lessons once
     int plan_rows = 0;
-    int capacity = 0; // periods × work days
+    int capacity = 0;  // periods × work days
     bool over_capacity = false;
 };
 std::vector<RoomUse> room_use(Model const& model);
@@ -42,12 +42,12 @@ std::vector<RoomUse> room_use(Model const& model);
 struct TeacherLoad {
     std::string teacher_id;
     int taught_slots = 0;
-    int planned_hours = 0; // shared lessons once
+    int planned_hours = 0;  // shared lessons once
     std::optional<int> weekly_limit;
     std::optional<int> max_daily;
-    std::vector<int> per_day; // seven counts
-    int unavailable_slots = 0; // on work days, within the periods
-    int available_slots = 0; // free periods per work day, capped by maxDaily
+    std::vector<int> per_day;   // seven counts
+    int unavailable_slots = 0;  // on work days, within the periods
+    int available_slots = 0;    // free periods per work day, capped by maxDaily
     bool over_limit = false;
     std::vector<std::string> section_keys;
 };
@@ -79,4 +79,4 @@ struct PlanStatus {
 };
 PlanStatus plan_status(Model const& model, std::string_view section_key);
 
-}
+}  // namespace kelvora::engine

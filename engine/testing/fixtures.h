@@ -21,9 +21,11 @@ Model school(std::initializer_list<char const*> section_keys);
 // branches named "5 / A" for "5-A".
 Directory staff(Model const& model);
 
-PlanItem row(std::string id, std::string subject, std::string teacher, int weekly_hours = 2, int max_per_day = 2);
+PlanItem row(std::string id, std::string subject, std::string teacher, int weekly_hours = 2,
+             int max_per_day = 2);
 // A row of the shared lesson with the given id.
-PlanItem shared_row(std::string id, std::string subject, std::string teacher, std::string shared_id, int weekly_hours = 2);
+PlanItem shared_row(std::string id, std::string subject, std::string teacher, std::string shared_id,
+                    int weekly_hours = 2);
 Cell lesson(std::string subject, std::string teacher);
 
 Section& section(Model& model, std::string const& key);
@@ -32,4 +34,4 @@ void put(Model& model, std::string const& key, Slot slot, Cell cell);
 // The messages of the findings with the code, in order.
 std::vector<std::string> messages_of(std::vector<Finding> const& findings, std::string const& code);
 
-}
+}  // namespace kelvora::engine::testing

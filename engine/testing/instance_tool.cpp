@@ -6,11 +6,10 @@
 
 #include <iostream>
 
-int main()
-{
+int main() {
     auto const instance = kelvora::engine::testing::school_instance();
-    nlohmann::json const out = { { "document", kelvora::engine::write_document(instance.model) },
-        { "directory", kelvora::engine::testing::directory_json(instance.directory) } };
+    nlohmann::json const out = {{"document", kelvora::engine::write_document(instance.model)},
+                                {"directory", kelvora::engine::testing::directory_json(instance.directory)}};
     std::cout << out.dump() << '\n';
     return 0;
 }

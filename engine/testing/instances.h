@@ -30,4 +30,4 @@ Instance school_instance(InstanceShape const& shape = {});
 // The directory as the command-line tool reads it: {teachers, sections}.
 nlohmann::json directory_json(Directory const& directory);
 
-}
+}  // namespace kelvora::engine::testing

@@ -8,10 +8,10 @@
 namespace kelvora::engine::testing {
 
 struct ToolRun {
-    int status = -1; // the exit status, or -1 when the process did not exit normally
-    std::string out; // everything written to standard output
+    int status = -1;  // the exit status, or -1 when the process did not exit normally
+    std::string out;  // everything written to standard output
 };
 
 ToolRun run_command(std::string const& command_line);
 
-}
+}  // namespace kelvora::engine::testing

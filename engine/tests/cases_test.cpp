@@ -5,9 +5,9 @@
 
 #include "api/api.h"
 
+#include <gtest/gtest.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 
 namespace kelvora::engine {
 namespace {
@@ -15,15 +15,13 @@ namespace {
 using nlohmann::json;
 
 // Empty when `answer` contains `expected`, else the path where it differs.
-std::string first_difference(json const& expected, json const& answer, std::string const& path)
-{
+std::string first_difference(json const& expected, json const& answer, std::string const& path) {
     if (expected.is_object()) {
-        if (!answer.is_object())
-            return path;
+        if (!answer.is_object()) return path;
         for (auto it = expected.begin(); it != expected.end(); ++it) {
-            if (!answer.contains(it.key()))
-                return path + "/" + it.key() + " (missing)";
-            if (auto inner = first_difference(it.value(), answer[it.key()], path + "/" + it.key()); !inner.empty())
+            if (!answer.contains(it.key())) return path + "/" + it.key() + " (missing)";
+            if (auto inner = first_difference(it.value(), answer[it.key()], path + "/" + it.key());
+                !inner.empty())
                 return inner;
         }
         return "";
@@ -32,7 +30,8 @@ std::string first_difference(json const& expected, json const& answer, std::stri
         if (!answer.is_array() || answer.size() != expected.size())
             return path + " (length " + std::to_string(answer.is_array() ? answer.size() : 0) + ")";
         for (size_t i = 0; i < expected.size(); ++i) {
-            if (auto inner = first_difference(expected[i], answer[i], path + "/" + std::to_string(i)); !inner.empty())
+            if (auto inner = first_difference(expected[i], answer[i], path + "/" + std::to_string(i));
+                !inner.empty())
                 return inner;
         }
         return "";
@@ -40,12 +39,10 @@ std::string first_difference(json const& expected, json const& answer, std::stri
     return expected == answer ? "" : path + ": " + answer.dump();
 }
 
-TEST(Cases, EveryCaseFileAnswersAsExpected)
-{
+TEST(Cases, EveryCaseFileAnswersAsExpected) {
     int count = 0;
     for (auto const& entry : std::filesystem::directory_iterator(KELVORA_ENGINE_CASES_DIR)) {
-        if (entry.path().extension() != ".json")
-            continue;
+        if (entry.path().extension() != ".json") continue;
         std::ifstream file(entry.path());
         json const c = json::parse(file, nullptr, false);
         ASSERT_FALSE(c.is_discarded()) << entry.path();
@@ -57,45 +54,67 @@ TEST(Cases, EveryCaseFileAnswersAsExpected)
     EXPECT_GE(count, 8);
 }
 
-TEST(EntryPoint, RefusesMalformedRequests)
-{
+TEST(EntryPoint, RefusesMalformedRequests) {
     EXPECT_EQ(api::call(json::array())["error"]["code"], "bad-request");
-    EXPECT_EQ(api::call({ { "op", 3 } })["error"]["code"], "bad-request");
-    EXPECT_EQ(api::call({ { "op", "yok" } })["error"]["code"], "unknown-op");
-    EXPECT_EQ(api::call({ { "op", "place" }, { "document", "x" } })["ok"], false);
-    EXPECT_EQ(api::call({ { "op", "edit" }, { "action", "uçur" } })["error"]["code"], "unknown-action");
+    EXPECT_EQ(api::call({{"op", 3}})["error"]["code"], "bad-request");
+    EXPECT_EQ(api::call({{"op", "yok"}})["error"]["code"], "unknown-op");
+    EXPECT_EQ(api::call({{"op", "place"}, {"document", "x"}})["ok"], false);
+    EXPECT_EQ(api::call({{"op", "edit"}, {"action", "uçur"}})["error"]["code"], "unknown-action");
 }
 
-TEST(EntryPoint, EditsAnswerTheChangedDocument)
-{
-    json document = api::call({ { "op", "newModel" } })["document"];
-    document = api::call({ { "op", "edit" }, { "action", "addSection" }, { "classId", "5" }, { "sectionId", "A" }, { "document", document } })["document"];
-    document = api::call({ { "op", "edit" }, { "action", "addPlanRow" }, { "section", "5-A" }, { "row", { { "subject", "Tarih" }, { "teacherId", "t1" } } },
-        { "document", document } })["document"];
+TEST(EntryPoint, EditsAnswerTheChangedDocument) {
+    json document = api::call({{"op", "newModel"}})["document"];
+    document = api::call({{"op", "edit"},
+                          {"action", "addSection"},
+                          {"classId", "5"},
+                          {"sectionId", "A"},
+                          {"document", document}})["document"];
+    document = api::call({{"op", "edit"},
+                          {"action", "addPlanRow"},
+                          {"section", "5-A"},
+                          {"row", {{"subject", "Tarih"}, {"teacherId", "t1"}}},
+                          {"document", document}})["document"];
     EXPECT_EQ(document["settings"]["plans"]["5-A"][0]["id"], "p1");
-    auto const placed = api::call({ { "op", "place" }, { "section", "5-A" }, { "day", 0 }, { "period", 0 }, { "rowId", "p1" }, { "document", document } });
+    auto const placed = api::call({{"op", "place"},
+                                   {"section", "5-A"},
+                                   {"day", 0},
+                                   {"period", 0},
+                                   {"rowId", "p1"},
+                                   {"document", document}});
     ASSERT_EQ(placed["applied"], true);
-    EXPECT_EQ(placed["document"]["timetables"][0]["schedule"][0][0], (json { { "subject", "Tarih" }, { "teacher", "t1" } }));
-    auto const map = api::call({ { "op", "feasibility" }, { "section", "5-A" }, { "rowId", "p1" }, { "document", placed["document"] } });
+    EXPECT_EQ(placed["document"]["timetables"][0]["schedule"][0][0],
+              (json{{"subject", "Tarih"}, {"teacher", "t1"}}));
+    auto const map = api::call(
+        {{"op", "feasibility"}, {"section", "5-A"}, {"rowId", "p1"}, {"document", placed["document"]}});
     EXPECT_EQ(map["slots"].size(), 56u);
     EXPECT_EQ(map["slots"][1]["drop"], "allowed");
     EXPECT_EQ(map["slots"][40]["drop"], "refused");
-    EXPECT_EQ(api::call({ { "op", "text" }, { "sort", { "Şule", "Can", "Çağla" } } })["sorted"], (json { "Can", "Çağla", "Şule" }));
+    EXPECT_EQ(api::call({{"op", "text"}, {"sort", {"Şule", "Can", "Çağla"}}})["sorted"],
+              (json{"Can", "Çağla", "Şule"}));
 }
 
-TEST(EntryPoint, OpenModelsAnswerLikeTheirDocuments)
-{
-    json document = api::call({ { "op", "newModel" } })["document"];
-    document = api::call({ { "op", "edit" }, { "action", "addSection" }, { "classId", "5" }, { "sectionId", "A" }, { "document", document } })["document"];
-    document = api::call({ { "op", "edit" }, { "action", "addPlanRow" }, { "section", "5-A" }, { "row", { { "subject", "Tarih" } } }, { "document", document } })["document"];
-    auto const opened = api::call({ { "op", "open" }, { "document", document } });
+TEST(EntryPoint, OpenModelsAnswerLikeTheirDocuments) {
+    json document = api::call({{"op", "newModel"}})["document"];
+    document = api::call({{"op", "edit"},
+                          {"action", "addSection"},
+                          {"classId", "5"},
+                          {"sectionId", "A"},
+                          {"document", document}})["document"];
+    document = api::call({{"op", "edit"},
+                          {"action", "addPlanRow"},
+                          {"section", "5-A"},
+                          {"row", {{"subject", "Tarih"}}},
+                          {"document", document}})["document"];
+    auto const opened = api::call({{"op", "open"}, {"document", document}});
     ASSERT_TRUE(opened["handle"].is_number_integer());
-    json const by_handle = { { "op", "feasibility" }, { "section", "5-A" }, { "rowId", "p1" }, { "handle", opened["handle"] } };
-    json const by_document = { { "op", "feasibility" }, { "section", "5-A" }, { "rowId", "p1" }, { "document", document } };
+    json const by_handle = {
+        {"op", "feasibility"}, {"section", "5-A"}, {"rowId", "p1"}, {"handle", opened["handle"]}};
+    json const by_document = {
+        {"op", "feasibility"}, {"section", "5-A"}, {"rowId", "p1"}, {"document", document}};
     EXPECT_EQ(api::call(by_handle), api::call(by_document));
-    EXPECT_EQ(api::call({ { "op", "close" }, { "handle", opened["handle"] } })["closed"], true);
-    EXPECT_EQ(api::call({ { "op", "close" }, { "handle", opened["handle"] } })["closed"], false);
+    EXPECT_EQ(api::call({{"op", "close"}, {"handle", opened["handle"]}})["closed"], true);
+    EXPECT_EQ(api::call({{"op", "close"}, {"handle", opened["handle"]}})["closed"], false);
 }
 
-}
-}
+}  // namespace
+}  // namespace kelvora::engine

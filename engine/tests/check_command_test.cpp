@@ -2,28 +2,26 @@
 
 #include "tool_run.h"
 
+#include <gtest/gtest.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 namespace {
 
-kelvora::engine::testing::ToolRun run(std::string const& arguments)
-{
+kelvora::engine::testing::ToolRun run(std::string const& arguments) {
     return kelvora::engine::testing::run_command(std::string(KELVORA_TIMETABLE_TOOL) + " " + arguments);
 }
 
-std::filesystem::path write_temp(std::string const& name, std::string const& contents)
-{
-    auto const path = std::filesystem::temp_directory_path() / ("kelvora-check-" + std::to_string(getpid()) + "-" + name);
+std::filesystem::path write_temp(std::string const& name, std::string const& contents) {
+    auto const path =
+        std::filesystem::temp_directory_path() / ("kelvora-check-" + std::to_string(getpid()) + "-" + name);
     std::ofstream(path) << contents;
     return path;
 }
 
-TEST(CheckCommand, PrintsNotesAndFindingsOfAFileAndOfStandardInput)
-{
+TEST(CheckCommand, PrintsNotesAndFindingsOfAFileAndOfStandardInput) {
     std::ifstream file(std::string(KELVORA_ENGINE_CASES_DIR) + "/shared-lesson-three-branches.json");
     auto const c = nlohmann::json::parse(file);
     auto const document = write_temp("document.json", c["request"]["document"].dump());
@@ -48,15 +46,15 @@ TEST(CheckCommand, PrintsNotesAndFindingsOfAFileAndOfStandardInput)
     std::filesystem::remove(directory);
 }
 
-TEST(CheckCommand, ExitsTwoWithATurkishMessageWhenTheFileIsNotJson)
-{
+TEST(CheckCommand, ExitsTwoWithATurkishMessageWhenTheFileIsNotJson) {
     auto const broken = write_temp("broken.json", "{\"settings\": ");
     auto const result = run("check " + broken.string() + " 2>&1");
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.out.find("JSON olarak okunamadı"), std::string::npos) << result.out;
     EXPECT_EQ(run("check /yok/böyle-bir-dosya.json 2>/dev/null").status, 2);
     EXPECT_EQ(run("check - < /dev/null 2>/dev/null").status, 2);
-    auto const deep = write_temp("deep.json", "{\"settings\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
+    auto const deep =
+        write_temp("deep.json", "{\"settings\":" + std::string(100000, '[') + std::string(100000, ']') + "}");
     EXPECT_EQ(run("check " + deep.string() + " 2>/dev/null").status, 2);
     std::filesystem::remove(deep);
     auto const not_an_object = write_temp("array.json", "[1, 2]");
@@ -66,4 +64,4 @@ TEST(CheckCommand, ExitsTwoWithATurkishMessageWhenTheFileIsNotJson)
     std::filesystem::remove(not_an_object);
 }
 
-}
+}  // namespace

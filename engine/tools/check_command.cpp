@@ -15,8 +15,7 @@
 
 namespace kelvora::tools {
 
-int run_check(std::span<char const* const> arguments)
-{
+int run_check(std::span<char const* const> arguments) {
     std::optional<std::string> file;
     std::optional<std::string> directory_file;
     for (size_t i = 0; i < arguments.size(); ++i) {
@@ -26,7 +25,9 @@ int run_check(std::span<char const* const> arguments)
         } else if (!file && (argument == "-" || !argument.starts_with("--"))) {
             file = std::string(argument);
         } else {
-            std::fprintf(stderr, "Tanınmayan seçenek: %s\nKullanım: kelvora-timetable check FILE [--directory FILE]\n", arguments[i]);
+            std::fprintf(
+                stderr, "Tanınmayan seçenek: %s\nKullanım: kelvora-timetable check FILE [--directory FILE]\n",
+                arguments[i]);
             return 2;
         }
     }
@@ -35,24 +36,21 @@ int run_check(std::span<char const* const> arguments)
         return 2;
     }
     auto document = read_json(*file, "Ders programı dosyası");
-    if (!document)
-        return 2;
+    if (!document) return 2;
     auto const directory = read_directory_file(directory_file);
-    if (!directory)
-        return 2;
+    if (!directory) return 2;
 
     auto const read = engine::read_document(*document);
     nlohmann::json notes = nlohmann::json::array();
-    for (auto const& note : read.notes)
-        notes.push_back(engine::api::to_json(note));
+    for (auto const& note : read.notes) notes.push_back(engine::api::to_json(note));
     auto const planned = engine::planned_sections(read.model);
     nlohmann::json const out = {
-        { "notes", std::move(notes) },
-        { "plan", engine::api::to_json(engine::plan_check(read.model, *directory, planned)) },
-        { "schedule", engine::api::to_json(engine::schedule_check(read.model, *directory)) },
+        {"notes", std::move(notes)},
+        {"plan", engine::api::to_json(engine::plan_check(read.model, *directory, planned))},
+        {"schedule", engine::api::to_json(engine::schedule_check(read.model, *directory))},
     };
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return 0;
 }
 
-}
+}  // namespace kelvora::tools

@@ -17,4 +17,4 @@ struct Command {
 int run_check(std::span<char const* const> arguments);
 int run_generate(std::span<char const* const> arguments);
 
-}
+}  // namespace kelvora::tools

@@ -16,27 +16,24 @@ namespace kelvora::tools {
 
 namespace {
 
-constexpr char const* generate_usage = "Kullanım: kelvora-timetable generate FILE [--directory FILE] [--seed N] [--mode fill|rebuild] "
-                                       "[--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N]\n";
+constexpr char const* generate_usage =
+    "Kullanım: kelvora-timetable generate FILE [--directory FILE] [--seed N] [--mode fill|rebuild] "
+    "[--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N]\n";
 
-std::optional<long long> whole_number(std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
+std::optional<long long> whole_number(std::string_view text) {
+    if (text.empty()) return std::nullopt;
     size_t used = 0;
     std::string const copy(text);
     char* end = nullptr;
     long long const value = std::strtoll(copy.c_str(), &end, 10);
     used = static_cast<size_t>(end - copy.c_str());
-    if (used != copy.size())
-        return std::nullopt;
+    if (used != copy.size()) return std::nullopt;
     return value;
 }
 
-}
+}  // namespace
 
-int run_generate(std::span<char const* const> arguments)
-{
+int run_generate(std::span<char const* const> arguments) {
     std::optional<std::string> file;
     std::optional<std::string> directory_file;
     nlohmann::json options = nlohmann::json::object();
@@ -58,18 +55,21 @@ int run_generate(std::span<char const* const> arguments)
             while (!list.empty()) {
                 auto const comma = list.find(',');
                 auto const key = list.substr(0, comma);
-                if (!key.empty())
-                    keys.push_back(key);
+                if (!key.empty()) keys.push_back(key);
                 list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
             }
             options["sections"] = std::move(keys);
-        } else if ((argument == "--seed" || argument == "--max-improve-steps" || argument == "--max-repair-steps") && has_value) {
+        } else if ((argument == "--seed" || argument == "--max-improve-steps" ||
+                    argument == "--max-repair-steps") &&
+                   has_value) {
             auto const value = whole_number(arguments[++i]);
             if (!value || (argument != "--seed" && *value < 0)) {
                 std::fprintf(stderr, "Geçersiz sayı: %s %s\n", arguments[i - 1], arguments[i]);
                 return 2;
             }
-            char const* name = argument == "--seed" ? "seed" : argument == "--max-improve-steps" ? "maxImproveSteps" : "maxRepairSteps";
+            char const* name = argument == "--seed"                ? "seed"
+                               : argument == "--max-improve-steps" ? "maxImproveSteps"
+                                                                   : "maxRepairSteps";
             options[name] = *value;
         } else if (!file && (argument == "-" || !argument.starts_with("--"))) {
             file = std::string(argument);
@@ -83,11 +83,9 @@ int run_generate(std::span<char const* const> arguments)
         return 2;
     }
     auto document = read_json(*file, "Ders programı dosyası");
-    if (!document)
-        return 2;
+    if (!document) return 2;
     auto const directory = read_directory_file(directory_file);
-    if (!directory)
-        return 2;
+    if (!directory) return 2;
     auto read_options = engine::generator::read_options(options);
     if (!read_options) {
         std::fprintf(stderr, "%s\n", read_options.error().message.c_str());
@@ -99,8 +97,10 @@ int run_generate(std::span<char const* const> arguments)
         std::fprintf(stderr, "%s\n", result.error().message.c_str());
         return 2;
     }
-    std::cout << engine::generator::to_json(result.value()).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+    std::cout << engine::generator::to_json(result.value())
+                     .dump(2, ' ', false, nlohmann::json::error_handler_t::replace)
+              << '\n';
     return 0;
 }
 
-}
+}  // namespace kelvora::tools

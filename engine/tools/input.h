@@ -20,4 +20,4 @@ std::optional<nlohmann::json> read_json(std::string const& path, char const* wha
 // one; nullopt after a line on standard error.
 std::optional<engine::Directory> read_directory_file(std::optional<std::string> const& path);
 
-}
+}  // namespace kelvora::tools

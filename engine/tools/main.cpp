@@ -10,22 +10,24 @@ namespace {
 
 using kelvora::tools::Command;
 
-constexpr std::array commands {
-    Command { "check", "check FILE [--directory FILE]", kelvora::tools::run_check },
-    Command { "generate", "generate FILE [--directory FILE] [--seed N] [--mode fill|rebuild] [--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N]", kelvora::tools::run_generate },
+constexpr std::array commands{
+    Command{"check", "check FILE [--directory FILE]", kelvora::tools::run_check},
+    Command{"generate",
+            "generate FILE [--directory FILE] [--seed N] [--mode fill|rebuild] [--sections KEY,…] "
+            "[--max-improve-steps N] [--max-repair-steps N]",
+            kelvora::tools::run_generate},
 };
 
-void print_usage()
-{
+void print_usage() {
     std::fputs("Kullanım:\n", stderr);
     for (auto const& command : commands)
-        std::fprintf(stderr, "  kelvora-timetable %.*s\n", static_cast<int>(command.usage.size()), command.usage.data());
+        std::fprintf(stderr, "  kelvora-timetable %.*s\n", static_cast<int>(command.usage.size()),
+                     command.usage.data());
 }
 
-}
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         print_usage();
         return 2;

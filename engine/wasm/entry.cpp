@@ -12,34 +12,31 @@
 namespace {
 
 // The last answer, kept alive for the caller to read.
-std::string& answer_buffer()
-{
+std::string& answer_buffer() {
     static std::string answer;
     return answer;
 }
 
-}
+}  // namespace
 
 extern "C" {
 
-__attribute__((export_name("kelvora_alloc"))) void* kelvora_alloc(size_t size)
-{
+__attribute__((export_name("kelvora_alloc"))) void* kelvora_alloc(size_t size) {
     return std::malloc(size == 0 ? 1 : size);
 }
 
-__attribute__((export_name("kelvora_free"))) void kelvora_free(void* pointer)
-{
+__attribute__((export_name("kelvora_free"))) void kelvora_free(void* pointer) {
     std::free(pointer);
 }
 
-__attribute__((export_name("kelvora_call"))) char const* kelvora_call(char const* request, size_t size)
-{
+__attribute__((export_name("kelvora_call"))) char const* kelvora_call(char const* request, size_t size) {
     auto parsed = kelvora::engine::json_read::parse(std::string_view(request, size));
-    nlohmann::json answer = parsed.is_discarded()
-        ? kelvora::engine::api::failure("bad-json", "İstek JSON olarak okunamadı ya da çok derin iç içe yapı içeriyor.")
-        : kelvora::engine::api::call(parsed);
+    nlohmann::json answer =
+        parsed.is_discarded()
+            ? kelvora::engine::api::failure(
+                  "bad-json", "İstek JSON olarak okunamadı ya da çok derin iç içe yapı içeriyor.")
+            : kelvora::engine::api::call(parsed);
     answer_buffer() = answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return answer_buffer().c_str();
 }
-
 }

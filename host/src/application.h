@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/src/result.h"
-#include "platform.h"
 #include "host_options.h"
+#include "platform.h"
 
 #include <string_view>
 
@@ -15,4 +15,4 @@ inline constexpr std::string_view start_failure_prefix = "Kelvora masaüstü uyg
 // and the event loop. Returns the process's exit status.
 int run_host(int argc, char** argv);
 
-}
+}  // namespace kelvora::host

@@ -2,91 +2,70 @@
 
 #include "content_type.h"
 
-#include <algorithm>
 #include <brotli/decode.h>
+#include <algorithm>
 
 namespace kelvora::host {
 
 namespace {
 
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
+int hex_value(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
 
 // Length of the UTF-8 sequence starting at `text[i]`, or 0 when it is not a
 // well-formed one (overlong forms, surrogates and values past U+10FFFF too).
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i)
-{
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
     auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
+    if (lead < 0x80) return 1;
     std::size_t length;
     unsigned char min_second = 0x80, max_second = 0xBF;
     if (lead >= 0xC2 && lead <= 0xDF) {
         length = 2;
     } else if (lead >= 0xE0 && lead <= 0xEF) {
         length = 3;
-        if (lead == 0xE0)
-            min_second = 0xA0;
-        if (lead == 0xED)
-            max_second = 0x9F;
+        if (lead == 0xE0) min_second = 0xA0;
+        if (lead == 0xED) max_second = 0x9F;
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 4;
-        if (lead == 0xF0)
-            min_second = 0x90;
-        if (lead == 0xF4)
-            max_second = 0x8F;
+        if (lead == 0xF0) min_second = 0x90;
+        if (lead == 0xF4) max_second = 0x8F;
     } else {
         return 0;
     }
-    if (i + length > text.size())
-        return 0;
-    if (byte(i + 1) < min_second || byte(i + 1) > max_second)
-        return 0;
+    if (i + length > text.size()) return 0;
+    if (byte(i + 1) < min_second || byte(i + 1) > max_second) return 0;
     for (std::size_t k = 2; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
     }
     return length;
 }
 
-bool ends_with(std::string_view text, std::string_view suffix)
-{
+bool ends_with(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-}
+}  // namespace
 
-AssetTable::AssetTable(std::span<const EmbeddedAsset> assets)
-    : m_assets(assets)
-{
+AssetTable::AssetTable(std::span<const EmbeddedAsset> assets) : m_assets(assets) {
     m_sorted.reserve(assets.size());
-    for (auto const& asset : assets)
-        m_sorted.push_back(&asset);
+    for (auto const& asset : assets) m_sorted.push_back(&asset);
     std::sort(m_sorted.begin(), m_sorted.end(), [](auto* a, auto* b) { return a->key < b->key; });
 }
 
-const EmbeddedAsset* AssetTable::find(std::string_view key) const
-{
-    auto it = std::lower_bound(
-        m_sorted.begin(), m_sorted.end(), key, [](const EmbeddedAsset* a, std::string_view k) { return a->key < k; });
-    if (it == m_sorted.end() || (*it)->key != key)
-        return nullptr;
+const EmbeddedAsset* AssetTable::find(std::string_view key) const {
+    auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), key,
+                               [](const EmbeddedAsset* a, std::string_view k) { return a->key < k; });
+    if (it == m_sorted.end() || (*it)->key != key) return nullptr;
     return *it;
 }
 
-const EmbeddedAsset* AssetTable::resolve(std::string_view request_path) const
-{
-    if (!request_path.empty() && request_path.back() == '/')
-        request_path.remove_suffix(1);
+const EmbeddedAsset* AssetTable::resolve(std::string_view request_path) const {
+    if (!request_path.empty() && request_path.back() == '/') request_path.remove_suffix(1);
     std::string path = percent_decode_lossy(request_path);
     if (path.empty())
         path = "index.html";
@@ -94,14 +73,12 @@ const EmbeddedAsset* AssetTable::resolve(std::string_view request_path) const
         path.erase(0, 1);
 
     for (auto const& candidate : {path, path + ".html", path + "/index.html", std::string("index.html")}) {
-        if (auto* asset = find(candidate))
-            return asset;
+        if (auto* asset = find(candidate)) return asset;
     }
     return nullptr;
 }
 
-std::string percent_decode(std::string_view text)
-{
+std::string percent_decode(std::string_view text) {
     std::string bytes;
     bytes.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -119,8 +96,7 @@ std::string percent_decode(std::string_view text)
     return bytes;
 }
 
-std::string percent_decode_lossy(std::string_view text)
-{
+std::string percent_decode_lossy(std::string_view text) {
     std::string bytes = percent_decode(text);
     std::string out;
     out.reserve(bytes.size());
@@ -137,36 +113,31 @@ std::string percent_decode_lossy(std::string_view text)
     return out;
 }
 
-bool is_valid_utf8(std::string_view text)
-{
+bool is_valid_utf8(std::string_view text) {
     for (std::size_t i = 0; i < text.size();) {
         std::size_t length = utf8_sequence_length(text, i);
-        if (length == 0)
-            return false;
+        if (length == 0) return false;
         i += length;
     }
     return true;
 }
 
-std::optional<std::string> decompress(const EmbeddedAsset& asset)
-{
+std::optional<std::string> decompress(const EmbeddedAsset& asset) {
     std::string out(asset.raw_size, '\0');
     std::size_t decoded_size = out.size();
     auto* target = reinterpret_cast<std::uint8_t*>(out.data());
-    if (BrotliDecoderDecompress(asset.stored.size(), asset.stored.data(), &decoded_size, target)
-            != BROTLI_DECODER_RESULT_SUCCESS
-        || decoded_size != asset.raw_size)
+    if (BrotliDecoderDecompress(asset.stored.size(), asset.stored.data(), &decoded_size, target) !=
+            BROTLI_DECODER_RESULT_SUCCESS ||
+        decoded_size != asset.raw_size)
         return std::nullopt;
     return out;
 }
 
-AssetResponse serve_asset(const AssetTable& table, std::string_view request_path, std::string_view policy)
-{
+AssetResponse serve_asset(const AssetTable& table, std::string_view request_path, std::string_view policy) {
     AssetResponse response;
     const EmbeddedAsset* asset = table.resolve(request_path);
     std::optional<std::string> body;
-    if (asset)
-        body = decompress(*asset);
+    if (asset) body = decompress(*asset);
     if (!body) {
         response.status = 404;
         response.headers.emplace_back("Content-Type", "text/plain; charset=utf-8");
@@ -180,4 +151,4 @@ AssetResponse serve_asset(const AssetTable& table, std::string_view request_path
     return response;
 }
 
-}
+}  // namespace kelvora::host

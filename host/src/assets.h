@@ -19,11 +19,11 @@ struct EmbeddedAsset {
     // Path from the site root without its leading "/", e.g. "assets/index-x.js".
     std::string_view key;
     std::span<const std::uint8_t> stored;
-    std::size_t raw_size {0};
+    std::size_t raw_size{0};
 };
 
 struct AssetResponse {
-    int status {200};
+    int status{200};
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
 };
@@ -62,4 +62,4 @@ std::optional<std::string> decompress(const EmbeddedAsset& asset);
 // percent-encoded). Pages (".html") carry the policy header `policy`.
 AssetResponse serve_asset(const AssetTable& table, std::string_view request_path, std::string_view policy);
 
-}
+}  // namespace kelvora::host

@@ -4,13 +4,13 @@
 
 namespace kelvora::host {
 
-std::string bridge_script()
-{
+std::string bridge_script() {
     // Blobs and files are read into an ArrayBuffer here: WebKitGTK cannot
     // take a Blob as the body of a request to a custom scheme.
     return R"js((() => {
   'use strict';
-  const name = ')js" + std::string(bridge_object_name) + R"js(';
+  const name = ')js" +
+           std::string(bridge_object_name) + R"js(';
   if (Object.prototype.hasOwnProperty.call(window, name)) return;
   const endpoint = 'ipc://localhost/';
   async function toBody(payload) {
@@ -51,28 +51,20 @@ std::string bridge_script()
 
 CommandBridge::CommandBridge(const CommandTable& commands, WorkerPool& pool, std::string page_origin,
                              std::size_t body_limit)
-    : m_commands(commands)
-    , m_pool(pool)
-    , m_page_origin(std::move(page_origin))
-    , m_body_limit(body_limit)
-{
-}
+    : m_commands(commands), m_pool(pool), m_page_origin(std::move(page_origin)), m_body_limit(body_limit) {}
 
-void CommandBridge::accept(IncomingCommand call)
-{
+void CommandBridge::accept(IncomingCommand call) {
     m_pool.post([this, call = std::move(call)]() mutable { call.finish(handle(call)); });
 }
 
-CommandReply CommandBridge::handle(IncomingCommand& call) const
-{
+CommandReply CommandBridge::handle(IncomingCommand& call) const {
     // Frames from other origins may reach the bridge's address too; only the
     // host's own page may run commands.
     if (call.origin != m_page_origin)
         return {ReplyStatus::Refused, "Komut yalnızca uygulamanın kendi sayfasından çalıştırılabilir"};
 
     std::string_view path = call.path;
-    if (!path.empty() && path.front() == '/')
-        path.remove_prefix(1);
+    if (!path.empty() && path.front() == '/') path.remove_prefix(1);
     CommandRequest request;
     request.window_label = call.window_label;
     request.command = percent_decode(path);
@@ -80,8 +72,7 @@ CommandReply CommandBridge::handle(IncomingCommand& call) const
         return CommandReply::failed("Komut adı okunamadı");
     // A command this window may not run is refused before its body is read;
     // dispatch words the refusal.
-    if (!is_command_permitted(request.window_label, request.command))
-        return m_commands.dispatch(request);
+    if (!is_command_permitted(request.window_label, request.command)) return m_commands.dispatch(request);
 
     request.headers = call.headers;
     auto type = request.headers.find("content-type");
@@ -89,10 +80,9 @@ CommandReply CommandBridge::handle(IncomingCommand& call) const
     request.payload_kind = raw ? PayloadKind::Raw : PayloadKind::Json;
 
     auto body = call.read_body(m_body_limit);
-    if (!body)
-        return CommandReply::failed(body.error().message);
+    if (!body) return CommandReply::failed(body.error().message);
     request.body = std::move(body.value());
     return m_commands.dispatch(request);
 }
 
-}
+}  // namespace kelvora::host

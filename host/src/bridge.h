@@ -40,4 +40,4 @@ private:
     std::size_t m_body_limit;
 };
 
-}
+}  // namespace kelvora::host

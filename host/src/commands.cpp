@@ -6,35 +6,29 @@
 
 namespace kelvora::host {
 
-bool is_command_permitted(std::string_view window_label, std::string_view command)
-{
-    static constexpr std::array granted {
+bool is_command_permitted(std::string_view window_label, std::string_view command) {
+    static constexpr std::array granted{
         command_names::write_clipboard_text,
         command_names::open_url,
         command_names::print,
         command_names::save_file,
     };
-    if (window_label != main_window_label)
-        return false;
+    if (window_label != main_window_label) return false;
     for (auto name : granted) {
-        if (name == command)
-            return true;
+        if (name == command) return true;
     }
     return false;
 }
 
-void CommandTable::add(std::string_view name, CommandHandler handler)
-{
+void CommandTable::add(std::string_view name, CommandHandler handler) {
     m_handlers.insert_or_assign(std::string(name), std::move(handler));
 }
 
-CommandReply CommandTable::dispatch(const CommandRequest& request) const
-{
+CommandReply CommandTable::dispatch(const CommandRequest& request) const {
     if (!is_command_permitted(request.window_label, request.command))
         return {ReplyStatus::Refused, "Bu komutun çalıştırılmasına izin verilmiyor: " + request.command};
     auto it = m_handlers.find(request.command);
-    if (it == m_handlers.end())
-        return CommandReply::failed("Bilinmeyen komut: " + request.command);
+    if (it == m_handlers.end()) return CommandReply::failed("Bilinmeyen komut: " + request.command);
     try {
         return it->second(request);
     } catch (std::exception const& error) {
@@ -44,8 +38,8 @@ CommandReply CommandTable::dispatch(const CommandRequest& request) const
     }
 }
 
-bool read_string_argument(const CommandRequest& request, std::string_view name, std::string& value, std::string& error)
-{
+bool read_string_argument(const CommandRequest& request, std::string_view name, std::string& value,
+                          std::string& error) {
     if (request.payload_kind != PayloadKind::Json) {
         error = "Komut verisi JSON nesnesi olarak gönderilmeli";
         return false;
@@ -64,4 +58,4 @@ bool read_string_argument(const CommandRequest& request, std::string_view name, 
     return true;
 }
 
-}
+}  // namespace kelvora::host

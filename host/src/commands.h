@@ -17,7 +17,7 @@ inline constexpr std::string_view write_clipboard_text = "plugin:clipboard-manag
 inline constexpr std::string_view open_url = "plugin:opener|open_url";
 inline constexpr std::string_view print = "plugin:webview|print";
 inline constexpr std::string_view save_file = "save_file";
-}
+}  // namespace command_names
 
 // Only the main window is granted anything, and only these four commands.
 bool is_command_permitted(std::string_view window_label, std::string_view command);
@@ -32,7 +32,7 @@ struct CommandRequest {
     std::string command;
     // Header names in lower case; values exactly as they arrived.
     std::map<std::string, std::string> headers;
-    PayloadKind payload_kind {PayloadKind::Json};
+    PayloadKind payload_kind{PayloadKind::Json};
     std::string body;
 };
 
@@ -45,7 +45,7 @@ enum class ReplyStatus {
 };
 
 struct CommandReply {
-    ReplyStatus status {ReplyStatus::Ok};
+    ReplyStatus status{ReplyStatus::Ok};
     // The JSON answer when Ok ("null" for commands that answer nothing),
     // otherwise the error text for the page.
     std::string body;
@@ -69,6 +69,7 @@ private:
 };
 
 // Reads the named string argument of a JSON payload, or sets `error`.
-bool read_string_argument(const CommandRequest& request, std::string_view name, std::string& value, std::string& error);
+bool read_string_argument(const CommandRequest& request, std::string_view name, std::string& value,
+                          std::string& error);
 
-}
+}  // namespace kelvora::host

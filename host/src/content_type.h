@@ -11,4 +11,4 @@ std::string_view content_type_for(std::string_view file_name, std::string_view b
 // Exposed for testing: the byte-inspection fallback alone.
 std::string_view sniff_content_type(std::string_view bytes);
 
-}
+}  // namespace kelvora::host

@@ -8,13 +8,15 @@ namespace kelvora::host {
 
 namespace {
 
-std::vector<char32_t> decode_utf8(std::string_view text)
-{
+std::vector<char32_t> decode_utf8(std::string_view text) {
     std::vector<char32_t> out;
     for (std::size_t i = 0; i < text.size();) {
         auto lead = static_cast<unsigned char>(text[i]);
         std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t value = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+        char32_t value = length == 1   ? lead
+                         : length == 2 ? (lead & 0x1F)
+                         : length == 3 ? (lead & 0x0F)
+                                       : (lead & 0x07);
         for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
             value = (value << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         out.push_back(value);
@@ -23,8 +25,7 @@ std::vector<char32_t> decode_utf8(std::string_view text)
     return out;
 }
 
-void append_utf8(std::string& out, char32_t c)
-{
+void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -42,93 +43,78 @@ void append_utf8(std::string& out, char32_t c)
     }
 }
 
-bool is_control(char32_t c) { return c <= 31 || (c >= 127 && c <= 159); }
+bool is_control(char32_t c) {
+    return c <= 31 || (c >= 127 && c <= 159);
+}
 
-bool is_forbidden(char32_t c)
-{
+bool is_forbidden(char32_t c) {
     switch (c) {
-    case '"':
-    case '*':
-    case '/':
-    case ':':
-    case '<':
-    case '>':
-    case '?':
-    case '\\':
-    case '|':
-        return true;
-    default:
-        return false;
+        case '"':
+        case '*':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '\\':
+        case '|':
+            return true;
+        default:
+            return false;
     }
 }
 
 // Unicode's White_Space property.
-bool is_white_space(char32_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
-        || c == 0x3000;
+bool is_white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
+           c == 0x3000;
 }
 
-void trim_white_space(std::vector<char32_t>& text)
-{
+void trim_white_space(std::vector<char32_t>& text) {
     std::size_t begin = 0;
-    while (begin < text.size() && is_white_space(text[begin]))
-        ++begin;
+    while (begin < text.size() && is_white_space(text[begin])) ++begin;
     std::size_t end = text.size();
-    while (end > begin && is_white_space(text[end - 1]))
-        --end;
+    while (end > begin && is_white_space(text[end - 1])) --end;
     text = std::vector<char32_t>(text.begin() + static_cast<std::ptrdiff_t>(begin),
                                  text.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
-}
+}  // namespace
 
-std::optional<std::string> decode_file_name_header(std::optional<std::string_view> header_value)
-{
-    if (!header_value)
-        return std::nullopt;
+std::optional<std::string> decode_file_name_header(std::optional<std::string_view> header_value) {
+    if (!header_value) return std::nullopt;
     for (char c : *header_value) {
         auto byte = static_cast<unsigned char>(c);
-        if (byte != '\t' && (byte < 32 || byte > 126))
-            return std::nullopt;
+        if (byte != '\t' && (byte < 32 || byte > 126)) return std::nullopt;
     }
     std::string decoded = percent_decode(*header_value);
-    if (!is_valid_utf8(decoded))
-        return std::nullopt;
+    if (!is_valid_utf8(decoded)) return std::nullopt;
     return decoded;
 }
 
-std::string clean_file_name(std::optional<std::string_view> proposed)
-{
-    if (!proposed || !is_valid_utf8(*proposed))
-        return std::string(default_file_name);
+std::string clean_file_name(std::optional<std::string_view> proposed) {
+    if (!proposed || !is_valid_utf8(*proposed)) return std::string(default_file_name);
 
     std::vector<char32_t> name;
     for (char32_t c : decode_utf8(*proposed)) {
-        if (!is_control(c) && !is_forbidden(c))
-            name.push_back(c);
+        if (!is_control(c) && !is_forbidden(c)) name.push_back(c);
     }
     // Dots and white space are taken off the front until neither leads, so
     // that a name of only dots and spaces (".." among them) is no name.
     for (;;) {
         trim_white_space(name);
         std::size_t dots = 0;
-        while (dots < name.size() && name[dots] == '.')
-            ++dots;
-        if (dots == 0)
-            break;
+        while (dots < name.size() && name[dots] == '.') ++dots;
+        if (dots == 0) break;
         name.erase(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dots));
     }
-    if (name.empty())
-        return std::string(default_file_name);
-    if (name.size() > max_file_name_code_points)
-        name.resize(max_file_name_code_points);
+    if (name.empty()) return std::string(default_file_name);
+    if (name.size() > max_file_name_code_points) name.resize(max_file_name_code_points);
 
     std::string out;
-    for (char32_t c : name)
-        append_utf8(out, c);
+    for (char32_t c : name) append_utf8(out, c);
     return out;
 }
 
-}
+}  // namespace kelvora::host

@@ -19,4 +19,4 @@ inline constexpr std::size_t max_file_name_code_points = 200;
 // dots, at most 200 code points; "dosya" when nothing is left.
 std::string clean_file_name(std::optional<std::string_view> proposed);
 
-}
+}  // namespace kelvora::host

@@ -2,8 +2,7 @@
 
 namespace kelvora::host {
 
-Result<HostOptions> parse_host_arguments(std::span<const std::string_view> arguments)
-{
+Result<HostOptions> parse_host_arguments(std::span<const std::string_view> arguments) {
     HostOptions options;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         std::string_view argument = arguments[i];
@@ -13,18 +12,17 @@ Result<HostOptions> parse_host_arguments(std::span<const std::string_view> argum
             options.automation = true;
         } else if (argument == "--local-ca") {
             if (i + 1 >= arguments.size() || arguments[i + 1].empty())
-                return Error {"arguments", "--local-ca bir sertifika dosyası bekliyor"};
+                return Error{"arguments", "--local-ca bir sertifika dosyası bekliyor"};
             options.local_ca = std::filesystem::path(arguments[++i]);
         } else {
-            return Error {"arguments", "bilinmeyen argüman: " + std::string(argument)};
+            return Error{"arguments", "bilinmeyen argüman: " + std::string(argument)};
         }
     }
     return options;
 }
 
-std::vector<std::filesystem::path> local_certificates(const std::filesystem::path& local_ca)
-{
-    std::vector<std::filesystem::path> certificates {local_ca};
+std::vector<std::filesystem::path> local_certificates(const std::filesystem::path& local_ca) {
+    std::vector<std::filesystem::path> certificates{local_ca};
     std::error_code ignored;
     auto server_certificate = local_ca.parent_path() / "cert.pem";
     if (server_certificate != local_ca && std::filesystem::is_regular_file(server_certificate, ignored))
@@ -32,4 +30,4 @@ std::vector<std::filesystem::path> local_certificates(const std::filesystem::pat
     return certificates;
 }
 
-}
+}  // namespace kelvora::host

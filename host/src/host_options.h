@@ -15,8 +15,8 @@ struct HostOptions {
     // localhost, nothing else changes.
     std::optional<std::filesystem::path> local_ca;
     // Loads the development server instead of the embedded page.
-    bool development {false};
-    bool automation {false};
+    bool development{false};
+    bool automation{false};
 };
 
 // Reads `kelvora [--local-ca FILE] [--dev] [--automation]`.
@@ -27,4 +27,4 @@ Result<HostOptions> parse_host_arguments(std::span<const std::string_view> argum
 // (WebKit compares the certificate the server presents).
 std::vector<std::filesystem::path> local_certificates(const std::filesystem::path& local_ca);
 
-}
+}  // namespace kelvora::host

@@ -13,4 +13,4 @@ bool is_openable_url(std::string_view url);
 // itself or followed by a path, query or fragment, never a longer host name.
 bool is_address_of_origin(std::string_view uri, std::string_view origin);
 
-}
+}  // namespace kelvora::host

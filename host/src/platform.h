@@ -25,11 +25,11 @@ namespace kelvora::host {
 struct WindowSettings {
     std::string label;
     std::string title;
-    int width {0};
-    int height {0};
-    int min_width {0};
-    int min_height {0};
-    bool resizable {true};
+    int width{0};
+    int height{0};
+    int min_width{0};
+    int min_height{0};
+    bool resizable{true};
     // Image bytes (ICO, PNG) of the window icon; empty for the system's.
     std::string icon;
 };
@@ -50,7 +50,7 @@ struct WebviewSettings {
     // Certificates (PEM) trusted for 127.0.0.1 and localhost only.
     std::vector<std::filesystem::path> local_certificates;
     // Lets WebDriver control the view; only ever from an explicit argument.
-    bool automation {false};
+    bool automation{false};
 };
 
 // A bridge call as it arrived from the page.
@@ -105,7 +105,7 @@ public:
 
     // Runs `task` on the main thread and waits for its value. Never call it
     // from the main thread itself.
-    template<typename Task>
+    template <typename Task>
     auto call_on_main(Task task) -> decltype(task());
 };
 
@@ -113,6 +113,6 @@ public:
 // command line; an error means the windowing system is unusable.
 Result<std::unique_ptr<Platform>> create_platform(int& argc, char**& argv);
 
-}
+}  // namespace kelvora::host
 
 #include "platform_call.h"

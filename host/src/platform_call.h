@@ -5,9 +5,8 @@
 
 namespace kelvora::host {
 
-template<typename Task>
-auto Platform::call_on_main(Task task) -> decltype(task())
-{
+template <typename Task>
+auto Platform::call_on_main(Task task) -> decltype(task()) {
     using Value = decltype(task());
     auto promise = std::make_shared<std::promise<Value>>();
     auto future = promise->get_future();
@@ -22,4 +21,4 @@ auto Platform::call_on_main(Task task) -> decltype(task())
     return future.get();
 }
 
-}
+}  // namespace kelvora::host

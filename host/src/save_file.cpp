@@ -18,39 +18,37 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
-std::string system_description(int error_number) { return std::system_category().message(error_number); }
+std::string system_description(int error_number) {
+    return std::system_category().message(error_number);
+}
 
 // Opens a new file beside `target` that nobody else has; "x" makes the open
 // fail instead of reusing an existing name.
 std::unique_ptr<std::FILE, FileCloser> create_temporary_beside(const std::filesystem::path& target,
-                                                              std::filesystem::path& temporary, int& error_number)
-{
-    static std::atomic<unsigned> counter {0};
+                                                               std::filesystem::path& temporary,
+                                                               int& error_number) {
+    static std::atomic<unsigned> counter{0};
     auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = "." + target.filename().string() + ".kelvora-"
-            + std::to_string(stamp) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
+        std::string name = "." + target.filename().string() + ".kelvora-" + std::to_string(stamp) + "-" +
+                           std::to_string(counter.fetch_add(1)) + ".part";
         temporary = target.parent_path() / name;
         errno = 0;
         std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.string().c_str(), "wbx"));
-        if (file)
-            return file;
+        if (file) return file;
         error_number = errno;
-        if (error_number != EEXIST)
-            return nullptr;
+        if (error_number != EEXIST) return nullptr;
     }
     return nullptr;
 }
 
-}
+}  // namespace
 
-Result<void> write_file_replacing(const std::filesystem::path& target, std::string_view bytes)
-{
+Result<void> write_file_replacing(const std::filesystem::path& target, std::string_view bytes) {
     std::filesystem::path temporary;
     int error_number = 0;
     auto file = create_temporary_beside(target, temporary, error_number);
-    if (!file)
-        return Error {"write", system_description(error_number ? error_number : EIO)};
+    if (!file) return Error{"write", system_description(error_number ? error_number : EIO)};
 
     bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
     error_number = errno;
@@ -66,7 +64,7 @@ Result<void> write_file_replacing(const std::filesystem::path& target, std::stri
     if (!written) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return Error {"write", system_description(error_number ? error_number : EIO)};
+        return Error{"write", system_description(error_number ? error_number : EIO)};
     }
 
     std::error_code rename_error;
@@ -74,37 +72,34 @@ Result<void> write_file_replacing(const std::filesystem::path& target, std::stri
     if (rename_error) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return Error {"write", rename_error.message()};
+        return Error{"write", rename_error.message()};
     }
     return {};
 }
 
 CommandReply save_file(const CommandRequest& request, const SaveDialog& ask,
-                       const std::optional<std::filesystem::path>& downloads_folder)
-{
+                       const std::optional<std::filesystem::path>& downloads_folder) {
     if (request.payload_kind != PayloadKind::Raw)
         return CommandReply::failed("Dosya içeriği ikili gövde olarak gönderilmeli");
 
     std::optional<std::string_view> header;
-    if (auto it = request.headers.find("x-file-name"); it != request.headers.end())
-        header = it->second;
+    if (auto it = request.headers.find("x-file-name"); it != request.headers.end()) header = it->second;
     auto proposed = decode_file_name_header(header);
 
-    SaveDialogRequest dialog {clean_file_name(proposed), downloads_folder};
+    SaveDialogRequest dialog{clean_file_name(proposed), downloads_folder};
     SaveDialogAnswer answer = ask(dialog);
     switch (answer.kind) {
-    case SaveDialogAnswer::Kind::Cancelled:
-        return CommandReply::ok("false");
-    case SaveDialogAnswer::Kind::NotAPath:
-        return CommandReply::failed(answer.error);
-    case SaveDialogAnswer::Kind::Chosen:
-        break;
+        case SaveDialogAnswer::Kind::Cancelled:
+            return CommandReply::ok("false");
+        case SaveDialogAnswer::Kind::NotAPath:
+            return CommandReply::failed(answer.error);
+        case SaveDialogAnswer::Kind::Chosen:
+            break;
     }
 
     auto written = write_file_replacing(answer.path, request.body);
-    if (!written)
-        return CommandReply::failed("Dosya yazılamadı: " + written.error().message);
+    if (!written) return CommandReply::failed("Dosya yazılamadı: " + written.error().message);
     return CommandReply::ok("true");
 }
 
-}
+}  // namespace kelvora::host

@@ -27,7 +27,7 @@ struct SaveDialogAnswer {
         // The user chose a location that is no file-system path.
         NotAPath,
     };
-    Kind kind {Kind::Cancelled};
+    Kind kind{Kind::Cancelled};
     std::filesystem::path path;
     // For NotAPath: the system's description of why.
     std::string error;
@@ -45,4 +45,4 @@ Result<void> write_file_replacing(const std::filesystem::path& target, std::stri
 CommandReply save_file(const CommandRequest& request, const SaveDialog& ask,
                        const std::optional<std::filesystem::path>& downloads_folder);
 
-}
+}  // namespace kelvora::host

@@ -24,4 +24,4 @@ inline constexpr std::string_view development_socket_origin = "ws://localhost:14
 // script-src; with 'self' present they permit nothing more.
 std::string content_security_policy(PolicyProfile profile, std::span<const std::string> script_hashes = {});
 
-}
+}  // namespace kelvora::host

@@ -2,25 +2,20 @@
 
 namespace kelvora::host {
 
-WorkerPool::WorkerPool(std::size_t threads)
-{
-    for (std::size_t i = 0; i < threads; ++i)
-        m_threads.emplace_back([this] { run(); });
+WorkerPool::WorkerPool(std::size_t threads) {
+    for (std::size_t i = 0; i < threads; ++i) m_threads.emplace_back([this] { run(); });
 }
 
-WorkerPool::~WorkerPool()
-{
+WorkerPool::~WorkerPool() {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_all();
-    for (auto& thread : m_threads)
-        thread.join();
+    for (auto& thread : m_threads) thread.join();
 }
 
-void WorkerPool::post(std::function<void()> task)
-{
+void WorkerPool::post(std::function<void()> task) {
     {
         std::lock_guard lock(m_mutex);
         m_tasks.push_back(std::move(task));
@@ -28,15 +23,13 @@ void WorkerPool::post(std::function<void()> task)
     m_wake.notify_one();
 }
 
-void WorkerPool::run()
-{
+void WorkerPool::run() {
     for (;;) {
         std::function<void()> task;
         {
             std::unique_lock lock(m_mutex);
             m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
-            if (m_tasks.empty())
-                return;
+            if (m_tasks.empty()) return;
             task = std::move(m_tasks.front());
             m_tasks.pop_front();
         }
@@ -44,4 +37,4 @@ void WorkerPool::run()
     }
 }
 
-}
+}  // namespace kelvora::host

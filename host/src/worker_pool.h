@@ -28,8 +28,8 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_tasks;
-    bool m_stopping {false};
+    bool m_stopping{false};
     std::vector<std::thread> m_threads;
 };
 
-}
+}  // namespace kelvora::host

@@ -26,20 +26,17 @@ namespace {
 
 using namespace kelvora;
 
-void write_private_file(const std::filesystem::path& file, const std::string& text)
-{
+void write_private_file(const std::filesystem::path& file, const std::string& text) {
     std::filesystem::remove(file);
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0)
-        throw std::runtime_error("yazılamadı: " + file.string());
+    if (fd < 0) throw std::runtime_error("yazılamadı: " + file.string());
     auto written = ::write(fd, text.data(), text.size());
     ::close(fd);
     if (written != static_cast<ssize_t>(text.size()))
         throw std::runtime_error("yazılamadı: " + file.string());
 }
 
-nlohmann::json read_accounts(const std::filesystem::path& file)
-{
+nlohmann::json read_accounts(const std::filesystem::path& file) {
     std::ifstream in{file};
     std::stringstream text;
     text << in.rdbuf();
@@ -47,61 +44,58 @@ nlohmann::json read_accounts(const std::filesystem::path& file)
     return accounts.is_array() ? accounts : nlohmann::json::array();
 }
 
-void write_default_manifest(const std::filesystem::path& site_root)
-{
+void write_default_manifest(const std::filesystem::path& site_root) {
     auto manifest = site_root / "downloads/masaustu/latest.json";
-    if (std::filesystem::exists(manifest))
-        return;
+    if (std::filesystem::exists(manifest)) return;
     std::filesystem::create_directories(manifest.parent_path());
-    std::ofstream{manifest} << nlohmann::json{{"version", "2.0.3"}, {"notes", "Kelvora masaüstü uygulamasının güncel sürümü."},
-                                   {"pub_date", "2026-12-01T00:00:00Z"}, {"platforms", nlohmann::json::object()}}
+    std::ofstream{manifest} << nlohmann::json{{"version", "2.0.3"},
+                                              {"notes", "Kelvora masaüstü uygulamasının güncel sürümü."},
+                                              {"pub_date", "2026-12-01T00:00:00Z"},
+                                              {"platforms", nlohmann::json::object()}}
                                    .dump(2)
                             << "\n";
 }
 
 // Creates the data folder for this user alone and, when asked to start over,
 // removes the database with its journal files and the uploads.
-std::filesystem::path prepare_data_dir(const app::Options& options)
-{
+std::filesystem::path prepare_data_dir(const app::Options& options) {
     auto& data = options.data_dir;
     std::filesystem::create_directories(data);
-    std::filesystem::permissions(data, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     auto db_file = data / "kelvora.db";
     if (options.reset) {
-        for (const char* suffix : {"", "-wal", "-shm"})
-            std::filesystem::remove(db_file.string() + suffix);
+        for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db_file.string() + suffix);
         std::filesystem::remove_all(data / "uploads");
     }
     return db_file;
 }
 
-void print_addresses(const app::Options& options, const net::TlsFiles& tls, const std::filesystem::path& accounts_file,
-    const std::string& invitation)
-{
+void print_addresses(const app::Options& options, const net::TlsFiles& tls,
+                     const std::filesystem::path& accounts_file, const std::string& invitation) {
     std::cout << "Ana API:      https://127.0.0.1:" << options.api_port << "/v1\n"
-              << "OMR API:      https://127.0.0.1:" << options.omr_port << "/v1 (soket: https://127.0.0.1:" << options.omr_port << ")\n"
-              << "Genel site:   https://127.0.0.1:" << options.site_port << " (" << options.site_root.string() << ")\n"
+              << "OMR API:      https://127.0.0.1:" << options.omr_port
+              << "/v1 (soket: https://127.0.0.1:" << options.omr_port << ")\n"
+              << "Genel site:   https://127.0.0.1:" << options.site_port << " (" << options.site_root.string()
+              << ")\n"
               << "Veri klasörü: " << options.data_dir.string() << "\n"
               << "Sertifika yetkilisi (CA): " << tls.ca_cert.string() << "\n"
               << "Örnek hesaplar (" << accounts_file.string() << "):\n";
     for (const auto& account : read_accounts(accounts_file))
-        std::cout << "  " << account.value("email", "") << "  şifre: " << account.value("password", "") << "  (" << account.value("role", "")
-                  << ")\n";
-    if (!invitation.empty())
-        std::cout << "Davet kodu: " << invitation << "\n";
+        std::cout << "  " << account.value("email", "") << "  şifre: " << account.value("password", "")
+                  << "  (" << account.value("role", "") << ")\n";
+    if (!invitation.empty()) std::cout << "Davet kodu: " << invitation << "\n";
 }
 
 // Up to four threads by default; KELVORA_SERVICES_THREADS overrides.
-int service_threads()
-{
+int service_threads() {
     int threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
     if (const char* wanted = std::getenv("KELVORA_SERVICES_THREADS"); wanted && std::atoi(wanted) > 0)
         threads = std::atoi(wanted);
     return threads;
 }
 
-int run(const app::Options& options)
-{
+int run(const app::Options& options) {
     auto& data = options.data_dir;
     auto db_file = prepare_data_dir(options);
     bool fresh = !std::filesystem::exists(db_file);
@@ -117,7 +111,9 @@ int run(const app::Options& options)
     write_default_manifest(options.site_root);
 
     app::AppContext context{options, database};
-    realtime::Hub hub{[database](const nlohmann::json& reference) { return api::checked_sheet_reference(*database, reference); }};
+    realtime::Hub hub{[database](const nlohmann::json& reference) {
+        return api::checked_sheet_reference(*database, reference);
+    }};
     context.hub = &hub;
 
     auto main_router = std::make_shared<http::Router>(api::main_api_router());
@@ -125,8 +121,12 @@ int run(const app::Options& options)
     auto endpoint = [&](std::string name, std::shared_ptr<http::Router> router) {
         auto ep = std::make_shared<net::Endpoint>();
         ep->name = std::move(name);
-        ep->body_limit = [router](std::string_view m, std::string_view p) { return router->body_limit(m, p); };
-        ep->handle = [router, &context](const http::Request& request) { return router->route(request, context); };
+        ep->body_limit = [router](std::string_view m, std::string_view p) {
+            return router->body_limit(m, p);
+        };
+        ep->handle = [router, &context](const http::Request& request) {
+            return router->route(request, context);
+        };
         return ep;
     };
     auto main_endpoint = endpoint("api", main_router);
@@ -138,7 +138,9 @@ int run(const app::Options& options)
     auto site_endpoint = std::make_shared<net::Endpoint>();
     site_endpoint->name = "site";
     site_endpoint->body_limit = [](std::string_view, std::string_view) { return std::size_t{0}; };
-    site_endpoint->handle = [root = options.site_root](const http::Request& request) { return site::serve_file(root, request); };
+    site_endpoint->handle = [root = options.site_root](const http::Request& request) {
+        return site::serve_file(root, request);
+    };
 
     net::Server server{tls};
     server.listen(options.api_port, main_endpoint);
@@ -147,8 +149,7 @@ int run(const app::Options& options)
 
     boost::asio::signal_set signals{server.context(), SIGINT, SIGTERM};
     signals.async_wait([&](const boost::system::error_code& error, int) {
-        if (error)
-            return;
+        if (error) return;
         std::cout << "Kapatılıyor..." << std::endl;
         hub.close_all();
         server.stop();
@@ -162,8 +163,7 @@ int run(const app::Options& options)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     auto parsed = app::parse_options(args);
     if (parsed.help) {

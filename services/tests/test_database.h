@@ -14,15 +14,14 @@ namespace kelvora::testing {
 // A database in a fresh temporary folder (WAL mode needs a real file).
 class TempDatabase {
 public:
-    TempDatabase()
-    {
+    TempDatabase() {
         std::random_device random;
-        m_dir = std::filesystem::temp_directory_path() / ("kelvora-test-" + std::to_string(random()) + std::to_string(random()));
+        m_dir = std::filesystem::temp_directory_path() /
+                ("kelvora-test-" + std::to_string(random()) + std::to_string(random()));
         std::filesystem::create_directories(m_dir);
         database = std::make_shared<db::Database>(m_dir / "test.db");
     }
-    ~TempDatabase()
-    {
+    ~TempDatabase() {
         database.reset();
         std::error_code ignored;
         std::filesystem::remove_all(m_dir, ignored);

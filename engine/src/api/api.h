@@ -24,4 +24,4 @@ nlohmann::json call(nlohmann::json const& request);
 // An answer reporting a refused request.
 nlohmann::json failure(std::string_view code, std::string_view message);
 
-}
+}  // namespace kelvora::engine::api

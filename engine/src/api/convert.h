@@ -39,4 +39,4 @@ Model request_model(nlohmann::json const& request);
 std::shared_ptr<Model const> shared_request_model(nlohmann::json const& request);
 Directory request_directory(nlohmann::json const& request);
 
-}
+}  // namespace kelvora::engine::api

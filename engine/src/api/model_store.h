@@ -15,4 +15,4 @@ int open_model(Model model);
 std::shared_ptr<Model const> open_model(int handle);
 bool close_model(int handle);
 
-}
+}  // namespace kelvora::engine::api

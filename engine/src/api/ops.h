@@ -54,4 +54,4 @@ json op_sample_timetable(json const& request);
 // Turkish text.
 json op_text(json const& request);
 
-}
+}  // namespace kelvora::engine::api

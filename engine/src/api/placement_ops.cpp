@@ -10,74 +10,62 @@ namespace {
 
 using json_read::member;
 
-json change_json(Change const& change)
-{
+json change_json(Change const& change) {
     json violations = json::array();
-    for (auto const& violation : change.violations)
-        violations.push_back(to_json(violation));
+    for (auto const& violation : change.violations) violations.push_back(to_json(violation));
     json changed = json::array();
-    for (auto const& slot : change.changed)
-        changed.push_back(to_json(slot));
-    json out = { { "applied", change.applied }, { "violations", std::move(violations) }, { "changed", std::move(changed) } };
-    if (change.applied)
-        out["document"] = write_document(change.model);
+    for (auto const& slot : change.changed) changed.push_back(to_json(slot));
+    json out = {
+        {"applied", change.applied}, {"violations", std::move(violations)}, {"changed", std::move(changed)}};
+    if (change.applied) out["document"] = write_document(change.model);
     return out;
 }
 
-char const* drop_name(Drop drop)
-{
+char const* drop_name(Drop drop) {
     switch (drop) {
-    case Drop::Allowed:
-        return "allowed";
-    case Drop::Swaps:
-        return "swaps";
-    case Drop::Unchanged:
-        return "unchanged";
-    case Drop::Refused:
-        break;
+        case Drop::Allowed:
+            return "allowed";
+        case Drop::Swaps:
+            return "swaps";
+        case Drop::Unchanged:
+            return "unchanged";
+        case Drop::Refused:
+            break;
     }
     return "refused";
 }
 
-}
+}  // namespace
 
-json op_place(json const& request)
-{
+json op_place(json const& request) {
     auto const slot = read_slot(&request);
     auto const key = json_read::text(member(request, "section"));
-    if (!slot || !key)
-        return failure("bad-request", "Şube ve ders saati belirtilmeli.");
+    if (!slot || !key) return failure("bad-request", "Şube ve ders saati belirtilmeli.");
     auto const shared = shared_request_model(request);
     auto const& model = *shared;
     auto const directory = request_directory(request);
     if (auto row = json_read::text(member(request, "rowId")))
         return change_json(place_row(model, directory, *key, *slot, *row));
     auto cell = read_cell(member(request, "cell"));
-    if (!cell)
-        return failure("bad-request", "Yerleştirilecek ders belirtilmeli.");
+    if (!cell) return failure("bad-request", "Yerleştirilecek ders belirtilmeli.");
     return change_json(place_cell(model, directory, *key, *slot, std::move(*cell)));
 }
 
-json op_clear(json const& request)
-{
+json op_clear(json const& request) {
     auto const slot = read_slot(&request);
     auto const key = json_read::text(member(request, "section"));
-    if (!slot || !key)
-        return failure("bad-request", "Şube ve ders saati belirtilmeli.");
+    if (!slot || !key) return failure("bad-request", "Şube ve ders saati belirtilmeli.");
     return change_json(clear_slot(*shared_request_model(request), request_directory(request), *key, *slot));
 }
 
-json op_move(json const& request)
-{
+json op_move(json const& request) {
     auto const from = read_section_slot(member(request, "from"));
     auto const to = read_section_slot(member(request, "to"));
-    if (!from || !to)
-        return failure("bad-request", "Taşınacak hücre ve hedef belirtilmeli.");
+    if (!from || !to) return failure("bad-request", "Taşınacak hücre ve hedef belirtilmeli.");
     return change_json(move_cell(*shared_request_model(request), request_directory(request), *from, *to));
 }
 
-json op_feasibility(json const& request)
-{
+json op_feasibility(json const& request) {
     auto const shared = shared_request_model(request);
     auto const& model = *shared;
     auto const directory = request_directory(request);
@@ -93,27 +81,25 @@ json op_feasibility(json const& request)
     }
     json slots = json::array();
     for (auto const& entry : map) {
-        json item = { { "day", entry.slot.day }, { "period", entry.slot.period }, { "drop", drop_name(entry.drop) } };
-        if (!entry.reason.empty())
-            item["reason"] = entry.reason;
+        json item = {{"day", entry.slot.day}, {"period", entry.slot.period}, {"drop", drop_name(entry.drop)}};
+        if (!entry.reason.empty()) item["reason"] = entry.reason;
         if (!entry.partners.empty()) {
             json partners = json::array();
-            for (auto const& partner : entry.partners)
-                partners.push_back(to_json(partner));
+            for (auto const& partner : entry.partners) partners.push_back(to_json(partner));
             item["partners"] = std::move(partners);
         }
         slots.push_back(std::move(item));
     }
-    return { { "slots", std::move(slots) } };
+    return {{"slots", std::move(slots)}};
 }
 
-json op_class_hours(json const& request)
-{
+json op_class_hours(json const& request) {
     json out = json::object();
     if (auto const* table = member(request, "classHours"); table && table->is_array()) {
         std::vector<ClassHour> hours;
         for (auto const& entry : *table)
-            hours.push_back({ json_read::text_or_empty(member(entry, "startTime")), json_read::text_or_empty(member(entry, "endTime")) });
+            hours.push_back({json_read::text_or_empty(member(entry, "startTime")),
+                             json_read::text_or_empty(member(entry, "endTime"))});
         out["problems"] = class_hour_problems(hours);
     }
     if (auto count = json_read::integer(member(request, "count"))) {
@@ -121,11 +107,11 @@ json op_class_hours(json const& request)
         auto computed = compute_class_hours(settings, *count);
         json hours = json::array();
         for (auto const& hour : computed.hours)
-            hours.push_back({ { "startTime", hour.start_time }, { "endTime", hour.end_time } });
+            hours.push_back({{"startTime", hour.start_time}, {"endTime", hour.end_time}});
         out["classHours"] = std::move(hours);
         out["dayEndTime"] = computed.day_end_time;
     }
     return out;
 }
 
-}
+}  // namespace kelvora::engine::api

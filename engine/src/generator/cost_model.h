@@ -66,4 +66,4 @@ private:
     std::vector<std::vector<int>> m_unit_teachers;
 };
 
-}
+}  // namespace kelvora::engine::generator

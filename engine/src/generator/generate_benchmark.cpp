@@ -14,31 +14,30 @@
 namespace kelvora::engine::generator {
 namespace {
 
-InstanceShape shape_of(int size)
-{
+InstanceShape shape_of(int size) {
     InstanceShape shape;
     switch (size) {
-    case 0: // small
-        shape.sections = 10;
-        shape.teachers = 20;
-        shape.rooms = 2;
-        break;
-    case 1: // medium: about 1,200 hours
-        shape.sections = 40;
-        shape.teachers = 70;
-        shape.rooms = 4;
-        break;
-    case 2: // large: about 3,600 hours
-        shape.sections = 120;
-        shape.teachers = 200;
-        shape.rooms = 8;
-        break;
-    default: // every period filled: 30 branches × 40 hours, 62 teachers
-        shape.sections = 30;
-        shape.teachers = 62;
-        shape.rooms = 3;
-        shape.hours_per_section = 40;
-        break;
+        case 0:  // small
+            shape.sections = 10;
+            shape.teachers = 20;
+            shape.rooms = 2;
+            break;
+        case 1:  // medium: about 1,200 hours
+            shape.sections = 40;
+            shape.teachers = 70;
+            shape.rooms = 4;
+            break;
+        case 2:  // large: about 3,600 hours
+            shape.sections = 120;
+            shape.teachers = 200;
+            shape.rooms = 8;
+            break;
+        default:  // every period filled: 30 branches × 40 hours, 62 teachers
+            shape.sections = 30;
+            shape.teachers = 62;
+            shape.rooms = 3;
+            shape.hours_per_section = 40;
+            break;
     }
     shape.shared_pairs = shape.sections / 8;
     shape.split_rows = shape.sections / 8;
@@ -46,25 +45,22 @@ InstanceShape shape_of(int size)
 }
 
 // The process's peak resident memory in megabytes (Linux), 0 elsewhere.
-double peak_resident_mb()
-{
+double peak_resident_mb() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     }
     return 0;
 }
 
-void BM_generate(benchmark::State& state)
-{
+void BM_generate(benchmark::State& state) {
     auto const instance = build_instance(shape_of(static_cast<int>(state.range(0))));
     using clock = std::chrono::steady_clock;
     double to_complete = 0;
     double whole = 0;
-    std::array<double, 3> phase_seconds {};
-    std::array<std::int64_t, 3> phase_steps {};
+    std::array<double, 3> phase_seconds{};
+    std::array<std::int64_t, 3> phase_steps{};
     GenerateResult last;
     for (auto _ : state) {
         auto const start = clock::now();
@@ -85,7 +81,8 @@ void BM_generate(benchmark::State& state)
                 // The batch that crossed a phase boundary is booked to the
                 // phase it started in; batches are small against the phases.
                 if (phase <= Phase::Improve) {
-                    phase_seconds[static_cast<size_t>(phase)] += std::chrono::duration<double>(now - mark).count();
+                    phase_seconds[static_cast<size_t>(phase)] +=
+                        std::chrono::duration<double>(now - mark).count();
                     phase_steps[static_cast<size_t>(phase)] += progress.steps - steps_before;
                 }
                 if (phase <= Phase::Repair && progress.phase > Phase::Repair)
@@ -94,8 +91,7 @@ void BM_generate(benchmark::State& state)
                 steps_before = progress.steps;
                 phase = progress.phase;
             }
-            if (progress.done)
-                break;
+            if (progress.done) break;
         }
         last = run.result();
         whole += std::chrono::duration<double>(clock::now() - start).count();
@@ -115,7 +111,14 @@ void BM_generate(benchmark::State& state)
     state.counters["peak_rss_mb"] = peak_resident_mb();
     state.counters["improve_steps_per_s"] = phase_seconds[2] > 0 ? phase_steps[2] / phase_seconds[2] : 0;
 }
-BENCHMARK(BM_generate)->ArgName("instance")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_generate)
+    ->ArgName("instance")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
-}
-}
+}  // namespace
+}  // namespace kelvora::engine::generator

@@ -30,4 +30,4 @@ nlohmann::json to_json(Progress const& progress);
 // {grids: {key: rows}, unplaced, score, stats}.
 nlohmann::json to_json(GenerateResult const& result);
 
-}
+}  // namespace kelvora::engine::generator

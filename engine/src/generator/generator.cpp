@@ -5,57 +5,56 @@
 namespace kelvora::engine::generator {
 
 Generator::Generator(Model model, Directory directory, GenerateOptions options, Setup setup)
-    : m_model(std::move(model))
-    , m_directory(std::move(directory))
-    , m_options(std::move(options))
-    , m_setup(std::move(setup))
-    , m_search(std::make_unique<Search>(m_setup.problem, m_options))
-{
-}
+    : m_model(std::move(model)),
+      m_directory(std::move(directory)),
+      m_options(std::move(options)),
+      m_setup(std::move(setup)),
+      m_search(std::make_unique<Search>(m_setup.problem, m_options)) {}
 
-Result<std::unique_ptr<Generator>> Generator::start(Model model, Directory directory, GenerateOptions options)
-{
+Result<std::unique_ptr<Generator>> Generator::start(Model model, Directory directory,
+                                                    GenerateOptions options) {
     auto setup = build_setup(model, directory, options);
-    if (!setup)
-        return setup.error();
-    return std::unique_ptr<Generator>(new Generator(std::move(model), std::move(directory), std::move(options), std::move(setup).value()));
+    if (!setup) return setup.error();
+    return std::unique_ptr<Generator>(
+        new Generator(std::move(model), std::move(directory), std::move(options), std::move(setup).value()));
 }
 
-Grid Generator::grid_of(int section) const
-{
+Grid Generator::grid_of(int section) const {
     auto const& problem = m_setup.problem;
     auto const& state = m_search->state();
     Grid grid(problem.width);
     int const slots = problem.slot_count();
     for (int slot = 0; slot < slots; ++slot) {
-        Slot const at { problem.day_of(slot), problem.period_of(slot) };
-        auto const& kept = m_setup.kept[static_cast<size_t>(section) * static_cast<size_t>(slots) + static_cast<size_t>(slot)];
+        Slot const at{problem.day_of(slot), problem.period_of(slot)};
+        auto const& kept =
+            m_setup
+                .kept[static_cast<size_t>(section) * static_cast<size_t>(slots) + static_cast<size_t>(slot)];
         if (state.section_fixed(section, slot) && kept) {
             grid.set(at, *kept);
             continue;
         }
         int const unit = state.section_unit(section, slot);
-        if (unit < 0)
-            continue;
+        if (unit < 0) continue;
         // A placed slot, or a fixed shared lesson mirrored from another branch:
         // either way the branch's own lesson of the unit.
         auto const& spec = problem.units[static_cast<size_t>(unit)];
-        auto const position = std::find(spec.sections.begin(), spec.sections.end(), section) - spec.sections.begin();
+        auto const position =
+            std::find(spec.sections.begin(), spec.sections.end(), section) - spec.sections.begin();
         grid.set(at, m_setup.origins[static_cast<size_t>(unit)].lessons[static_cast<size_t>(position)]);
     }
     grid.resize(std::max(problem.periods, grid.filled_width()));
     return grid;
 }
 
-GenerateResult Generator::result()
-{
+GenerateResult Generator::result() {
     m_search->finish();
     GenerateResult result;
     auto const& problem = m_setup.problem;
     for (int section = 0; section < problem.section_count(); ++section) {
-        if (!problem.chosen[static_cast<size_t>(section)])
-            continue;
-        result.grids.push_back({ m_model.sections[static_cast<size_t>(m_setup.section_of[static_cast<size_t>(section)])].key, grid_of(section) });
+        if (!problem.chosen[static_cast<size_t>(section)]) continue;
+        result.grids.push_back(
+            {m_model.sections[static_cast<size_t>(m_setup.section_of[static_cast<size_t>(section)])].key,
+             grid_of(section)});
     }
     result.unplaced = explain();
     result.score = m_search->costs().score();
@@ -76,12 +75,11 @@ GenerateResult Generator::result()
     return result;
 }
 
-Result<GenerateResult> generate(Model const& model, Directory const& directory, GenerateOptions const& options)
-{
+Result<GenerateResult> generate(Model const& model, Directory const& directory,
+                                GenerateOptions const& options) {
     auto generator = Generator::start(model, directory, options);
-    if (!generator)
-        return generator.error();
+    if (!generator) return generator.error();
     return generator.value()->result();
 }
 
-}
+}  // namespace kelvora::engine::generator

@@ -22,10 +22,10 @@ struct UnplacedCause {
     std::string code;
     int slots = 0;
     std::vector<int> days;
-    std::vector<std::string> teacher_ids; // the teacher causes
-    std::vector<std::string> room_ids; // room-busy
-    std::vector<std::string> section_keys; // teacher-busy: where they teach
-    std::optional<int> limit; // the daily maxima
+    std::vector<std::string> teacher_ids;   // the teacher causes
+    std::vector<std::string> room_ids;      // room-busy
+    std::vector<std::string> section_keys;  // teacher-busy: where they teach
+    std::optional<int> limit;               // the daily maxima
 };
 
 // Hours of one lesson in one branch that found no slot.
@@ -35,17 +35,17 @@ struct UnplacedEntry {
     std::string subject;
     std::optional<std::string> teacher_id;
     int hours = 0;
-    std::vector<std::string> shared_sections; // every branch of a shared lesson; empty otherwise
+    std::vector<std::string> shared_sections;  // every branch of a shared lesson; empty otherwise
     // "teacher-missing", "teacher-inactive", "shared-mismatch",
     // "shared-blocked", "shared-cell-taken", "no-free-slot" or "slot-causes".
     std::string kind;
-    std::string reason; // Turkish, ready to show
-    std::vector<UnplacedCause> causes; // for "slot-causes" only
+    std::string reason;                 // Turkish, ready to show
+    std::vector<UnplacedCause> causes;  // for "slot-causes" only
 };
 
 struct GenerateStats {
     std::uint32_t seed = 1;
-    int sections = 0; // chosen branches
+    int sections = 0;  // chosen branches
     int total_hours = 0;
     int placed_hours = 0;
     int unplaced_hours = 0;
@@ -64,7 +64,7 @@ struct GeneratedGrid {
 };
 
 struct GenerateResult {
-    std::vector<GeneratedGrid> grids; // the chosen branches, in model order
+    std::vector<GeneratedGrid> grids;  // the chosen branches, in model order
     std::vector<UnplacedEntry> unplaced;
     ScoreBreakdown score;
     GenerateStats stats;
@@ -74,7 +74,8 @@ struct GenerateResult {
 // the caller applies the result's grids.
 class Generator {
 public:
-    static Result<std::unique_ptr<Generator>> start(Model model, Directory directory, GenerateOptions options);
+    static Result<std::unique_ptr<Generator>> start(Model model, Directory directory,
+                                                    GenerateOptions options);
 
     Progress run(std::int64_t steps) { return m_search->run(steps); }
     void stop() { m_search->stop(); }
@@ -98,6 +99,7 @@ private:
 };
 
 // Runs a whole generation.
-Result<GenerateResult> generate(Model const& model, Directory const& directory, GenerateOptions const& options);
+Result<GenerateResult> generate(Model const& model, Directory const& directory,
+                                GenerateOptions const& options);
 
-}
+}  // namespace kelvora::engine::generator

@@ -8,17 +8,14 @@
 
 namespace kelvora::engine::generator {
 
-template<typename T>
-bool contains(std::vector<T> const& list, T const& value)
-{
+template <typename T>
+bool contains(std::vector<T> const& list, T const& value) {
     return std::find(list.begin(), list.end(), value) != list.end();
 }
 
-template<typename T>
-void add_once(std::vector<T>& list, T const& value)
-{
-    if (!contains(list, value))
-        list.push_back(value);
+template <typename T>
+void add_once(std::vector<T>& list, T const& value) {
+    if (!contains(list, value)) list.push_back(value);
 }
 
-}
+}  // namespace kelvora::engine::generator

@@ -13,10 +13,10 @@ struct InstanceShape {
     int rooms = 2;
     int periods = 8;
     int work_days = 5;
-    int hours_per_section = 30; // at most periods × work days
-    int shared_pairs = 2; // pairs of branches with one shared lesson
-    int split_rows = 2; // split lessons with two groups
-    int unavailable_per_teacher = 3; // slots
+    int hours_per_section = 30;       // at most periods × work days
+    int shared_pairs = 2;             // pairs of branches with one shared lesson
+    int split_rows = 2;               // split lessons with two groups
+    int unavailable_per_teacher = 3;  // slots
     std::uint32_t seed = 1;
 };
 
@@ -31,4 +31,4 @@ struct Instance {
 // by tests and benchmarks.
 Instance build_instance(InstanceShape const& shape);
 
-}
+}  // namespace kelvora::engine::generator

@@ -8,13 +8,9 @@ namespace kelvora::engine::generator {
 // 32-bit integer arithmetic and one exact division by 2^32.
 class Mulberry32 {
 public:
-    explicit Mulberry32(std::uint32_t seed)
-        : m_state(seed)
-    {
-    }
+    explicit Mulberry32(std::uint32_t seed) : m_state(seed) {}
 
-    std::uint32_t next_u32()
-    {
+    std::uint32_t next_u32() {
         m_state += 0x6D2B79F5u;
         std::uint32_t t = m_state;
         t = (t ^ (t >> 15)) * (t | 1u);
@@ -38,4 +34,4 @@ private:
     std::uint32_t m_state;
 };
 
-}
+}  // namespace kelvora::engine::generator

@@ -4,18 +4,20 @@
 
 namespace kelvora::engine::generator {
 
-SearchLimits resolve_limits(GenerateOptions const& options, int total_hours)
-{
+SearchLimits resolve_limits(GenerateOptions const& options, int total_hours) {
     std::int64_t const hours = std::max(total_hours, 0);
     SearchLimits limits;
     limits.max_repair_steps = std::max<std::int64_t>(0, options.max_repair_steps.value_or(200000));
-    limits.repair_stagnation = std::max<std::int64_t>(0, options.repair_stagnation.value_or(std::max<std::int64_t>(4000, 40 * hours)));
-    limits.max_improve_steps = std::max<std::int64_t>(0,
-        options.max_improve_steps.value_or(std::min<std::int64_t>(1000000, std::max<std::int64_t>(60000, 600 * hours))));
-    limits.improve_stagnation = std::max<std::int64_t>(0,
-        options.improve_stagnation.value_or(std::max<std::int64_t>(20000, limits.max_improve_steps * 15 / 100)));
+    limits.repair_stagnation = std::max<std::int64_t>(
+        0, options.repair_stagnation.value_or(std::max<std::int64_t>(4000, 40 * hours)));
+    limits.max_improve_steps =
+        std::max<std::int64_t>(0, options.max_improve_steps.value_or(std::min<std::int64_t>(
+                                      1000000, std::max<std::int64_t>(60000, 600 * hours))));
+    limits.improve_stagnation =
+        std::max<std::int64_t>(0, options.improve_stagnation.value_or(
+                                      std::max<std::int64_t>(20000, limits.max_improve_steps * 15 / 100)));
     limits.temperature = std::max(0.0, options.temperature);
     return limits;
 }
 
-}
+}  // namespace kelvora::engine::generator

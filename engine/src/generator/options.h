@@ -16,14 +16,14 @@ enum class Mode {
 
 // What the score counts, each multiplied by its weight.
 struct CostWeights {
-    double section_gap = 100;   // an empty period between a branch's first and last lesson of a day
-    double late_start = 40;     // an empty period before a branch's first lesson of a day
-    double daily_balance = 6;   // squared distance of a branch's lessons per work day from its mean
-    double block_split = 30;    // an extra run of a block lesson on one day
-    double scatter = 20;        // spreading of a lesson over more days than it needs
-    double adjacent_days = 4;   // a day with the lesson that follows a day with the lesson
-    double teacher_gap = 6;     // an empty period between a teacher's first and last lesson of a day
-    double consecutive = 15;    // a period of a teacher's run beyond the consecutive limit
+    double section_gap = 100;  // an empty period between a branch's first and last lesson of a day
+    double late_start = 40;    // an empty period before a branch's first lesson of a day
+    double daily_balance = 6;  // squared distance of a branch's lessons per work day from its mean
+    double block_split = 30;   // an extra run of a block lesson on one day
+    double scatter = 20;       // spreading of a lesson over more days than it needs
+    double adjacent_days = 4;  // a day with the lesson that follows a day with the lesson
+    double teacher_gap = 6;    // an empty period between a teacher's first and last lesson of a day
+    double consecutive = 15;   // a period of a teacher's run beyond the consecutive limit
 };
 
 // Limits left unset take their defaults from the number of hours to place,
@@ -31,7 +31,7 @@ struct CostWeights {
 struct GenerateOptions {
     std::uint32_t seed = 1;
     Mode mode = Mode::Rebuild;
-    std::optional<std::vector<std::string>> section_keys; // none: every branch
+    std::optional<std::vector<std::string>> section_keys;  // none: every branch
     CostWeights weights;
     std::optional<std::int64_t> max_repair_steps;
     std::optional<std::int64_t> repair_stagnation;
@@ -51,4 +51,4 @@ struct SearchLimits {
 
 SearchLimits resolve_limits(GenerateOptions const& options, int total_hours);
 
-}
+}  // namespace kelvora::engine::generator

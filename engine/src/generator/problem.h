@@ -29,15 +29,15 @@ struct Resource {
     ResourceKind kind = ResourceKind::Teacher;
     std::string id;
     int daily_cap = no_daily_cap;
-    int consecutive_limit = 0; // 0: none
-    std::vector<int> unavailable; // slot indices
+    int consecutive_limit = 0;     // 0: none
+    std::vector<int> unavailable;  // slot indices
 };
 
 // What is placed at one slot in one go: a lesson of one branch, or a shared
 // lesson across all its branches.
 struct Unit {
-    std::vector<int> sections; // the first one decides block runs
-    std::vector<int> resources; // teachers and rooms, each once
+    std::vector<int> sections;   // the first one decides block runs
+    std::vector<int> resources;  // teachers and rooms, each once
     int max_per_day = 1;
     bool block = true;
     int hours = 0;
@@ -48,17 +48,17 @@ struct Unit {
 struct FixedLesson {
     int section = 0;
     int slot = 0;
-    int unit = -1; // the unit it counts for, or -1
-    std::vector<int> resources; // busy here when it counts for no unit
+    int unit = -1;               // the unit it counts for, or -1
+    std::vector<int> resources;  // busy here when it counts for no unit
 };
 
 // The search's whole input in flat form: sections, resources and units by
 // index, slots as day × width + period.
 struct Problem {
-    int periods = 0; // P
-    int width = 0;   // W: P or the widest grid row if wider
-    std::array<bool, week_days> work_days {};
-    std::vector<bool> chosen; // per section: generated in this run
+    int periods = 0;  // P
+    int width = 0;    // W: P or the widest grid row if wider
+    std::array<bool, week_days> work_days{};
+    std::vector<bool> chosen;  // per section: generated in this run
     std::vector<Resource> resources;
     std::vector<Unit> units;
     // Per section × slot: the slot is fixed (a kept lesson, or locked and empty).
@@ -69,7 +69,9 @@ struct Problem {
     int slot_count() const { return week_days * width; }
     int day_of(int slot) const { return slot / width; }
     int period_of(int slot) const { return slot % width; }
-    bool is_valid(int slot) const { return work_days[static_cast<size_t>(day_of(slot))] && period_of(slot) < periods; }
+    bool is_valid(int slot) const {
+        return work_days[static_cast<size_t>(day_of(slot))] && period_of(slot) < periods;
+    }
 };
 
-}
+}  // namespace kelvora::engine::generator

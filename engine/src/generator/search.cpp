@@ -13,31 +13,26 @@ constexpr int own_conflict_weight = 50;
 constexpr int conflict_scale = 8;
 constexpr std::uint16_t visit_ceiling = 65535;
 
-}
+}  // namespace
 
-char const* phase_name(Phase phase)
-{
+char const* phase_name(Phase phase) {
     switch (phase) {
-    case Phase::Construct:
-        return "construct";
-    case Phase::Repair:
-        return "repair";
-    case Phase::Improve:
-        return "improve";
-    case Phase::Finish:
-        return "finish";
-    case Phase::Done:
-        return "done";
+        case Phase::Construct:
+            return "construct";
+        case Phase::Repair:
+            return "repair";
+        case Phase::Improve:
+            return "improve";
+        case Phase::Finish:
+            return "finish";
+        case Phase::Done:
+            return "done";
     }
     return "done";
 }
 
 Search::Search(Problem const& problem, GenerateOptions const& options)
-    : m_problem(&problem)
-    , m_state(problem)
-    , m_costs(m_state, options.weights)
-    , m_random(options.seed)
-{
+    : m_problem(&problem), m_state(problem), m_costs(m_state, options.weights), m_random(options.seed) {
     auto const units = problem.units.size();
     m_need.resize(units);
     for (size_t u = 0; u < units; ++u) {
@@ -50,34 +45,33 @@ Search::Search(Problem const& problem, GenerateOptions const& options)
     m_changed.assign(units, 1);
     m_visits.assign(units * static_cast<size_t>(m_state.slot_count()), 0);
     for (size_t u = 0; u < units; ++u) {
-        if (m_attempt[u] > 0)
-            m_candidates.push_back(static_cast<int>(u));
+        if (m_attempt[u] > 0) m_candidates.push_back(static_cast<int>(u));
     }
 }
 
-void Search::compute_attempts()
-{
+void Search::compute_attempts() {
     auto const& problem = *m_problem;
     m_attempt.assign(problem.units.size(), 0);
     for (size_t u = 0; u < problem.units.size(); ++u) {
         auto const& unit = problem.units[u];
-        if (unit.blocked != UnitBlock::None || m_need[u] == 0)
-            continue;
+        if (unit.blocked != UnitBlock::None || m_need[u] == 0) continue;
         int reachable = 0;
         for (int day = 0; day < week_days; ++day) {
-            if (!problem.work_days[static_cast<size_t>(day)])
-                continue;
+            if (!problem.work_days[static_cast<size_t>(day)]) continue;
             int free_periods = 0;
             for (int period = 0; period < problem.periods; ++period) {
                 int const slot = day * problem.width + period;
                 bool free = true;
                 for (int section : unit.sections)
-                    free = free && !m_state.section_fixed(section, slot) && !m_state.section_filled(section, slot);
+                    free = free && !m_state.section_fixed(section, slot) &&
+                           !m_state.section_filled(section, slot);
                 for (int resource : unit.resources)
-                    free = free && !m_state.resource_unavailable(resource, slot) && !m_state.resource_busy(resource, slot);
+                    free = free && !m_state.resource_unavailable(resource, slot) &&
+                           !m_state.resource_busy(resource, slot);
                 free_periods += free ? 1 : 0;
             }
-            int value = std::min(free_periods, unit.max_per_day - m_state.unit_fixed_day_count(static_cast<int>(u), day));
+            int value = std::min(free_periods,
+                                 unit.max_per_day - m_state.unit_fixed_day_count(static_cast<int>(u), day));
             for (int resource : unit.resources) {
                 int const cap = problem.resources[static_cast<size_t>(resource)].daily_cap;
                 value = std::min(value, cap - m_state.resource_fixed_day_busy(resource, day));
@@ -88,68 +82,60 @@ void Search::compute_attempts()
     }
 }
 
-Progress Search::run(std::int64_t steps)
-{
+Progress Search::run(std::int64_t steps) {
     std::int64_t done = 0;
     while (m_phase != Phase::Done) {
         if (m_stopped) {
-            if (m_phase == Phase::Repair)
-                leave_repair();
+            if (m_phase == Phase::Repair) leave_repair();
             m_phase = Phase::Done;
             break;
         }
-        if (done >= steps)
-            break;
+        if (done >= steps) break;
         switch (m_phase) {
-        case Phase::Construct:
-            if (construct_step()) {
-                ++done;
-            } else if (!m_queue.empty() && m_limits.max_repair_steps > 0) {
-                enter_repair();
-            } else {
-                rebuild_queue();
-                enter_improve();
-            }
-            break;
-        case Phase::Repair:
-            if (repair_step()) {
-                ++done;
-            } else {
-                leave_repair();
-                enter_improve();
-            }
-            break;
-        case Phase::Improve:
-            if (improve_step())
-                ++done;
-            else
-                m_phase = Phase::Finish;
-            break;
-        case Phase::Finish:
-            run_finish();
-            m_phase = Phase::Done;
-            break;
-        case Phase::Done:
-            break;
+            case Phase::Construct:
+                if (construct_step()) {
+                    ++done;
+                } else if (!m_queue.empty() && m_limits.max_repair_steps > 0) {
+                    enter_repair();
+                } else {
+                    rebuild_queue();
+                    enter_improve();
+                }
+                break;
+            case Phase::Repair:
+                if (repair_step()) {
+                    ++done;
+                } else {
+                    leave_repair();
+                    enter_improve();
+                }
+                break;
+            case Phase::Improve:
+                if (improve_step())
+                    ++done;
+                else
+                    m_phase = Phase::Finish;
+                break;
+            case Phase::Finish:
+                run_finish();
+                m_phase = Phase::Done;
+                break;
+            case Phase::Done:
+                break;
         }
     }
     return progress();
 }
 
-void Search::stop()
-{
-    if (m_phase != Phase::Done)
-        m_stopped = true;
+void Search::stop() {
+    if (m_phase != Phase::Done) m_stopped = true;
 }
 
-void Search::finish()
-{
-    while (m_phase != Phase::Done)
-        run(1 << 20);
+void Search::finish() {
+    while (m_phase != Phase::Done) run(1 << 20);
 }
 
-Progress Search::progress() const
-{
+Progress Search::progress() const {
     Progress progress;
     progress.phase = m_phase;
     progress.steps = m_construct_steps + m_repair_steps + m_improve_steps;
@@ -160,8 +146,7 @@ Progress Search::progress() const
     return progress;
 }
 
-SearchStats Search::stats() const
-{
+SearchStats Search::stats() const {
     SearchStats stats;
     stats.total_hours = m_total_hours;
     stats.placed_hours = m_state.placed_hours();
@@ -173,30 +158,24 @@ SearchStats Search::stats() const
     return stats;
 }
 
-int Search::count_feasible(int unit) const
-{
+int Search::count_feasible(int unit) const {
     int count = 0;
-    for (int slot : m_state.valid_slots())
-        count += m_state.feasible(unit, slot) ? 1 : 0;
+    for (int slot : m_state.valid_slots()) count += m_state.feasible(unit, slot) ? 1 : 0;
     return count;
 }
 
-void Search::mark_changed(int unit)
-{
-    for (int neighbour : m_state.neighbours(unit))
-        m_changed[static_cast<size_t>(neighbour)] = 1;
+void Search::mark_changed(int unit) {
+    for (int neighbour : m_state.neighbours(unit)) m_changed[static_cast<size_t>(neighbour)] = 1;
 }
 
-int Search::choose_slot(int unit)
-{
-    std::array<double, week_days> before {};
-    std::array<bool, week_days> known {};
+int Search::choose_slot(int unit) {
+    std::array<double, week_days> before{};
+    std::array<bool, week_days> known{};
     int chosen = -1;
     double best = 0;
     int ties = 0;
     for (int slot : m_state.valid_slots()) {
-        if (!m_state.feasible(unit, slot))
-            continue;
+        if (!m_state.feasible(unit, slot)) continue;
         int const day = m_problem->day_of(slot);
         auto const d = static_cast<size_t>(day);
         if (!known[d]) {
@@ -212,22 +191,21 @@ int Search::choose_slot(int unit)
             ties = 1;
         } else if (increase <= best + tie_tolerance) {
             ++ties;
-            if (m_random.replaces(ties))
-                chosen = slot;
+            if (m_random.replaces(ties)) chosen = slot;
         }
     }
     return chosen;
 }
 
-bool Search::construct_step()
-{
-    auto missing = [this](int unit) { return m_attempt[static_cast<size_t>(unit)] - m_state.unit_placed(unit); };
+bool Search::construct_step() {
+    auto missing = [this](int unit) {
+        return m_attempt[static_cast<size_t>(unit)] - m_state.unit_placed(unit);
+    };
 
     size_t kept = 0;
     for (int unit : m_candidates) {
         auto const u = static_cast<size_t>(unit);
-        if (missing(unit) <= 0)
-            continue;
+        if (missing(unit) <= 0) continue;
         if (m_changed[u]) {
             m_feasible[u] = count_feasible(unit);
             m_changed[u] = 0;
@@ -239,8 +217,7 @@ bool Search::construct_step()
         m_candidates[kept++] = unit;
     }
     m_candidates.resize(kept);
-    if (m_candidates.empty())
-        return false;
+    if (m_candidates.empty()) return false;
 
     int picked = -1;
     int ties = 0;
@@ -257,8 +234,7 @@ bool Search::construct_step()
             ties = 1;
         } else if (value == best_value && missing(unit) == missing(picked)) {
             ++ties;
-            if (m_random.replaces(ties))
-                picked = unit;
+            if (m_random.replaces(ties)) picked = unit;
         }
     }
 
@@ -273,8 +249,7 @@ bool Search::construct_step()
     return true;
 }
 
-void Search::enter_repair()
-{
+void Search::enter_repair() {
     m_phase = Phase::Repair;
     m_repair_entered = true;
     m_hopeless = 0;
@@ -283,14 +258,12 @@ void Search::enter_repair()
     m_since_best = 0;
 }
 
-int Search::repair_conflict(int unit, int slot, bool& removes_own, std::vector<int>& conflicts) const
-{
+int Search::repair_conflict(int unit, int slot, bool& removes_own, std::vector<int>& conflicts) const {
     auto const& spec = m_problem->units[static_cast<size_t>(unit)];
     removes_own = false;
     conflicts.clear();
     for (int section : spec.sections) {
-        if (m_state.section_fixed(section, slot))
-            return -1;
+        if (m_state.section_fixed(section, slot)) return -1;
     }
     for (int resource : spec.resources) {
         if (m_state.resource_unavailable(resource, slot) || m_state.resource_fixed(resource, slot) > 0)
@@ -298,76 +271,64 @@ int Search::repair_conflict(int unit, int slot, bool& removes_own, std::vector<i
     }
     for (int section : spec.sections) {
         int const other = m_state.section_unit(section, slot);
-        if (other >= 0)
-            add_once(conflicts, other);
+        if (other >= 0) add_once(conflicts, other);
     }
     for (int resource : spec.resources) {
         int const other = m_state.resource_unit(resource, slot);
-        if (other >= 0)
-            add_once(conflicts, other);
+        if (other >= 0) add_once(conflicts, other);
     }
     int cost = 0;
-    for (int other : conflicts)
-        cost += other == unit ? own_conflict_weight : 1;
+    for (int other : conflicts) cost += other == unit ? own_conflict_weight : 1;
 
     int const day = m_problem->day_of(slot);
     bool const here = m_state.unit_at(unit, slot) == Placement::Placed;
     int const own = m_state.unit_day_count(unit, day) - (here ? 1 : 0);
     if (own >= spec.max_per_day) {
-        int const movable = m_state.unit_day_count(unit, day) - m_state.unit_fixed_day_count(unit, day) - (here ? 1 : 0);
-        if (movable <= 0)
-            return -1;
+        int const movable =
+            m_state.unit_day_count(unit, day) - m_state.unit_fixed_day_count(unit, day) - (here ? 1 : 0);
+        if (movable <= 0) return -1;
         cost += 1;
         removes_own = true;
     }
     for (int resource : spec.resources) {
         int const cap = m_problem->resources[static_cast<size_t>(resource)].daily_cap;
-        if (cap >= no_daily_cap)
-            continue;
+        if (cap >= no_daily_cap) continue;
         int const freed = (m_state.resource_unit(resource, slot) >= 0 ? 1 : 0) + (removes_own ? 1 : 0);
-        if (m_state.resource_day_busy(resource, day) - freed < cap)
-            continue;
-        if (m_state.resource_day_placed(resource, day) - freed <= 0)
-            return -1;
+        if (m_state.resource_day_busy(resource, day) - freed < cap) continue;
+        if (m_state.resource_day_placed(resource, day) - freed <= 0) return -1;
         cost += 1;
     }
     return cost;
 }
 
-void Search::remove_random_day_placement(int unit, int day, int except_slot)
-{
+void Search::remove_random_day_placement(int unit, int day, int except_slot) {
     std::vector<int> slots;
     int const base = day * m_problem->width;
     for (int period = 0; period < m_problem->width; ++period) {
         int const slot = base + period;
-        if (slot != except_slot && m_state.unit_at(unit, slot) == Placement::Placed)
-            slots.push_back(slot);
+        if (slot != except_slot && m_state.unit_at(unit, slot) == Placement::Placed) slots.push_back(slot);
     }
-    if (slots.empty())
-        return;
+    if (slots.empty()) return;
     m_state.remove(unit, slots[static_cast<size_t>(m_random.below(static_cast<int>(slots.size())))]);
     m_queue.push_back(unit);
 }
 
-void Search::remove_random_holder(int resource, int day)
-{
+void Search::remove_random_holder(int resource, int day) {
     std::vector<int> slots;
     int const base = day * m_problem->width;
     for (int period = 0; period < m_problem->width; ++period) {
-        if (m_state.resource_unit(resource, base + period) >= 0)
-            slots.push_back(base + period);
+        if (m_state.resource_unit(resource, base + period) >= 0) slots.push_back(base + period);
     }
-    if (slots.empty())
-        return;
+    if (slots.empty()) return;
     int const slot = slots[static_cast<size_t>(m_random.below(static_cast<int>(slots.size())))];
     int const holder = m_state.resource_unit(resource, slot);
     m_state.remove(holder, slot);
     m_queue.push_back(holder);
 }
 
-bool Search::repair_step()
-{
-    if (m_queue.empty() || m_repair_steps >= m_limits.max_repair_steps || m_since_best >= m_limits.repair_stagnation)
+bool Search::repair_step() {
+    if (m_queue.empty() || m_repair_steps >= m_limits.max_repair_steps ||
+        m_since_best >= m_limits.repair_stagnation)
         return false;
     ++m_repair_steps;
 
@@ -395,8 +356,7 @@ bool Search::repair_step()
 
 // The slot whose conflicts cost least, visits counted against slots
 // tried often; ties drawn uniformly. -1 when no slot can take the unit.
-int Search::repair_slot(int unit)
-{
+int Search::repair_slot(int unit) {
     auto const slots = static_cast<size_t>(m_state.slot_count());
     std::vector<int> conflicts;
     int chosen = -1;
@@ -405,17 +365,16 @@ int Search::repair_slot(int unit)
     for (int slot : m_state.valid_slots()) {
         bool removes_own = false;
         int const conflict = repair_conflict(unit, slot, removes_own, conflicts);
-        if (conflict < 0)
-            continue;
-        int const score = conflict * conflict_scale + m_visits[static_cast<size_t>(unit) * slots + static_cast<size_t>(slot)];
+        if (conflict < 0) continue;
+        int const score = conflict * conflict_scale +
+                          m_visits[static_cast<size_t>(unit) * slots + static_cast<size_t>(slot)];
         if (chosen < 0 || score < best) {
             chosen = slot;
             best = score;
             ties = 1;
         } else if (score == best) {
             ++ties;
-            if (m_random.replaces(ties))
-                chosen = slot;
+            if (m_random.replaces(ties)) chosen = slot;
         }
     }
     return chosen;
@@ -424,8 +383,7 @@ int Search::repair_slot(int unit)
 // Places the unit at the slot after taking out what conflicts with it there
 // (those go back to the queue) and freeing its day where a daily limit is
 // reached; if it still does not fit, the unit goes back to the queue.
-void Search::force_into(int unit, int chosen)
-{
+void Search::force_into(int unit, int chosen) {
     auto const slots = static_cast<size_t>(m_state.slot_count());
     std::vector<int> conflicts;
     bool removes_own = false;
@@ -436,58 +394,49 @@ void Search::force_into(int unit, int chosen)
     }
     auto const& spec = m_problem->units[static_cast<size_t>(unit)];
     int const day = m_problem->day_of(chosen);
-    if (m_state.unit_day_count(unit, day) >= spec.max_per_day)
-        remove_random_day_placement(unit, day, chosen);
+    if (m_state.unit_day_count(unit, day) >= spec.max_per_day) remove_random_day_placement(unit, day, chosen);
     for (int resource : spec.resources) {
-        if (m_state.resource_day_busy(resource, day) >= m_problem->resources[static_cast<size_t>(resource)].daily_cap)
+        if (m_state.resource_day_busy(resource, day) >=
+            m_problem->resources[static_cast<size_t>(resource)].daily_cap)
             remove_random_holder(resource, day);
     }
     if (m_state.feasible(unit, chosen)) {
         m_state.place(unit, chosen);
         auto& visits = m_visits[static_cast<size_t>(unit) * slots + static_cast<size_t>(chosen)];
-        if (visits < visit_ceiling)
-            ++visits;
+        if (visits < visit_ceiling) ++visits;
     } else {
         m_queue.push_back(unit);
     }
 }
 
-void Search::leave_repair()
-{
-    if (static_cast<std::int64_t>(m_queue.size()) + m_hopeless > m_best_open)
-        m_state.restore(m_best_map);
+void Search::leave_repair() {
+    if (static_cast<std::int64_t>(m_queue.size()) + m_hopeless > m_best_open) m_state.restore(m_best_map);
     m_hopeless = 0;
     rebuild_queue();
 }
 
-void Search::rebuild_queue()
-{
+void Search::rebuild_queue() {
     m_queue.clear();
     for (size_t u = 0; u < m_attempt.size(); ++u) {
         int const missing = m_attempt[u] - m_state.unit_placed(static_cast<int>(u));
-        if (missing > 0)
-            m_queue.insert(m_queue.end(), static_cast<size_t>(missing), static_cast<int>(u));
+        if (missing > 0) m_queue.insert(m_queue.end(), static_cast<size_t>(missing), static_cast<int>(u));
     }
 }
 
-void Search::run_finish()
-{
-    if (!m_repair_entered)
-        rebuild_queue();
+void Search::run_finish() {
+    if (!m_repair_entered) rebuild_queue();
     while (!m_queue.empty()) {
         bool placed_any = false;
         for (size_t i = m_queue.size(); i-- > 0;) {
             int const unit = m_queue[i];
             int const slot = choose_slot(unit);
-            if (slot < 0)
-                continue;
+            if (slot < 0) continue;
             m_state.place(unit, slot);
             m_queue.erase(m_queue.begin() + static_cast<std::ptrdiff_t>(i));
             placed_any = true;
         }
-        if (!placed_any)
-            break;
+        if (!placed_any) break;
     }
 }
 
-}
+}  // namespace kelvora::engine::generator

@@ -91,10 +91,10 @@ private:
     struct Swap {
         int a = 0;
         int b = 0;
-        std::vector<int> group; // branches
-        std::vector<int> from_a; // units moving from a to b
-        std::vector<int> from_b; // units moving from b to a
-        std::vector<int> teachers; // of the moving units
+        std::vector<int> group;     // branches
+        std::vector<int> from_a;    // units moving from a to b
+        std::vector<int> from_b;    // units moving from b to a
+        std::vector<int> teachers;  // of the moving units
     };
     // Empty when a slot is fixed for a branch, a resource cannot be at the
     // other slot, or the swap drags too many branches along.
@@ -123,13 +123,13 @@ private:
 
     std::vector<int> m_need;
     std::vector<int> m_attempt;
-    std::vector<int> m_queue; // unit ids, once per missing hour
+    std::vector<int> m_queue;  // unit ids, once per missing hour
 
     std::vector<int> m_candidates;
     std::vector<int> m_feasible;
     std::vector<std::uint8_t> m_changed;
 
-    std::vector<std::uint16_t> m_visits; // unit × slot
+    std::vector<std::uint16_t> m_visits;  // unit × slot
     std::vector<std::uint8_t> m_best_map;
     std::int64_t m_best_open = 0;
     std::int64_t m_since_best = 0;
@@ -137,7 +137,7 @@ private:
     bool m_repair_entered = false;
 
     std::vector<int> m_improve_sections;
-    std::vector<std::vector<int>> m_free_slots; // per section
+    std::vector<std::vector<int>> m_free_slots;  // per section
     double m_score = 0;
     std::int64_t m_annealing_steps = 0;
     std::int64_t m_since_improvement = 0;
@@ -147,4 +147,4 @@ private:
     std::int64_t m_improve_steps = 0;
 };
 
-}
+}  // namespace kelvora::engine::generator

@@ -14,27 +14,22 @@ constexpr size_t largest_swap_group = 8;
 
 }
 
-void Search::enter_improve()
-{
+void Search::enter_improve() {
     m_improve_sections.clear();
     m_free_slots.assign(static_cast<size_t>(m_problem->section_count()), {});
     std::vector<bool> has_unit(static_cast<size_t>(m_problem->section_count()), false);
     for (auto const& unit : m_problem->units) {
-        if (unit.blocked != UnitBlock::None || unit.hours <= 0)
-            continue;
-        for (int section : unit.sections)
-            has_unit[static_cast<size_t>(section)] = true;
+        if (unit.blocked != UnitBlock::None || unit.hours <= 0) continue;
+        for (int section : unit.sections) has_unit[static_cast<size_t>(section)] = true;
     }
     for (int section = 0; section < m_problem->section_count(); ++section) {
         if (!m_problem->chosen[static_cast<size_t>(section)] || !has_unit[static_cast<size_t>(section)])
             continue;
         auto& free = m_free_slots[static_cast<size_t>(section)];
         for (int slot : m_state.valid_slots()) {
-            if (!m_state.section_fixed(section, slot))
-                free.push_back(slot);
+            if (!m_state.section_fixed(section, slot)) free.push_back(slot);
         }
-        if (free.size() > 1)
-            m_improve_sections.push_back(section);
+        if (free.size() > 1) m_improve_sections.push_back(section);
     }
     if (m_improve_sections.empty() || m_limits.max_improve_steps == 0) {
         m_phase = Phase::Finish;
@@ -46,39 +41,34 @@ void Search::enter_improve()
     m_since_improvement = 0;
 }
 
-bool Search::improve_step()
-{
+bool Search::improve_step() {
     std::int64_t const step = m_improve_steps;
-    if (step >= m_limits.max_improve_steps)
-        return false;
+    if (step >= m_limits.max_improve_steps) return false;
     bool const annealing = m_limits.temperature > 0 && step < m_annealing_steps;
-    if (!annealing && m_since_improvement >= m_limits.improve_stagnation)
-        return false;
-    if (m_score <= tie_tolerance)
-        return false;
+    if (!annealing && m_since_improvement >= m_limits.improve_stagnation) return false;
+    if (m_score <= tie_tolerance) return false;
     ++m_improve_steps;
     ++m_since_improvement;
 
-    int const section = m_improve_sections[static_cast<size_t>(m_random.below(static_cast<int>(m_improve_sections.size())))];
+    int const section =
+        m_improve_sections[static_cast<size_t>(m_random.below(static_cast<int>(m_improve_sections.size())))];
     auto const& free = m_free_slots[static_cast<size_t>(section)];
     int const a = free[static_cast<size_t>(m_random.below(static_cast<int>(free.size())))];
     int const b = free[static_cast<size_t>(m_random.below(static_cast<int>(free.size())))];
-    if (a == b || m_state.section_unit(section, a) == m_state.section_unit(section, b))
-        return true;
+    if (a == b || m_state.section_unit(section, a) == m_state.section_unit(section, b)) return true;
     auto const swap = swap_for(section, a, b);
-    if (!swap)
-        return true;
+    if (!swap) return true;
 
     double const before = swap_cost(*swap);
-    if (!apply_swap(*swap))
-        return true;
+    if (!apply_swap(*swap)) return true;
     double const change = swap_cost(*swap) - before;
     if (change > tie_tolerance) {
         bool accepted = false;
         if (annealing) {
-            double const temperature = m_limits.temperature * (1.0 - static_cast<double>(step) / static_cast<double>(m_annealing_steps));
-            if (temperature > 0)
-                accepted = m_random.next() < stable_exp(-change / temperature);
+            double const temperature =
+                m_limits.temperature *
+                (1.0 - static_cast<double>(step) / static_cast<double>(m_annealing_steps));
+            if (temperature > 0) accepted = m_random.next() < stable_exp(-change / temperature);
         }
         if (!accepted) {
             undo_swap(*swap, swap->from_a.size(), swap->from_b.size());
@@ -86,84 +76,69 @@ bool Search::improve_step()
         }
     }
     m_score += change;
-    if (change < -tie_tolerance)
-        m_since_improvement = 0;
+    if (change < -tie_tolerance) m_since_improvement = 0;
     return true;
 }
 
-std::optional<Search::Swap> Search::swap_for(int section, int a, int b) const
-{
+std::optional<Search::Swap> Search::swap_for(int section, int a, int b) const {
     Swap swap;
     swap.a = a;
     swap.b = b;
-    swap.group = { section };
+    swap.group = {section};
     auto const& units = m_problem->units;
     for (size_t i = 0; i < swap.group.size(); ++i) {
         int const branch = swap.group[i];
-        if (m_state.section_fixed(branch, a) || m_state.section_fixed(branch, b))
-            return std::nullopt;
+        if (m_state.section_fixed(branch, a) || m_state.section_fixed(branch, b)) return std::nullopt;
         for (int side = 0; side < 2; ++side) {
             int const slot = side == 0 ? a : b;
             int const other = side == 0 ? b : a;
             int const unit = m_state.section_unit(branch, slot);
             auto& moving = side == 0 ? swap.from_a : swap.from_b;
-            if (unit < 0 || contains(moving, unit))
-                continue;
+            if (unit < 0 || contains(moving, unit)) continue;
             moving.push_back(unit);
-            for (int s : units[static_cast<size_t>(unit)].sections)
-                add_once(swap.group, s);
+            for (int s : units[static_cast<size_t>(unit)].sections) add_once(swap.group, s);
             for (int resource : units[static_cast<size_t>(unit)].resources) {
-                if (m_state.resource_unavailable(resource, other) || m_state.resource_fixed(resource, other) > 0)
+                if (m_state.resource_unavailable(resource, other) ||
+                    m_state.resource_fixed(resource, other) > 0)
                     return std::nullopt;
                 int const holder = m_state.resource_unit(resource, other);
                 if (holder >= 0 && holder != unit) {
-                    for (int s : units[static_cast<size_t>(holder)].sections)
-                        add_once(swap.group, s);
+                    for (int s : units[static_cast<size_t>(holder)].sections) add_once(swap.group, s);
                 }
             }
-            if (swap.group.size() > largest_swap_group)
-                return std::nullopt;
+            if (swap.group.size() > largest_swap_group) return std::nullopt;
         }
     }
-    for (auto const* moving : { &swap.from_a, &swap.from_b }) {
+    for (auto const* moving : {&swap.from_a, &swap.from_b}) {
         for (int unit : *moving) {
-            for (int teacher : m_costs.teachers_of(unit))
-                add_once(swap.teachers, teacher);
+            for (int teacher : m_costs.teachers_of(unit)) add_once(swap.teachers, teacher);
         }
     }
     return swap;
 }
 
-double Search::swap_cost(Swap const& swap) const
-{
+double Search::swap_cost(Swap const& swap) const {
     int const day_a = m_problem->day_of(swap.a);
     int const day_b = m_problem->day_of(swap.b);
     double cost = 0;
     for (int branch : swap.group) {
         cost += m_costs.section_day(branch, day_a);
-        if (day_b != day_a)
-            cost += m_costs.section_day(branch, day_b) + m_costs.section_balance(branch);
+        if (day_b != day_a) cost += m_costs.section_day(branch, day_b) + m_costs.section_balance(branch);
     }
-    for (int unit : swap.from_a)
-        cost += m_costs.unit_cost(unit);
+    for (int unit : swap.from_a) cost += m_costs.unit_cost(unit);
     for (int unit : swap.from_b) {
-        if (!contains(swap.from_a, unit))
-            cost += m_costs.unit_cost(unit);
+        if (!contains(swap.from_a, unit)) cost += m_costs.unit_cost(unit);
     }
     for (int teacher : swap.teachers) {
         cost += m_costs.teacher_day(teacher, day_a);
-        if (day_b != day_a)
-            cost += m_costs.teacher_day(teacher, day_b);
+        if (day_b != day_a) cost += m_costs.teacher_day(teacher, day_b);
     }
     return cost;
 }
 
-bool Search::apply_swap(Swap const& swap)
-{
-    for (int unit : swap.from_a)
-        m_state.remove(unit, swap.a);
-    for (int unit : swap.from_b)
-        m_state.remove(unit, swap.b);
+bool Search::apply_swap(Swap const& swap) {
+    for (int unit : swap.from_a) m_state.remove(unit, swap.a);
+    for (int unit : swap.from_b) m_state.remove(unit, swap.b);
     for (size_t i = 0; i < swap.from_a.size(); ++i) {
         if (!m_state.feasible(swap.from_a[i], swap.b)) {
             undo_swap(swap, i, 0);
@@ -183,16 +158,11 @@ bool Search::apply_swap(Swap const& swap)
 
 // Takes back the first moved_to_b units of from_a and the first moved_to_a
 // of from_b, then puts every unit back where it was.
-void Search::undo_swap(Swap const& swap, size_t moved_to_b, size_t moved_to_a)
-{
-    for (size_t i = 0; i < moved_to_b; ++i)
-        m_state.remove(swap.from_a[i], swap.b);
-    for (size_t i = 0; i < moved_to_a; ++i)
-        m_state.remove(swap.from_b[i], swap.a);
-    for (int unit : swap.from_a)
-        m_state.place(unit, swap.a);
-    for (int unit : swap.from_b)
-        m_state.place(unit, swap.b);
+void Search::undo_swap(Swap const& swap, size_t moved_to_b, size_t moved_to_a) {
+    for (size_t i = 0; i < moved_to_b; ++i) m_state.remove(swap.from_a[i], swap.b);
+    for (size_t i = 0; i < moved_to_a; ++i) m_state.remove(swap.from_b[i], swap.a);
+    for (int unit : swap.from_a) m_state.place(unit, swap.a);
+    for (int unit : swap.from_b) m_state.place(unit, swap.b);
 }
 
-}
+}  // namespace kelvora::engine::generator

@@ -14,8 +14,8 @@ namespace kelvora::engine::generator {
 
 // What a unit stands for in the model.
 struct UnitOrigin {
-    std::vector<int> rows; // per section of the unit: the (first) plan row
-    std::vector<Cell> lessons; // per section of the unit: the lesson written there
+    std::vector<int> rows;      // per section of the unit: the (first) plan row
+    std::vector<Cell> lessons;  // per section of the unit: the lesson written there
     std::optional<std::string> shared_id;
     // Every branch of the shared lesson the unit belongs to (also those of a
     // lesson whose definition differs between branches); empty otherwise.
@@ -25,8 +25,8 @@ struct UnitOrigin {
 // The model turned into the search's flat problem, with the way back.
 struct Setup {
     Problem problem;
-    std::vector<UnitOrigin> origins; // per unit
-    std::vector<int> section_of; // problem section → model section position
+    std::vector<UnitOrigin> origins;  // per unit
+    std::vector<int> section_of;      // problem section → model section position
     // Per section × slot: the lesson the slot kept (fixed slots only).
     std::vector<std::optional<Cell>> kept;
 };
@@ -40,4 +40,4 @@ Result<Setup> build_setup(Model const& model, Directory const& directory, Genera
 // in model order.
 std::vector<std::string> widen_section_choice(Model const& model, std::vector<std::string> const& keys);
 
-}
+}  // namespace kelvora::engine::generator

@@ -4,14 +4,10 @@
 
 namespace kelvora::engine::generator {
 
-double stable_exp(double x)
-{
-    if (std::isnan(x))
-        return x;
-    if (x < -745.0)
-        return 0.0;
-    if (x > 709.0)
-        return HUGE_VAL;
+double stable_exp(double x) {
+    if (std::isnan(x)) return x;
+    if (x < -745.0) return 0.0;
+    if (x > 709.0) return HUGE_VAL;
     // x = k ln 2 + r with |r| <= ln 2 / 2; ln 2 split in two so that k ln 2 is
     // subtracted without losing bits.
     double const ln2_high = 6.93147180369123816490e-01;
@@ -22,9 +18,8 @@ double stable_exp(double x)
     // Taylor series to r^14 / 14!, well below a unit in the last place for
     // |r| <= 0.35; Horner's order fixes the sequence of roundings.
     double sum = 1.0;
-    for (int n = 14; n >= 1; --n)
-        sum = 1.0 + sum * r / n;
+    for (int n = 14; n >= 1; --n) sum = 1.0 + sum * r / n;
     return std::ldexp(sum, static_cast<int>(k));
 }
 
-}
+}  // namespace kelvora::engine::generator

@@ -7,4 +7,4 @@ namespace kelvora::engine::generator {
 // exp() may differ between them). Accurate to a few units in the last place.
 double stable_exp(double x);
 
-}
+}  // namespace kelvora::engine::generator

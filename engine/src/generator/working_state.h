@@ -37,16 +37,28 @@ public:
     int section_unit(int section, int slot) const { return m_section_unit[index(section, slot)]; }
     int section_day_lessons(int section, int day) const { return m_section_day[day_index(section, day)]; }
 
-    bool resource_unavailable(int resource, int slot) const { return m_resource_unavailable[index(resource, slot)] != 0; }
+    bool resource_unavailable(int resource, int slot) const {
+        return m_resource_unavailable[index(resource, slot)] != 0;
+    }
     int resource_fixed(int resource, int slot) const { return m_resource_fixed[index(resource, slot)]; }
     // The placed (not fixed) unit holding the resource at the slot, or -1.
     int resource_unit(int resource, int slot) const { return m_resource_unit[index(resource, slot)]; }
-    bool resource_busy(int resource, int slot) const { return resource_fixed(resource, slot) > 0 || resource_unit(resource, slot) >= 0; }
-    int resource_day_busy(int resource, int day) const { return m_resource_day_busy[day_index(resource, day)]; }
-    int resource_day_placed(int resource, int day) const { return m_resource_day_placed[day_index(resource, day)]; }
-    int resource_fixed_day_busy(int resource, int day) const { return m_resource_fixed_day_busy[day_index(resource, day)]; }
+    bool resource_busy(int resource, int slot) const {
+        return resource_fixed(resource, slot) > 0 || resource_unit(resource, slot) >= 0;
+    }
+    int resource_day_busy(int resource, int day) const {
+        return m_resource_day_busy[day_index(resource, day)];
+    }
+    int resource_day_placed(int resource, int day) const {
+        return m_resource_day_placed[day_index(resource, day)];
+    }
+    int resource_fixed_day_busy(int resource, int day) const {
+        return m_resource_fixed_day_busy[day_index(resource, day)];
+    }
 
-    Placement unit_at(int unit, int slot) const { return static_cast<Placement>(m_unit_at[index(unit, slot)]); }
+    Placement unit_at(int unit, int slot) const {
+        return static_cast<Placement>(m_unit_at[index(unit, slot)]);
+    }
     int unit_day_count(int unit, int day) const { return m_unit_day[day_index(unit, day)]; }
     int unit_fixed_day_count(int unit, int day) const { return m_unit_fixed_day[day_index(unit, day)]; }
     int unit_placed(int unit) const { return m_unit_placed[static_cast<size_t>(unit)]; }
@@ -64,8 +76,12 @@ public:
     void restore(std::vector<std::uint8_t> const& map);
 
 private:
-    size_t index(int entity, int slot) const { return static_cast<size_t>(entity) * static_cast<size_t>(m_slots) + static_cast<size_t>(slot); }
-    static size_t day_index(int entity, int day) { return static_cast<size_t>(entity) * week_days + static_cast<size_t>(day); }
+    size_t index(int entity, int slot) const {
+        return static_cast<size_t>(entity) * static_cast<size_t>(m_slots) + static_cast<size_t>(slot);
+    }
+    static size_t day_index(int entity, int day) {
+        return static_cast<size_t>(entity) * week_days + static_cast<size_t>(day);
+    }
     void fix_unit_at(int unit, int slot);
     void mark_resource_fixed(int resource, int slot);
     void fill_section(int section, int slot, int unit);
@@ -77,7 +93,7 @@ private:
     std::vector<std::uint8_t> m_section_fixed;
     std::vector<std::uint8_t> m_section_filled;
     std::vector<std::int32_t> m_section_unit;
-    std::vector<std::int16_t> m_section_day; // lessons on work days below P
+    std::vector<std::int16_t> m_section_day;  // lessons on work days below P
 
     std::vector<std::uint8_t> m_resource_unavailable;
     std::vector<std::uint16_t> m_resource_fixed;
@@ -96,4 +112,4 @@ private:
     std::vector<std::vector<int>> m_neighbours;
 };
 
-}
+}  // namespace kelvora::engine::generator

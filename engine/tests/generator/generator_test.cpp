@@ -10,8 +10,7 @@ namespace {
 using testing::Fixture;
 using testing::row;
 
-InstanceShape small_shape(std::uint32_t seed)
-{
+InstanceShape small_shape(std::uint32_t seed) {
     InstanceShape shape;
     shape.sections = 8;
     shape.teachers = 16;
@@ -23,65 +22,58 @@ InstanceShape small_shape(std::uint32_t seed)
     return shape;
 }
 
-GenerateOptions quick(std::uint32_t seed)
-{
+GenerateOptions quick(std::uint32_t seed) {
     GenerateOptions options;
     options.seed = seed;
     options.max_improve_steps = 20000;
     return options;
 }
 
-nlohmann::json run_json(Instance const& instance, GenerateOptions const& options)
-{
+nlohmann::json run_json(Instance const& instance, GenerateOptions const& options) {
     auto result = generate(instance.model, instance.directory, options);
     EXPECT_TRUE(result.has_value());
     return to_json(result.value());
 }
 
-TEST(GeneratorTest, SameInputsGiveTheSameResult)
-{
+TEST(GeneratorTest, SameInputsGiveTheSameResult) {
     auto const instance = build_instance(small_shape(7));
     auto const first = run_json(instance, quick(3));
     EXPECT_EQ(first, run_json(instance, quick(3)));
     EXPECT_EQ(first["stats"]["seed"], 3);
     EXPECT_TRUE(first["stats"]["complete"].get<bool>());
     bool any_other = false;
-    for (std::uint32_t seed : { 4u, 5u, 6u })
+    for (std::uint32_t seed : {4u, 5u, 6u})
         any_other = any_other || run_json(instance, quick(seed))["grids"] != first["grids"];
     EXPECT_TRUE(any_other) << "other seeds should give other arrangements";
 }
 
-TEST(GeneratorTest, GeneratedInstancesKeepEveryHardRule)
-{
+TEST(GeneratorTest, GeneratedInstancesKeepEveryHardRule) {
     for (std::uint32_t seed = 1; seed <= 3; ++seed) {
         auto const instance = build_instance(small_shape(seed));
         auto const result = generate(instance.model, instance.directory, quick(seed));
         ASSERT_TRUE(result.has_value());
         Model placed = instance.model;
-        for (auto const& grid : result.value().grids)
-            placed.find_section(grid.section_key)->grid = grid.grid;
-        EXPECT_EQ(testing::hard_rule_errors(placed, instance.directory), std::vector<std::string> {}) << "seed " << seed;
+        for (auto const& grid : result.value().grids) placed.find_section(grid.section_key)->grid = grid.grid;
+        EXPECT_EQ(testing::hard_rule_errors(placed, instance.directory), std::vector<std::string>{})
+            << "seed " << seed;
         EXPECT_TRUE(result.value().stats.complete) << "seed " << seed;
         EXPECT_EQ(result.value().stats.total_hours, result.value().stats.placed_hours);
     }
 }
 
-TEST(GeneratorTest, FillKeepsLessonsAndRebuildKeepsOnlyLocks)
-{
+TEST(GeneratorTest, FillKeepsLessonsAndRebuildKeepsOnlyLocks) {
     auto instance = build_instance(small_shape(11));
     auto const first = generate(instance.model, instance.directory, quick(1));
     ASSERT_TRUE(first.has_value());
     Model model = instance.model;
-    for (auto const& grid : first.value().grids)
-        model.find_section(grid.section_key)->grid = grid.grid;
+    for (auto const& grid : first.value().grids) model.find_section(grid.section_key)->grid = grid.grid;
     // Branch 0: lock two filled slots and one emptied slot; empty Tuesday.
     auto& section = model.sections[0];
-    Slot const kept { 0, 0 };
-    Slot const locked_empty { 1, 0 };
+    Slot const kept{0, 0};
+    Slot const locked_empty{1, 0};
     Cell const kept_lesson = *section.grid.at(kept);
-    section.locks = { kept, locked_empty };
-    for (int period = 0; period < section.grid.width(); ++period)
-        section.grid.set({ 1, period }, std::nullopt);
+    section.locks = {kept, locked_empty};
+    for (int period = 0; period < section.grid.width(); ++period) section.grid.set({1, period}, std::nullopt);
     Model const before = model;
 
     GenerateOptions fill = quick(2);
@@ -92,8 +84,9 @@ TEST(GeneratorTest, FillKeepsLessonsAndRebuildKeepsOnlyLocks)
         auto const& old = before.find_section(grid.section_key)->grid;
         for (int day = 0; day < days_in_week; ++day) {
             for (int period = 0; period < old.width(); ++period) {
-                if (old.at({ day, period })) {
-                    EXPECT_EQ(grid.grid.at({ day, period }), old.at({ day, period })) << grid.section_key << " " << day << "/" << period;
+                if (old.at({day, period})) {
+                    EXPECT_EQ(grid.grid.at({day, period}), old.at({day, period}))
+                        << grid.section_key << " " << day << "/" << period;
                 }
             }
         }
@@ -101,65 +94,66 @@ TEST(GeneratorTest, FillKeepsLessonsAndRebuildKeepsOnlyLocks)
     EXPECT_FALSE(testing::grid_of(filled.value(), section.key).at(locked_empty).has_value());
 
     GenerateOptions rebuild = quick(2);
-    rebuild.section_keys = widen_section_choice(model, { section.key });
+    rebuild.section_keys = widen_section_choice(model, {section.key});
     auto const rebuilt = generate(model, instance.directory, rebuild);
     ASSERT_TRUE(rebuilt.has_value());
     EXPECT_EQ(rebuilt.value().grids.size(), rebuild.section_keys->size());
     EXPECT_EQ(testing::grid_of(rebuilt.value(), section.key).at(kept), kept_lesson);
     EXPECT_FALSE(testing::grid_of(rebuilt.value(), section.key).at(locked_empty).has_value());
     Model placed = model;
-    for (auto const& grid : rebuilt.value().grids)
-        placed.find_section(grid.section_key)->grid = grid.grid;
-    EXPECT_EQ(testing::hard_rule_errors(placed, instance.directory), std::vector<std::string> {});
+    for (auto const& grid : rebuilt.value().grids) placed.find_section(grid.section_key)->grid = grid.grid;
+    EXPECT_EQ(testing::hard_rule_errors(placed, instance.directory), std::vector<std::string>{});
     // Branches outside the choice are untouched and not part of the result.
     for (auto const& grid : rebuilt.value().grids)
-        EXPECT_NE(std::find(rebuild.section_keys->begin(), rebuild.section_keys->end(), grid.section_key), rebuild.section_keys->end());
+        EXPECT_NE(std::find(rebuild.section_keys->begin(), rebuild.section_keys->end(), grid.section_key),
+                  rebuild.section_keys->end());
 }
 
-TEST(GeneratorTest, TeacherConstraintsAndSharedLessons)
-{
-    Fixture fixture(6, { 0, 1, 2, 3, 4 });
+TEST(GeneratorTest, TeacherConstraintsAndSharedLessons) {
+    Fixture fixture(6, {0, 1, 2, 3, 4});
     fixture.teacher("t1", "Ayşe Kaya");
     fixture.teacher("t2", "Mehmet Demir");
     fixture.teacher("t3", "Zeynep Ak");
     for (int period = 0; period < 6; ++period)
-        fixture.model.teachers["t1"].unavailable.push_back({ 4, period });
+        fixture.model.teachers["t1"].unavailable.push_back({4, period});
     fixture.model.teachers["t2"].max_daily = 3;
     auto shared_a = row("p3", "Beden Eğitimi", "t3", 2);
     shared_a.shared_id = "s1";
     auto shared_b = shared_a;
-    fixture.section("c1-1", "9 / A").plan = { row("p1", "Matematik", "t1", 8), row("p2", "Fizik", "t2", 6, 2, false), shared_a };
-    fixture.section("c1-2", "9 / B").plan = { row("p1", "Türkçe", "t1", 8), row("p2", "Kimya", "t2", 6, 2, false), shared_b };
+    fixture.section("c1-1", "9 / A").plan = {row("p1", "Matematik", "t1", 8),
+                                             row("p2", "Fizik", "t2", 6, 2, false), shared_a};
+    fixture.section("c1-2", "9 / B").plan = {row("p1", "Türkçe", "t1", 8),
+                                             row("p2", "Kimya", "t2", 6, 2, false), shared_b};
     auto const result = fixture.generate();
     EXPECT_TRUE(result.stats.complete);
     EXPECT_TRUE(result.unplaced.empty());
     auto const& a = testing::grid_of(result, "c1-1");
     auto const& b = testing::grid_of(result, "c1-2");
     for (int period = 0; period < 6; ++period) {
-        for (auto const* grid : { &a, &b }) {
-            auto const& place = grid->at({ 4, period });
+        for (auto const* grid : {&a, &b}) {
+            auto const& place = grid->at({4, period});
             EXPECT_FALSE(place && place->teacher_id == "t1") << "Friday " << period;
         }
     }
     for (int day = 0; day < 5; ++day) {
         int t2 = 0;
         for (int period = 0; period < 6; ++period) {
-            for (auto const* grid : { &a, &b }) {
-                auto const& place = grid->at({ day, period });
+            for (auto const* grid : {&a, &b}) {
+                auto const& place = grid->at({day, period});
                 t2 += place && place->teacher_id == "t2" ? 1 : 0;
             }
-            bool const shared_here = a.at({ day, period }) && a.at({ day, period })->subject == "Beden Eğitimi";
-            bool const shared_there = b.at({ day, period }) && b.at({ day, period })->subject == "Beden Eğitimi";
+            bool const shared_here = a.at({day, period}) && a.at({day, period})->subject == "Beden Eğitimi";
+            bool const shared_there = b.at({day, period}) && b.at({day, period})->subject == "Beden Eğitimi";
             EXPECT_EQ(shared_here, shared_there) << day << "/" << period;
         }
         EXPECT_LE(t2, 3) << "day " << day;
     }
     EXPECT_EQ(testing::count_lessons(a, "Beden Eğitimi"), 2);
-    EXPECT_EQ(testing::hard_rule_errors(fixture.applied(result), fixture.directory()), std::vector<std::string> {});
+    EXPECT_EQ(testing::hard_rule_errors(fixture.applied(result), fixture.directory()),
+              std::vector<std::string>{});
 }
 
-TEST(GeneratorTest, StoppingKeepsWhatWasPlaced)
-{
+TEST(GeneratorTest, StoppingKeepsWhatWasPlaced) {
     auto const instance = build_instance(small_shape(5));
     {
         // Stopped during construction: the hours placed so far stay and the
@@ -176,16 +170,14 @@ TEST(GeneratorTest, StoppingKeepsWhatWasPlaced)
         EXPECT_EQ(result.stats.construct_steps, 40);
         EXPECT_FALSE(result.stats.complete);
         int hours = 0;
-        for (auto const& entry : result.unplaced)
-            hours += entry.hours;
+        for (auto const& entry : result.unplaced) hours += entry.hours;
         EXPECT_GE(hours, result.stats.total_hours - 40);
     }
     {
         auto generator = Generator::start(instance.model, instance.directory, quick(1));
         ASSERT_TRUE(generator.has_value());
         Progress progress;
-        while ((progress = generator.value()->run(500)).phase != Phase::Improve)
-            ASSERT_FALSE(progress.done);
+        while ((progress = generator.value()->run(500)).phase != Phase::Improve) ASSERT_FALSE(progress.done);
         generator.value()->stop();
         auto const result = generator.value()->result();
         EXPECT_TRUE(result.stats.cancelled);
@@ -197,8 +189,7 @@ TEST(GeneratorTest, StoppingKeepsWhatWasPlaced)
 
 // The improvement prices each swap on the days and entities it touches only;
 // the running score must stay the full recount at every point.
-TEST(GeneratorTest, LocalSwapCostsAddUpToTheFullScore)
-{
+TEST(GeneratorTest, LocalSwapCostsAddUpToTheFullScore) {
     auto shape = small_shape(13);
     shape.hours_per_section = 36;
     auto const instance = build_instance(shape);
@@ -208,19 +199,18 @@ TEST(GeneratorTest, LocalSwapCostsAddUpToTheFullScore)
     int checked = 0;
     while (!run.progress().done) {
         auto const progress = run.run(997);
-        if (progress.phase != Phase::Improve)
-            continue;
-        EXPECT_NEAR(run.search().tracked_score(), run.search().costs().score().total, 1e-6) << "after " << progress.steps << " steps";
+        if (progress.phase != Phase::Improve) continue;
+        EXPECT_NEAR(run.search().tracked_score(), run.search().costs().score().total, 1e-6)
+            << "after " << progress.steps << " steps";
         ++checked;
     }
     EXPECT_GT(checked, 10);
 }
 
-TEST(GeneratorTest, UnknownBranchIsAnError)
-{
-    Fixture fixture(2, { 0 });
+TEST(GeneratorTest, UnknownBranchIsAnError) {
+    Fixture fixture(2, {0});
     GenerateOptions options;
-    options.section_keys = std::vector<std::string> { "c9-9" };
+    options.section_keys = std::vector<std::string>{"c9-9"};
     auto const result = generate(fixture.model, fixture.directory(), options);
     ASSERT_FALSE(result.has_value());
     EXPECT_EQ(result.error().message, "Şube bulunamadı: c9-9");
@@ -228,8 +218,7 @@ TEST(GeneratorTest, UnknownBranchIsAnError)
 
 // Many seeds over random instances, some of them too tight to finish: every
 // result must still keep the hard rules, and the hours must add up.
-TEST(GeneratorPropertyTest, EveryResultPassesTheScheduleCheck)
-{
+TEST(GeneratorPropertyTest, EveryResultPassesTheScheduleCheck) {
     for (std::uint32_t seed = 1; seed <= 24; ++seed) {
         InstanceShape shape;
         shape.sections = 3 + static_cast<int>(seed % 6);
@@ -247,7 +236,7 @@ TEST(GeneratorPropertyTest, EveryResultPassesTheScheduleCheck)
         // on a whole day.
         if (seed % 4 == 0) {
             for (int period = 0; period < shape.periods; ++period)
-                instance.model.teachers["t1"].unavailable.push_back({ 0, period });
+                instance.model.teachers["t1"].unavailable.push_back({0, period});
         }
         GenerateOptions options;
         options.seed = seed * 7919u;
@@ -257,9 +246,9 @@ TEST(GeneratorPropertyTest, EveryResultPassesTheScheduleCheck)
         auto const result = generate(instance.model, instance.directory, options);
         ASSERT_TRUE(result.has_value());
         Model placed = instance.model;
-        for (auto const& grid : result.value().grids)
-            placed.find_section(grid.section_key)->grid = grid.grid;
-        EXPECT_EQ(testing::hard_rule_errors(placed, instance.directory), std::vector<std::string> {}) << "seed " << seed;
+        for (auto const& grid : result.value().grids) placed.find_section(grid.section_key)->grid = grid.grid;
+        EXPECT_EQ(testing::hard_rule_errors(placed, instance.directory), std::vector<std::string>{})
+            << "seed " << seed;
         auto const& stats = result.value().stats;
         EXPECT_EQ(stats.placed_hours + stats.unplaced_hours, stats.total_hours) << "seed " << seed;
         EXPECT_EQ(stats.complete, stats.unplaced_hours == 0);
@@ -268,5 +257,5 @@ TEST(GeneratorPropertyTest, EveryResultPassesTheScheduleCheck)
     }
 }
 
-}
-}
+}  // namespace
+}  // namespace kelvora::engine::generator

@@ -2,8 +2,7 @@
 
 namespace kelvora::host::gtk {
 
-Result<void> GtkPlatform::write_clipboard_text(const std::string& text)
-{
+Result<void> GtkPlatform::write_clipboard_text(const std::string& text) {
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     gtk_clipboard_set_text(clipboard, text.c_str(), static_cast<gint>(text.size()));
     // Leaves the text with the clipboard manager, if one runs, so that it
@@ -12,4 +11,4 @@ Result<void> GtkPlatform::write_clipboard_text(const std::string& text)
     return {};
 }
 
-}
+}  // namespace kelvora::host::gtk

@@ -16,11 +16,11 @@
 namespace kelvora::host::gtk {
 
 // Owns one GObject reference.
-template<typename T>
+template <typename T>
 struct GObjectDeleter {
     void operator()(T* object) const { g_object_unref(object); }
 };
-template<typename T>
+template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
 
 struct GErrorDeleter {
@@ -51,7 +51,8 @@ public:
     Result<void> print_page() override;
     void quit() override;
     std::optional<std::filesystem::path> downloads_folder() override { return m_downloads; }
-    Result<void> start_installer(const std::filesystem::path& path, const std::vector<std::string>& arguments) override;
+    Result<void> start_installer(const std::filesystem::path& path,
+                                 const std::vector<std::string>& arguments) override;
     void restart() override;
 
     // Used by the backend's signal handlers.
@@ -75,14 +76,14 @@ private:
     std::optional<std::filesystem::path> m_downloads;
     WebviewSettings m_webview;
     PageHandlers m_handlers;
-    GtkWidget* m_window {nullptr};
-    WebKitWebView* m_view {nullptr};
-    WebKitWebContext* m_context {nullptr};
-    bool m_page_loaded {false};
+    GtkWidget* m_window{nullptr};
+    WebKitWebView* m_view{nullptr};
+    WebKitWebContext* m_context{nullptr};
+    bool m_page_loaded{false};
     // Crashes of the web process within a minute of each other.
-    int m_quick_crashes {0};
-    std::chrono::steady_clock::time_point m_last_crash {};
-    int m_exit_status {0};
+    int m_quick_crashes{0};
+    std::chrono::steady_clock::time_point m_last_crash{};
+    int m_exit_status{0};
 };
 
-}
+}  // namespace kelvora::host::gtk

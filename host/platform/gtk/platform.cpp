@@ -7,74 +7,66 @@ namespace kelvora::host {
 namespace {
 
 // The user's Downloads folder, when it exists; nothing is created for it.
-std::optional<std::filesystem::path> find_downloads_folder()
-{
+std::optional<std::filesystem::path> find_downloads_folder() {
     std::error_code ignored;
     if (const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD)) {
-        if (std::filesystem::is_directory(special, ignored))
-            return std::filesystem::path(special);
+        if (std::filesystem::is_directory(special, ignored)) return std::filesystem::path(special);
     }
     std::filesystem::path fallback = std::filesystem::path(g_get_home_dir()) / "Downloads";
-    if (std::filesystem::is_directory(fallback, ignored))
-        return fallback;
+    if (std::filesystem::is_directory(fallback, ignored)) return fallback;
     return std::nullopt;
 }
 
-}
+}  // namespace
 
-Result<std::unique_ptr<Platform>> create_platform(int& argc, char**& argv)
-{
+Result<std::unique_ptr<Platform>> create_platform(int& argc, char**& argv) {
     std::vector<std::string> command_line(argv, argv + argc);
     if (!gtk_init_check(&argc, &argv))
-        return Error {"display", "ekran sunucusuna bağlanılamadı (DISPLAY ayarlı değil ya da ekrana ulaşılamıyor)"};
-    std::unique_ptr<Platform> platform
-        = std::make_unique<gtk::GtkPlatform>(std::move(command_line), find_downloads_folder());
+        return Error{"display",
+                     "ekran sunucusuna bağlanılamadı (DISPLAY ayarlı değil ya da ekrana ulaşılamıyor)"};
+    std::unique_ptr<Platform> platform =
+        std::make_unique<gtk::GtkPlatform>(std::move(command_line), find_downloads_folder());
     return platform;
 }
 
 namespace gtk {
 
-Error error_from(GError* error, std::string_view code)
-{
-    if (!error)
-        return Error {std::string(code), "bilinmeyen hata"};
-    return Error {std::string(code), error->message};
+Error error_from(GError* error, std::string_view code) {
+    if (!error) return Error{std::string(code), "bilinmeyen hata"};
+    return Error{std::string(code), error->message};
 }
 
-GtkPlatform::GtkPlatform(std::vector<std::string> command_line, std::optional<std::filesystem::path> downloads)
-    : m_command_line(std::move(command_line))
-    , m_downloads(std::move(downloads))
-{
-}
+GtkPlatform::GtkPlatform(std::vector<std::string> command_line,
+                         std::optional<std::filesystem::path> downloads)
+    : m_command_line(std::move(command_line)), m_downloads(std::move(downloads)) {}
 
 GtkPlatform::~GtkPlatform() = default;
 
-Result<void> GtkPlatform::start_installer(const std::filesystem::path& path, const std::vector<std::string>& arguments)
-{
-    std::vector<std::string> owned {path.string()};
+Result<void> GtkPlatform::start_installer(const std::filesystem::path& path,
+                                          const std::vector<std::string>& arguments) {
+    std::vector<std::string> owned{path.string()};
     owned.insert(owned.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
-    for (auto& argument : owned)
-        argv.push_back(argument.data());
+    for (auto& argument : owned) argv.push_back(argument.data());
     argv.push_back(nullptr);
     GError* raw_error = nullptr;
-    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, &raw_error)) {
+    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+                       &raw_error)) {
         GErrorPtr error(raw_error);
         return error_from(error.get(), "installer");
     }
     return {};
 }
 
-void GtkPlatform::restart()
-{
+void GtkPlatform::restart() {
     std::error_code ignored;
     auto executable = std::filesystem::read_symlink("/proc/self/exe", ignored);
-    std::vector<std::string> arguments(m_command_line.begin() + (m_command_line.empty() ? 0 : 1), m_command_line.end());
-    if (!executable.empty())
-        start_installer(executable, arguments).ignore_error_because_caller_reports_it();
+    std::vector<std::string> arguments(m_command_line.begin() + (m_command_line.empty() ? 0 : 1),
+                                       m_command_line.end());
+    if (!executable.empty()) start_installer(executable, arguments).ignore_error_because_caller_reports_it();
     post_to_main([this] { quit(); });
 }
 
-}
+}  // namespace gtk
 
-}
+}  // namespace kelvora::host

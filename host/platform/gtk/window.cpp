@@ -8,33 +8,28 @@ namespace kelvora::host::gtk {
 namespace {
 
 // Loads the icon at the system's icon size, 32 x 32 when it names none.
-void set_icon(GtkWindow* window, const std::string& bytes)
-{
-    if (bytes.empty())
-        return;
+void set_icon(GtkWindow* window, const std::string& bytes) {
+    if (bytes.empty()) return;
     int width = 32, height = 32;
-    if (!gtk_icon_size_lookup(GTK_ICON_SIZE_DND, &width, &height) || width <= 0)
-        width = height = 32;
+    if (!gtk_icon_size_lookup(GTK_ICON_SIZE_DND, &width, &height) || width <= 0) width = height = 32;
     GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
     gdk_pixbuf_loader_set_size(loader.get(), width, height);
-    bool loaded = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(),
-                                          nullptr);
+    bool loaded = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
+                                          bytes.size(), nullptr);
     loaded = gdk_pixbuf_loader_close(loader.get(), nullptr) && loaded;
     if (GdkPixbuf* pixbuf = loaded ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr)
         gtk_window_set_icon(window, pixbuf);
 }
 
-}
+}  // namespace
 
 Result<void> GtkPlatform::create_main_window(const WindowSettings& window, const WebviewSettings& webview,
-                                             PageHandlers handlers)
-{
+                                             PageHandlers handlers) {
     m_webview = webview;
     m_handlers = std::move(handlers);
 
     auto context = create_context();
-    if (!context)
-        return context.error();
+    if (!context) return context.error();
     m_context = context.value();
     create_view(m_context);
 
@@ -49,9 +44,10 @@ Result<void> GtkPlatform::create_main_window(const WindowSettings& window, const
     gtk_widget_set_size_request(GTK_WIDGET(m_view), window.min_width, window.min_height);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     g_signal_connect(m_window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
-        static_cast<GtkPlatform*>(data)->m_window = nullptr;
-        gtk_main_quit();
-    }), this);
+                         static_cast<GtkPlatform*>(data)->m_window = nullptr;
+                         gtk_main_quit();
+                     }),
+                     this);
 
     connect_view_signals();
     connect_drop_hand_over();
@@ -61,13 +57,13 @@ Result<void> GtkPlatform::create_main_window(const WindowSettings& window, const
     return {};
 }
 
-void GtkPlatform::fail_start(std::string reason)
-{
+void GtkPlatform::fail_start(std::string reason) {
     std::string line = "Kelvora masaüstü uygulaması başlatılamadı: " + reason + "\n";
     std::fputs(line.c_str(), stderr);
-    updater::MessageBoxRequest box {"Kelvora", "Web görünümü motoru başlatılamadı: " + reason
-                                                   + "\n\nLütfen WebKitGTK paketlerinin kurulu olduğundan emin olun.",
-                                    "Tamam", ""};
+    updater::MessageBoxRequest box{"Kelvora",
+                                   "Web görünümü motoru başlatılamadı: " + reason +
+                                       "\n\nLütfen WebKitGTK paketlerinin kurulu olduğundan emin olun.",
+                                   "Tamam", ""};
     m_exit_status = 101;
     if (m_window) {
         show_message_box(box);
@@ -75,11 +71,10 @@ void GtkPlatform::fail_start(std::string reason)
     }
 }
 
-void GtkPlatform::on_web_process_terminated(WebKitWebProcessTerminationReason reason)
-{
+void GtkPlatform::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
     std::string why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "bellek sınırı aşıldı"
-        : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API                  ? "işlem sonlandırıldı"
-                                                                          : "web işlemi çöktü";
+                      : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "işlem sonlandırıldı"
+                                                                         : "web işlemi çöktü";
     if (!m_page_loaded) {
         fail_start(why);
         return;
@@ -88,16 +83,16 @@ void GtkPlatform::on_web_process_terminated(WebKitWebProcessTerminationReason re
     // the session from local storage. A page that keeps crashing its process
     // is not reloaded for ever.
     auto now = std::chrono::steady_clock::now();
-    if (now - m_last_crash > std::chrono::minutes(1))
-        m_quick_crashes = 0;
+    if (now - m_last_crash > std::chrono::minutes(1)) m_quick_crashes = 0;
     m_last_crash = now;
     if (++m_quick_crashes > 3) {
-        std::fputs(("Kelvora: web işlemi tekrar tekrar kapandı, sayfa yeniden yüklenmiyor (" + why + ")\n").c_str(),
-                   stderr);
+        std::fputs(
+            ("Kelvora: web işlemi tekrar tekrar kapandı, sayfa yeniden yüklenmiyor (" + why + ")\n").c_str(),
+            stderr);
         return;
     }
     std::fputs(("Kelvora: web işlemi yeniden başlatılıyor (" + why + ")\n").c_str(), stderr);
     webkit_web_view_load_uri(m_view, m_webview.start_url.c_str());
 }
 
-}
+}  // namespace kelvora::host::gtk

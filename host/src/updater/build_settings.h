@@ -22,4 +22,4 @@ inline constexpr std::string_view manifest_path = "/downloads/masaustu/latest.js
 
 std::string endpoint_for(std::string_view origin);
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

@@ -5,9 +5,8 @@
 
 namespace kelvora::updater {
 
-void run_check_loop(const std::function<Result<PassOutcome>()>& pass, const Sleeper& sleep, std::ostream& errors,
-                    std::chrono::seconds interval)
-{
+void run_check_loop(const std::function<Result<PassOutcome>()>& pass, const Sleeper& sleep,
+                    std::ostream& errors, std::chrono::seconds interval) {
     while (true) {
         auto outcome = pass();
         if (!outcome) {
@@ -20,9 +19,8 @@ void run_check_loop(const std::function<Result<PassOutcome>()>& pass, const Slee
         } else if (outcome.value() == PassOutcome::StopChecking) {
             return;
         }
-        if (!sleep(interval))
-            return;
+        if (!sleep(interval)) return;
     }
 }
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

@@ -12,15 +12,15 @@
 namespace kelvora::updater {
 
 struct TransferLimits {
-    std::size_t max_bytes {1 << 20};
-    std::chrono::seconds connect_timeout {15};
+    std::size_t max_bytes{1 << 20};
+    std::chrono::seconds connect_timeout{15};
     // Zero means no cap on the whole transfer; the stall rule still applies.
-    std::chrono::seconds total_timeout {60};
+    std::chrono::seconds total_timeout{60};
     // A transfer slower than this many bytes per second for `stall_time`
     // is given up.
-    long stall_bytes_per_second {512};
-    std::chrono::seconds stall_time {30};
-    int max_redirects {5};
+    long stall_bytes_per_second{512};
+    std::chrono::seconds stall_time{30};
+    int max_redirects{5};
 };
 
 // HTTPS GET with certificate and host name checks always on. Only https
@@ -30,15 +30,17 @@ struct TransferLimits {
 // store.
 class HttpsClient {
 public:
-    explicit HttpsClient(std::string user_agent, std::optional<std::filesystem::path> local_ca = std::nullopt);
+    explicit HttpsClient(std::string user_agent,
+                         std::optional<std::filesystem::path> local_ca = std::nullopt);
 
     Result<std::string> get(std::string_view url, const TransferLimits& limits) const;
 
 private:
-    Result<std::string> get_once(const std::string& url, const TransferLimits& limits, std::string& redirect) const;
+    Result<std::string> get_once(const std::string& url, const TransferLimits& limits,
+                                 std::string& redirect) const;
 
     std::string m_user_agent;
     std::optional<std::filesystem::path> m_local_ca;
 };
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

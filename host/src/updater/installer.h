@@ -41,4 +41,4 @@ Result<InstallerCommand> passive_installer_command(std::string_view kind, const 
                                                    const std::filesystem::path& helper,
                                                    const RestartCommand& restart);
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

@@ -37,4 +37,4 @@ Result<ReleaseManifest> parse_release_manifest(std::string_view json_text, const
 // seconds and a numeric offset; calendar and clock ranges are checked.
 bool is_rfc3339_date_time(std::string_view text);
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

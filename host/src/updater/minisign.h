@@ -13,8 +13,8 @@ namespace kelvora::updater {
 // An Ed25519 public key as minisign writes it: the key line carries the
 // algorithm "Ed", an 8-byte key id and the 32-byte key.
 struct MinisignPublicKey {
-    std::array<std::uint8_t, 8> key_id {};
-    std::array<std::uint8_t, 32> key {};
+    std::array<std::uint8_t, 8> key_id{};
+    std::array<std::uint8_t, 32> key{};
 };
 
 enum class SignatureAlgorithm {
@@ -25,11 +25,11 @@ enum class SignatureAlgorithm {
 };
 
 struct MinisignSignature {
-    SignatureAlgorithm algorithm {SignatureAlgorithm::Prehashed};
-    std::array<std::uint8_t, 8> key_id {};
-    std::array<std::uint8_t, 64> signature {};
+    SignatureAlgorithm algorithm{SignatureAlgorithm::Prehashed};
+    std::array<std::uint8_t, 8> key_id{};
+    std::array<std::uint8_t, 64> signature{};
     std::string trusted_comment;
-    std::array<std::uint8_t, 64> global_signature {};
+    std::array<std::uint8_t, 64> global_signature{};
 };
 
 // Anything malformed is refused with a Turkish description: a missing or
@@ -56,4 +56,4 @@ std::string key_id_text(const std::array<std::uint8_t, 8>& key_id);
 // Strict standard Base64 (padding required, no line breaks).
 Result<std::string> decode_base64(std::string_view text);
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

@@ -5,13 +5,11 @@
 namespace kelvora::updater {
 
 // FIXME: Linux only; the Windows build asks GetModuleFileNameW instead.
-Result<std::filesystem::path> running_executable()
-{
+Result<std::filesystem::path> running_executable() {
     std::error_code ec;
     auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
-        return Error {"executable", "çalışan programın yolu bulunamadı: " + ec.message()};
+    if (ec) return Error{"executable", "çalışan programın yolu bulunamadı: " + ec.message()};
     return path;
 }
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

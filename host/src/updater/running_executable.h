@@ -9,4 +9,4 @@ namespace kelvora::updater {
 // The file of the running host, symbolic links resolved.
 Result<std::filesystem::path> running_executable();
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

@@ -13,9 +13,9 @@ namespace kelvora::updater {
 // A semantic version (semver 2.0). Build metadata is kept for display but
 // takes no part in ordering.
 struct SemanticVersion {
-    std::uint64_t major {0};
-    std::uint64_t minor {0};
-    std::uint64_t patch {0};
+    std::uint64_t major{0};
+    std::uint64_t minor{0};
+    std::uint64_t patch{0};
     std::vector<std::string> pre_release;
     std::string build;
 
@@ -33,14 +33,12 @@ Result<SemanticVersion> parse_semantic_version(std::string_view text);
 // prefix of the other.
 std::strong_ordering compare(const SemanticVersion& left, const SemanticVersion& right);
 
-inline bool operator<(const SemanticVersion& left, const SemanticVersion& right)
-{
+inline bool operator<(const SemanticVersion& left, const SemanticVersion& right) {
     return compare(left, right) < 0;
 }
 
-inline bool operator>(const SemanticVersion& left, const SemanticVersion& right)
-{
+inline bool operator>(const SemanticVersion& left, const SemanticVersion& right) {
     return compare(left, right) > 0;
 }
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

@@ -12,18 +12,13 @@ namespace kelvora::updater {
 
 namespace {
 
-void fill_build_settings(UpdaterContext& context)
-{
-    if (context.endpoint.empty())
-        context.endpoint = endpoint_for(built_in_site_origin());
-    if (context.public_key.empty())
-        context.public_key = built_in_public_key();
-    if (context.installer_kind.empty())
-        context.installer_kind = built_in_installer_kind();
+void fill_build_settings(UpdaterContext& context) {
+    if (context.endpoint.empty()) context.endpoint = endpoint_for(built_in_site_origin());
+    if (context.public_key.empty()) context.public_key = built_in_public_key();
+    if (context.installer_kind.empty()) context.installer_kind = built_in_installer_kind();
 }
 
-PassSettings pass_settings()
-{
+PassSettings pass_settings() {
     auto settings = default_pass_settings();
     settings.platform = built_in_platform();
     // A missing executable path only matters once an install starts; the
@@ -35,10 +30,9 @@ PassSettings pass_settings()
     return settings;
 }
 
-} // namespace
+}  // namespace
 
-void start_update_checker(UpdaterContext context)
-{
+void start_update_checker(UpdaterContext context) {
     fill_build_settings(context);
     std::thread([context = std::move(context)] {
         auto settings = pass_settings();
@@ -51,4 +45,4 @@ void start_update_checker(UpdaterContext context)
     }).detach();
 }
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

@@ -16,9 +16,9 @@
 namespace kelvora::updater {
 
 enum class MessageBoxAnswer {
-    First,  // the first of the two buttons
-    Second, // the second button
-    Closed, // the box was closed without pressing a button
+    First,   // the first of the two buttons
+    Second,  // the second button
+    Closed,  // the box was closed without pressing a button
 };
 
 struct MessageBoxRequest {
@@ -59,4 +59,4 @@ struct UpdaterContext {
 // Starts the checker thread and returns at once; the thread is never joined.
 void start_update_checker(UpdaterContext context);
 
-}
+}  // namespace kelvora::updater

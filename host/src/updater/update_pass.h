@@ -44,4 +44,4 @@ std::string update_box_text(const std::string& version);
 // an error and nothing is started unless the signature checks out.
 Result<PassOutcome> run_update_pass(const UpdaterContext& context, const PassSettings& settings);
 
-} // namespace kelvora::updater
+}  // namespace kelvora::updater

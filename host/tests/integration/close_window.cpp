@@ -9,27 +9,23 @@
 
 namespace {
 
-bool has_title(Display* display, Window window, const char* title)
-{
+bool has_title(Display* display, Window window, const char* title) {
     char* name = nullptr;
-    if (!XFetchName(display, window, &name) || !name)
-        return false;
+    if (!XFetchName(display, window, &name) || !name) return false;
     bool same = std::strcmp(name, title) == 0;
     XFree(name);
     return same;
 }
 
-}
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: close-window <title>\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
-    if (!display)
-        return 2;
+    if (!display) return 2;
     Window root_return, parent_return;
     Window* children = nullptr;
     unsigned count = 0;
@@ -38,9 +34,8 @@ int main(int argc, char** argv)
     Atom delete_window = XInternAtom(display, "WM_DELETE_WINDOW", False);
     int closed = 0;
     for (unsigned i = 0; i < count; ++i) {
-        if (!has_title(display, children[i], argv[1]))
-            continue;
-        XEvent event {};
+        if (!has_title(display, children[i], argv[1])) continue;
+        XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = children[i];
         event.xclient.message_type = protocols;
@@ -50,8 +45,7 @@ int main(int argc, char** argv)
         XSendEvent(display, children[i], False, NoEventMask, &event);
         ++closed;
     }
-    if (children)
-        XFree(children);
+    if (children) XFree(children);
     XCloseDisplay(display);
     return closed ? 0 : 1;
 }

@@ -1,26 +1,23 @@
 // Test helper: a window at (x, y) that offers one file by drag-and-drop as a
 // file manager does (text/uri-list). Usage: drag-source <file> <x> <y>
 
-#include <cstdlib>
 #include <gtk/gtk.h>
+#include <cstdlib>
 
 namespace {
 
-void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer file)
-{
+void on_drag_data_get(GtkWidget*, GdkDragContext*, GtkSelectionData* data, guint, guint, gpointer file) {
     gchar* uri = g_filename_to_uri(static_cast<const char*>(file), nullptr, nullptr);
     gchar* uris[] = {uri, nullptr};
     gtk_selection_data_set_uris(data, uris);
     g_free(uri);
 }
 
-}
+}  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     gtk_init(&argc, &argv);
-    if (argc != 4)
-        return 2;
+    if (argc != 4) return 2;
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "drag-source");
     gtk_window_set_default_size(GTK_WINDOW(window), 200, 200);

@@ -1,16 +1,15 @@
 #include "host_options.h"
 
-#include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace kelvora::host {
 namespace {
 
-TEST(HostArguments, ReadsTheThreeOptionsAndRefusesTheRest)
-{
+TEST(HostArguments, ReadsTheThreeOptionsAndRefusesTheRest) {
     struct Case {
         std::vector<std::string_view> arguments;
         bool ok;
@@ -18,7 +17,7 @@ TEST(HostArguments, ReadsTheThreeOptionsAndRefusesTheRest)
         bool automation;
         std::optional<std::string> local_ca;
     };
-    std::vector<Case> cases {
+    std::vector<Case> cases{
         {{}, true, false, false, std::nullopt},
         {{"--local-ca", "/data/tls/ca.pem"}, true, false, false, "/data/tls/ca.pem"},
         {{"--dev", "--automation"}, true, true, true, std::nullopt},
@@ -44,18 +43,18 @@ TEST(HostArguments, ReadsTheThreeOptionsAndRefusesTheRest)
     }
 }
 
-TEST(LocalCertificates, AddsTheServerCertificateKeptBesideTheAuthority)
-{
+TEST(LocalCertificates, AddsTheServerCertificateKeptBesideTheAuthority) {
     namespace fs = std::filesystem;
     auto folder = fs::temp_directory_path() / ("kelvora-tls-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     std::ofstream(folder / "ca.pem") << "x";
-    EXPECT_EQ(local_certificates(folder / "ca.pem"), std::vector<fs::path> {folder / "ca.pem"});
+    EXPECT_EQ(local_certificates(folder / "ca.pem"), std::vector<fs::path>{folder / "ca.pem"});
     std::ofstream(folder / "cert.pem") << "x";
-    EXPECT_EQ(local_certificates(folder / "ca.pem"), (std::vector<fs::path> {folder / "ca.pem", folder / "cert.pem"}));
-    EXPECT_EQ(local_certificates(folder / "cert.pem"), std::vector<fs::path> {folder / "cert.pem"});
+    EXPECT_EQ(local_certificates(folder / "ca.pem"),
+              (std::vector<fs::path>{folder / "ca.pem", folder / "cert.pem"}));
+    EXPECT_EQ(local_certificates(folder / "cert.pem"), std::vector<fs::path>{folder / "cert.pem"});
     fs::remove_all(folder);
 }
 
-}
-}
+}  // namespace
+}  // namespace kelvora::host

@@ -7,19 +7,16 @@
 namespace kelvora::host {
 namespace {
 
-std::string header(const AssetResponse& response, std::string_view name)
-{
+std::string header(const AssetResponse& response, std::string_view name) {
     for (auto const& [key, value] : response.headers) {
-        if (key == name)
-            return value;
+        if (key == name) return value;
     }
     return "<none>";
 }
 
 class AssetLookup : public ::testing::Test {
 protected:
-    AssetLookup()
-    {
+    AssetLookup() {
         assets.add("index.html", "<!doctype html><title>start</title>");
         assets.add("boot.js", "document.documentElement.dataset.theme = 'light';");
         assets.add("about.html", "<!doctype html>about");
@@ -32,14 +29,13 @@ protected:
     testing::TestAssets assets;
 };
 
-TEST_F(AssetLookup, ResolvesPathsWithStartPageFallbacks)
-{
+TEST_F(AssetLookup, ResolvesPathsWithStartPageFallbacks) {
     auto table = assets.table();
     struct Case {
         std::string path;
         std::string_view expected;
     };
-    std::vector<Case> cases {
+    std::vector<Case> cases{
         {"", "index.html"},
         {"/", "index.html"},
         {"/index.html", "index.html"},
@@ -72,8 +68,7 @@ TEST_F(AssetLookup, ResolvesPathsWithStartPageFallbacks)
     }
 }
 
-TEST_F(AssetLookup, PagesCarryThePolicyAndNothingElseDoes)
-{
+TEST_F(AssetLookup, PagesCarryThePolicyAndNothingElseDoes) {
     auto table = assets.table();
     for (std::string_view path : {"/", "", "/about", "/kayitlar/liste", "/assets/missing.js"}) {
         auto response = serve_asset(table, path, "POLICY");
@@ -87,8 +82,7 @@ TEST_F(AssetLookup, PagesCarryThePolicyAndNothingElseDoes)
     }
 }
 
-TEST_F(AssetLookup, ServesDecompressedBytesWithTheirType)
-{
+TEST_F(AssetLookup, ServesDecompressedBytesWithTheirType) {
     auto table = assets.table();
     auto script = serve_asset(table, "/boot.js", "P");
     EXPECT_EQ(script.body, "document.documentElement.dataset.theme = 'light';");
@@ -97,8 +91,7 @@ TEST_F(AssetLookup, ServesDecompressedBytesWithTheirType)
     EXPECT_EQ(header(serve_asset(table, "/templates/kolej/photo", "P"), "Content-Type"), "image/webp");
 }
 
-TEST(AssetTableFailures, WithoutAStartPageOrWithCorruptBytesAnswersNotFound)
-{
+TEST(AssetTableFailures, WithoutAStartPageOrWithCorruptBytesAnswersNotFound) {
     testing::TestAssets assets;
     assets.add("boot.js", "x");
     assets.add_corrupt("broken.js");
@@ -110,13 +103,12 @@ TEST(AssetTableFailures, WithoutAStartPageOrWithCorruptBytesAnswersNotFound)
     EXPECT_EQ(header(broken, "Content-Security-Policy"), "<none>");
 }
 
-TEST(PercentDecoding, ReplacesInsteadOfRefusing)
-{
+TEST(PercentDecoding, ReplacesInsteadOfRefusing) {
     struct Case {
         std::string_view encoded;
         std::string decoded;
     };
-    std::vector<Case> cases {
+    std::vector<Case> cases{
         {"a%20b", "a b"},
         {"%C4%9F", "ğ"},
         {"%c4%9f", "ğ"},
@@ -126,8 +118,8 @@ TEST(PercentDecoding, ReplacesInsteadOfRefusing)
         {"100%", "100%"},
         {"%FF", "\xEF\xBF\xBD"},
         {"%C4", "\xEF\xBF\xBD"},
-        {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // overlong "/"
-        {"%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"}, // a lone surrogate
+        {"%C0%AF", "\xEF\xBF\xBD\xEF\xBF\xBD"},                 // overlong "/"
+        {"%ED%A0%80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // a lone surrogate
         {"%00", std::string(1, '\0')},
     };
     for (auto const& c : cases) {
@@ -136,5 +128,5 @@ TEST(PercentDecoding, ReplacesInsteadOfRefusing)
     }
 }
 
-}
-}
+}  // namespace
+}  // namespace kelvora::host

@@ -1,25 +1,24 @@
-#include "bridge.h"
 #include "commands.h"
+#include "bridge.h"
 #include "open_url.h"
 
+#include <gtest/gtest.h>
 #include <atomic>
 #include <future>
 #include <stdexcept>
 #include <thread>
-#include <gtest/gtest.h>
 #include <vector>
 
 namespace kelvora::host {
 namespace {
 
-TEST(CommandGrant, OnlyTheMainWindowAndOnlyFourCommands)
-{
+TEST(CommandGrant, OnlyTheMainWindowAndOnlyFourCommands) {
     struct Case {
         std::string_view window;
         std::string_view command;
         bool permitted;
     };
-    std::vector<Case> cases {
+    std::vector<Case> cases{
         {"main", "plugin:clipboard-manager|write_text", true},
         {"main", "plugin:opener|open_url", true},
         {"main", "plugin:webview|print", true},
@@ -40,13 +39,12 @@ TEST(CommandGrant, OnlyTheMainWindowAndOnlyFourCommands)
         EXPECT_EQ(is_command_permitted(c.window, c.command), c.permitted) << c.window << " " << c.command;
 }
 
-TEST(OpenUrlPatterns, OpensWebMailPhoneAndMessagesOnly)
-{
+TEST(OpenUrlPatterns, OpensWebMailPhoneAndMessagesOnly) {
     struct Case {
         std::string_view url;
         bool openable;
     };
-    std::vector<Case> cases {
+    std::vector<Case> cases{
         {"https://example.com/a?b=c", true},
         {"http://192.168.1.20:8480/cihaz", true},
         {"mailto:bilgi@okul.k12.tr", true},
@@ -62,17 +60,15 @@ TEST(OpenUrlPatterns, OpensWebMailPhoneAndMessagesOnly)
         {"HTTPS://EXAMPLE.COM", false},
         {"", false},
     };
-    for (auto const& c : cases)
-        EXPECT_EQ(is_openable_url(c.url), c.openable) << c.url;
+    for (auto const& c : cases) EXPECT_EQ(is_openable_url(c.url), c.openable) << c.url;
 }
 
-TEST(OwnOrigin, OnlyAddressesUnderThePageOrigin)
-{
+TEST(OwnOrigin, OnlyAddressesUnderThePageOrigin) {
     struct Case {
         std::string_view uri;
         bool own;
     };
-    std::vector<Case> cases {
+    std::vector<Case> cases{
         {"kelvora://app", true},
         {"kelvora://app/", true},
         {"kelvora://app/index.html#/kayitlar", true},
@@ -85,12 +81,10 @@ TEST(OwnOrigin, OnlyAddressesUnderThePageOrigin)
         {"file:///tmp/kelvora://app/", false},
         {"", false},
     };
-    for (auto const& c : cases)
-        EXPECT_EQ(is_address_of_origin(c.uri, "kelvora://app"), c.own) << c.uri;
+    for (auto const& c : cases) EXPECT_EQ(is_address_of_origin(c.uri, "kelvora://app"), c.own) << c.uri;
 }
 
-CommandRequest json_request(std::string command, std::string body)
-{
+CommandRequest json_request(std::string command, std::string body) {
     CommandRequest request;
     request.window_label = "main";
     request.command = std::move(command);
@@ -98,8 +92,7 @@ CommandRequest json_request(std::string command, std::string body)
     return request;
 }
 
-TEST(CommandTableDispatch, RefusesBeforeRunningAndTurnsFailuresIntoTexts)
-{
+TEST(CommandTableDispatch, RefusesBeforeRunningAndTurnsFailuresIntoTexts) {
     int runs = 0;
     CommandTable table;
     table.add("plugin:opener|open_url", [&](const CommandRequest&) {
@@ -128,14 +121,13 @@ TEST(CommandTableDispatch, RefusesBeforeRunningAndTurnsFailuresIntoTexts)
     EXPECT_EQ(unregistered.status, ReplyStatus::Failed);
 }
 
-TEST(CommandArguments, InvalidPayloadsRejectWithAText)
-{
+TEST(CommandArguments, InvalidPayloadsRejectWithAText) {
     struct Case {
         std::string body;
         PayloadKind kind;
         bool ok;
     };
-    std::vector<Case> cases {
+    std::vector<Case> cases{
         {R"({"text": "merhaba"})", PayloadKind::Json, true},
         {R"({"text": "merhaba", "label": null})", PayloadKind::Json, true},
         {R"({"text": 5})", PayloadKind::Json, false},
@@ -159,8 +151,7 @@ TEST(CommandArguments, InvalidPayloadsRejectWithAText)
 
 class BridgeCalls : public ::testing::Test {
 protected:
-    BridgeCalls()
-    {
+    BridgeCalls() {
         table.add("save_file", [this](const CommandRequest& request) {
             seen = request;
             return CommandReply::ok("true");
@@ -168,8 +159,7 @@ protected:
         table.add("plugin:dialog|message", [](const CommandRequest&) { return CommandReply::ok(); });
     }
 
-    IncomingCommand call(std::string path, std::string body, std::string origin = "kelvora://app")
-    {
+    IncomingCommand call(std::string path, std::string body, std::string origin = "kelvora://app") {
         IncomingCommand incoming;
         incoming.window_label = "main";
         incoming.origin = std::move(origin);
@@ -177,21 +167,19 @@ protected:
         incoming.headers = {{"content-type", "application/octet-stream"}, {"x-file-name", "rapor.xlsx"}};
         incoming.read_body = [this, body = std::move(body)](std::size_t limit) -> Result<std::string> {
             ++body_reads;
-            if (body.size() > limit)
-                return Error {"body", "İstek gövdesi çok büyük"};
+            if (body.size() > limit) return Error{"body", "İstek gövdesi çok büyük"};
             return body;
         };
         return incoming;
     }
 
     CommandTable table;
-    WorkerPool pool {1};
+    WorkerPool pool{1};
     CommandRequest seen;
     int body_reads = 0;
 };
 
-TEST_F(BridgeCalls, DecodesTheCommandAndPassesRawBodiesWithHeaders)
-{
+TEST_F(BridgeCalls, DecodesTheCommandAndPassesRawBodiesWithHeaders) {
     CommandBridge bridge(table, pool, "kelvora://app");
     auto incoming = call("/save_file", std::string("\0\1\2", 3));
     auto reply = bridge.handle(incoming);
@@ -206,8 +194,7 @@ TEST_F(BridgeCalls, DecodesTheCommandAndPassesRawBodiesWithHeaders)
     EXPECT_EQ(seen.payload_kind, PayloadKind::Json);
 }
 
-TEST_F(BridgeCalls, RefusesOtherSendersRefusedCommandsAndOversizedBodies)
-{
+TEST_F(BridgeCalls, RefusesOtherSendersRefusedCommandsAndOversizedBodies) {
     CommandBridge bridge(table, pool, "kelvora://app", 8);
     auto foreign = call("/save_file", "", "https://example.com");
     EXPECT_EQ(bridge.handle(foreign).status, ReplyStatus::Refused);
@@ -226,15 +213,13 @@ TEST_F(BridgeCalls, RefusesOtherSendersRefusedCommandsAndOversizedBodies)
     EXPECT_EQ(bridge.handle(garbled).status, ReplyStatus::Failed);
 }
 
-TEST(WorkerPoolTasks, AWaitingTaskDoesNotHoldUpTheNext)
-{
+TEST(WorkerPoolTasks, AWaitingTaskDoesNotHoldUpTheNext) {
     WorkerPool pool(2);
-    std::atomic<bool> second_ran {false};
+    std::atomic<bool> second_ran{false};
     std::promise<void> first_done;
     pool.post([&] {
         // Waits for the second task, as save_file waits for its dialog.
-        while (!second_ran.load())
-            std::this_thread::yield();
+        while (!second_ran.load()) std::this_thread::yield();
         first_done.set_value();
     });
     pool.post([&] { second_ran = true; });
@@ -242,5 +227,5 @@ TEST(WorkerPoolTasks, AWaitingTaskDoesNotHoldUpTheNext)
     EXPECT_TRUE(second_ran.load());
 }
 
-}
-}
+}  // namespace
+}  // namespace kelvora::host

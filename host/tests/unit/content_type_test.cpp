@@ -7,15 +7,14 @@
 namespace kelvora::host {
 namespace {
 
-TEST(ContentTypes, ByExtensionThenByBytes)
-{
+TEST(ContentTypes, ByExtensionThenByBytes) {
     using namespace std::string_literals;
     struct Case {
         std::string name;
         std::string bytes;
         std::string_view expected;
     };
-    std::vector<Case> cases {
+    std::vector<Case> cases{
         {"assets/index-Jk1Q9qZa.js", "", "text/javascript; charset=utf-8"},
         {"assets/index-a.css", "", "text/css; charset=utf-8"},
         {"index.html", "", "text/html; charset=utf-8"},
@@ -41,9 +40,8 @@ TEST(ContentTypes, ByExtensionThenByBytes)
         {"empty", "", "application/octet-stream"},
         {"short", "RI", "application/octet-stream"},
     };
-    for (auto const& c : cases)
-        EXPECT_EQ(content_type_for(c.name, c.bytes), c.expected) << c.name;
+    for (auto const& c : cases) EXPECT_EQ(content_type_for(c.name, c.bytes), c.expected) << c.name;
 }
 
-}
-}
+}  // namespace
+}  // namespace kelvora::host

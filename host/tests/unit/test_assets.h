@@ -14,8 +14,7 @@ namespace kelvora::host::testing {
 
 class TestAssets {
 public:
-    void add(std::string key, const std::string& raw)
-    {
+    void add(std::string key, const std::string& raw) {
         m_keys.push_back(std::move(key));
         std::size_t size = BrotliEncoderMaxCompressedSize(raw.size()) + 16;
         auto& stored = m_stored.emplace_back(size, 0);
@@ -25,10 +24,9 @@ public:
         m_assets.push_back({m_keys.back(), stored, raw.size()});
     }
     // Stores bytes that are not a Brotli stream at all.
-    void add_corrupt(std::string key)
-    {
+    void add_corrupt(std::string key) {
         m_keys.push_back(std::move(key));
-        auto& stored = m_stored.emplace_back(std::vector<std::uint8_t> {0xDE, 0xAD, 0xBE, 0xEF});
+        auto& stored = m_stored.emplace_back(std::vector<std::uint8_t>{0xDE, 0xAD, 0xBE, 0xEF});
         m_assets.push_back({m_keys.back(), stored, 100});
     }
     AssetTable table() const { return AssetTable(m_assets); }
@@ -39,4 +37,4 @@ private:
     std::vector<EmbeddedAsset> m_assets;
 };
 
-}
+}  // namespace kelvora::host::testing

@@ -9,8 +9,7 @@ namespace {
 
 class HttpsClientTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         site = new testing::TestSite;
         testing::write_file(site->root() / "downloads/masaustu/latest.json", R"({"version":"2.1.0"})");
         testing::write_file(site->root() / "paket.deb", std::string(300000, 'p'));
@@ -19,8 +18,7 @@ protected:
 
     HttpsClient trusting() const { return HttpsClient("Kelvora/test", site->ca_file()); }
 
-    static TransferLimits small_limits()
-    {
+    static TransferLimits small_limits() {
         TransferLimits limits;
         limits.max_bytes = 1 << 20;
         limits.connect_timeout = std::chrono::seconds(5);
@@ -31,15 +29,14 @@ protected:
     static inline testing::TestSite* site = nullptr;
 };
 
-TEST_F(HttpsClientTest, FetchesOverVerifiedTls)
-{
+TEST_F(HttpsClientTest, FetchesOverVerifiedTls) {
     auto body = trusting().get(site->url("/downloads/masaustu/latest.json"), small_limits());
     ASSERT_TRUE(body) << body.error().message;
     EXPECT_EQ(body.value(), R"({"version":"2.1.0"})");
 
-    auto by_name = trusting().get("https://localhost:" + site->origin().substr(site->origin().rfind(':') + 1)
-                                      + "/paket.deb",
-                                  small_limits());
+    auto by_name = trusting().get(
+        "https://localhost:" + site->origin().substr(site->origin().rfind(':') + 1) + "/paket.deb",
+        small_limits());
     ASSERT_TRUE(by_name) << by_name.error().message;
     EXPECT_EQ(by_name.value().size(), 300000u);
 
@@ -48,17 +45,16 @@ TEST_F(HttpsClientTest, FetchesOverVerifiedTls)
     EXPECT_EQ(redirected.value().size(), 300000u);
 }
 
-TEST_F(HttpsClientTest, NeverSkipsCertificateChecks)
-{
+TEST_F(HttpsClientTest, NeverSkipsCertificateChecks) {
     // Without the local authority the site's certificate is unknown.
-    auto untrusted = HttpsClient("Kelvora/test").get(site->url("/downloads/masaustu/latest.json"), small_limits());
+    auto untrusted =
+        HttpsClient("Kelvora/test").get(site->url("/downloads/masaustu/latest.json"), small_limits());
     ASSERT_FALSE(untrusted);
     EXPECT_EQ(untrusted.error().code, "network");
     EXPECT_NE(untrusted.error().message.find("sertifika"), std::string::npos) << untrusted.error().message;
 }
 
-TEST_F(HttpsClientTest, EndsBadTransfersWithAnError)
-{
+TEST_F(HttpsClientTest, EndsBadTransfersWithAnError) {
     struct Case {
         const char* name;
         std::string url;
@@ -73,7 +69,8 @@ TEST_F(HttpsClientTest, EndsBadTransfersWithAnError)
         {"a download that stops half-way", site->url("/special/half/paket.deb"), 1 << 20, "network"},
         {"a missing file", site->url("/yok.json"), 1 << 20, "http_status"},
         {"a server error", site->url("/special/status/503"), 1 << 20, "http_status"},
-        {"a redirect to plain http", site->url("/special/redirect-to?to=http://127.0.0.1:9/x"), 1 << 20, "not_https"},
+        {"a redirect to plain http", site->url("/special/redirect-to?to=http://127.0.0.1:9/x"), 1 << 20,
+         "not_https"},
         {"plain http", "http://127.0.0.1:9/downloads/masaustu/latest.json", 1 << 20, "not_https"},
         {"nothing listening", "https://127.0.0.1:9/latest.json", 1 << 20, "network"},
     };
@@ -86,5 +83,5 @@ TEST_F(HttpsClientTest, EndsBadTransfersWithAnError)
     }
 }
 
-} // namespace
-} // namespace kelvora::updater
+}  // namespace
+}  // namespace kelvora::updater

@@ -12,38 +12,31 @@ namespace {
 using testing::KeyPair;
 using testing::SignatureFormat;
 
-std::span<const std::uint8_t> bytes_of(const std::string& text)
-{
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 // Replaces line `index` (0-based) of a signature file.
-std::string with_line(const std::string& file, std::size_t index, const std::string& line)
-{
+std::string with_line(const std::string& file, std::size_t index, const std::string& line) {
     std::vector<std::string> lines;
     std::istringstream in(file);
-    for (std::string each; std::getline(in, each);)
-        lines.push_back(each);
+    for (std::string each; std::getline(in, each);) lines.push_back(each);
     lines.at(index) = line;
     std::string out;
-    for (const auto& each : lines)
-        out += each + "\n";
+    for (const auto& each : lines) out += each + "\n";
     return out;
 }
 
-std::vector<std::string> lines_of(const std::string& file)
-{
+std::vector<std::string> lines_of(const std::string& file) {
     std::vector<std::string> lines;
     std::istringstream in(file);
-    for (std::string each; std::getline(in, each);)
-        lines.push_back(each);
+    for (std::string each; std::getline(in, each);) lines.push_back(each);
     return lines;
 }
 
 class MinisignTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         dir = new testing::TempDir;
         release = new KeyPair(testing::make_key_pair(dir->path(), "release"));
         other = new KeyPair(testing::make_key_pair(dir->path(), "other"));
@@ -53,21 +46,18 @@ protected:
         legacy = testing::sign_file(*release, dir->path() / "kelvora.deb", SignatureFormat::Legacy);
         by_other = testing::sign_file(*other, dir->path() / "kelvora.deb");
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete release;
         delete other;
         delete dir;
     }
 
-    static Result<void> check(const std::string& data, const std::string& signature_file, const KeyPair& key)
-    {
+    static Result<void> check(const std::string& data, const std::string& signature_file,
+                              const KeyPair& key) {
         auto public_key = parse_public_key_setting(key.setting);
-        if (!public_key)
-            return public_key.error();
+        if (!public_key) return public_key.error();
         auto signature = parse_signature_setting(testing::base64(signature_file));
-        if (!signature)
-            return signature.error();
+        if (!signature) return signature.error();
         return verify(bytes_of(data), signature.value(), public_key.value());
     }
 
@@ -77,8 +67,7 @@ protected:
     static inline std::string package, prehashed, legacy, by_other;
 };
 
-TEST_F(MinisignTest, AcceptsSignaturesTheToolMakesInBothFormats)
-{
+TEST_F(MinisignTest, AcceptsSignaturesTheToolMakesInBothFormats) {
     ASSERT_TRUE(lines_of(prehashed)[1].starts_with("RU")) << "minisign's default is the prehashed \"ED\"";
     ASSERT_TRUE(lines_of(legacy)[1].starts_with("RW")) << "-l writes the legacy \"Ed\"";
     for (const auto* signature : {&prehashed, &legacy}) {
@@ -90,8 +79,7 @@ TEST_F(MinisignTest, AcceptsSignaturesTheToolMakesInBothFormats)
     }
 }
 
-TEST_F(MinisignTest, RefusesEveryTamperedCase)
-{
+TEST_F(MinisignTest, RefusesEveryTamperedCase) {
     std::string flipped = package;
     flipped[flipped.size() / 2] ^= 0x01;
 
@@ -112,17 +100,18 @@ TEST_F(MinisignTest, RefusesEveryTamperedCase)
         std::string signature;
         const char* code;
     };
-    std::vector<Case> cases {
+    std::vector<Case> cases{
         {"signed by another key", package, by_other, "key_mismatch"},
-        {"another key under the release key's id", package, with_line(by_other, 1, testing::base64(relabelled)),
-         "bad_signature"},
+        {"another key under the release key's id", package,
+         with_line(by_other, 1, testing::base64(relabelled)), "bad_signature"},
         {"a flipped byte in the package", flipped, prehashed, "bad_signature"},
         {"a flipped byte, legacy format", flipped, legacy, "bad_signature"},
         {"an edited trusted comment", package, with_line(prehashed, 2, "trusted comment: file:other.deb"),
          "bad_trusted_comment"},
         {"a broken global signature", package, with_line(prehashed, 3, testing::base64(tampered_global)),
          "bad_trusted_comment"},
-        {"a truncated signature file", package, prehashed.substr(0, prehashed.size() / 2), "malformed_signature"},
+        {"a truncated signature file", package, prehashed.substr(0, prehashed.size() / 2),
+         "malformed_signature"},
         {"a wrong key id", package, with_line(prehashed, 1, testing::base64(signature_line)), "key_mismatch"},
         {"an empty package", "", prehashed, "bad_signature"},
     };
@@ -133,8 +122,7 @@ TEST_F(MinisignTest, RefusesEveryTamperedCase)
     }
 }
 
-TEST_F(MinisignTest, ReadsThePublicKeyAndNamesItsIdAsTheToolDoes)
-{
+TEST_F(MinisignTest, ReadsThePublicKeyAndNamesItsIdAsTheToolDoes) {
     auto file = testing::read_file(release->public_key);
     EXPECT_EQ(release->setting.size(), 152u);
     auto key = parse_public_key_setting(release->setting);
@@ -148,8 +136,7 @@ TEST_F(MinisignTest, ReadsThePublicKeyAndNamesItsIdAsTheToolDoes)
     EXPECT_EQ(ours.substr(ours.find_first_not_of('0')), printed);
 }
 
-TEST(MinisignFormat, RefusesMalformedFiles)
-{
+TEST(MinisignFormat, RefusesMalformedFiles) {
     const std::string key_line = "RWR0IKzCpj1ia4/+l7zyKxF3cqkR+Bjml2DDOdV1n0CZB+1A4BZ6bHhu";
     ASSERT_TRUE(parse_public_key_file("untrusted comment: k\n" + key_line + "\n"));
     ASSERT_TRUE(parse_public_key_file("untrusted comment: k\r\n" + key_line));
@@ -170,22 +157,27 @@ TEST(MinisignFormat, RefusesMalformedFiles)
     const std::string signature_line = testing::base64("ED" + std::string(72, 's'));
     const std::string global = testing::base64(std::string(64, 'g'));
     auto file = [&](const std::string& first, const std::string& second, const std::string& third,
-                    const std::string& fourth) { return first + "\n" + second + "\n" + third + "\n" + fourth + "\n"; };
-    ASSERT_TRUE(parse_signature_file(file("untrusted comment: s", signature_line, "trusted comment: t", global)));
+                    const std::string& fourth) {
+        return first + "\n" + second + "\n" + third + "\n" + fourth + "\n";
+    };
+    ASSERT_TRUE(
+        parse_signature_file(file("untrusted comment: s", signature_line, "trusted comment: t", global)));
     for (const std::string& text : {
              file("untrusted comment: s", signature_line, "comment: t", global),
              file("signature", signature_line, "trusted comment: t", global),
-             file("untrusted comment: s", testing::base64("Xd" + std::string(72, 's')), "trusted comment: t", global),
-             file("untrusted comment: s", testing::base64("ED" + std::string(71, 's')), "trusted comment: t", global),
-             file("untrusted comment: s", signature_line, "trusted comment: t", testing::base64(std::string(63, 'g'))),
+             file("untrusted comment: s", testing::base64("Xd" + std::string(72, 's')), "trusted comment: t",
+                  global),
+             file("untrusted comment: s", testing::base64("ED" + std::string(71, 's')), "trusted comment: t",
+                  global),
+             file("untrusted comment: s", signature_line, "trusted comment: t",
+                  testing::base64(std::string(63, 'g'))),
              file("untrusted comment: s", signature_line, "trusted comment: t", "not base64"),
          })
         EXPECT_FALSE(parse_signature_file(text)) << text;
     EXPECT_FALSE(parse_signature_setting("not base64 at all"));
 }
 
-TEST(MinisignFormat, TheReleaseKeyBuiltByDefaultIsReadable)
-{
+TEST(MinisignFormat, TheReleaseKeyBuiltByDefaultIsReadable) {
     std::ifstream in(KELVORA_UPDATER_SOURCE_DIR "/release-public-key.txt");
     std::string setting;
     std::getline(in, setting);
@@ -193,5 +185,5 @@ TEST(MinisignFormat, TheReleaseKeyBuiltByDefaultIsReadable)
     EXPECT_TRUE(key) << key.error().message;
 }
 
-} // namespace
-} // namespace kelvora::updater
+}  // namespace
+}  // namespace kelvora::updater

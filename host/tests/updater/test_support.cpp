@@ -2,15 +2,15 @@
 
 #include <sodium.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <signal.h>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -18,20 +18,16 @@ namespace kelvora::updater::testing {
 
 namespace {
 
-std::vector<char*> argv_of(const std::vector<std::string>& argv)
-{
+std::vector<char*> argv_of(const std::vector<std::string>& argv) {
     std::vector<char*> pointers;
-    for (const auto& arg : argv)
-        pointers.push_back(const_cast<char*>(arg.c_str()));
+    for (const auto& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
     pointers.push_back(nullptr);
     return pointers;
 }
 
-pid_t spawn_with_stdout(const std::vector<std::string>& argv, int& read_end)
-{
+pid_t spawn_with_stdout(const std::vector<std::string>& argv, int& read_end) {
     int pipe_fds[2];
-    if (pipe(pipe_fds) != 0)
-        throw std::runtime_error("pipe failed");
+    if (pipe(pipe_fds) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
@@ -49,24 +45,20 @@ pid_t spawn_with_stdout(const std::vector<std::string>& argv, int& read_end)
     return pid;
 }
 
-} // namespace
+}  // namespace
 
-TempDir::TempDir()
-{
+TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "kelvora-updater-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     m_path = pattern;
 }
 
-TempDir::~TempDir()
-{
+TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
 }
 
-int run(const std::vector<std::string>& argv, std::string* output)
-{
+int run(const std::vector<std::string>& argv, std::string* output) {
     int read_end = -1;
     pid_t pid = spawn_with_stdout(argv, read_end);
     std::string text;
@@ -77,37 +69,32 @@ int run(const std::vector<std::string>& argv, std::string* output)
     close(read_end);
     int status = 0;
     waitpid(pid, &status, 0);
-    if (output)
-        *output = text;
+    if (output) *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
-std::string read_file(const std::filesystem::path& path)
-{
+std::string read_file(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-void write_file(const std::filesystem::path& path, const std::string& bytes)
-{
+void write_file(const std::filesystem::path& path, const std::string& bytes) {
     std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
-std::string base64(const std::string& bytes)
-{
+std::string base64(const std::string& bytes) {
     std::string text(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                      sodium_base64_VARIANT_ORIGINAL);
+    sodium_bin2base64(text.data(), text.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                      bytes.size(), sodium_base64_VARIANT_ORIGINAL);
     text.resize(text.size() - 1);
     return text;
 }
 
-KeyPair make_key_pair(const std::filesystem::path& directory, const std::string& name)
-{
-    KeyPair key {directory / (name + ".pub"), directory / (name + ".key"), {}};
+KeyPair make_key_pair(const std::filesystem::path& directory, const std::string& name) {
+    KeyPair key{directory / (name + ".pub"), directory / (name + ".key"), {}};
     if (run({"minisign", "-G", "-W", "-p", key.public_key.string(), "-s", key.secret_key.string()}) != 0)
         throw std::runtime_error("minisign -G failed");
     key.setting = base64(read_file(key.public_key));
@@ -115,22 +102,16 @@ KeyPair make_key_pair(const std::filesystem::path& directory, const std::string&
 }
 
 std::string sign_file(const KeyPair& key, const std::filesystem::path& file, SignatureFormat format,
-                      const std::string& trusted_comment)
-{
+                      const std::string& trusted_comment) {
     auto signature = file.string() + ".minisig";
-    std::vector<std::string> argv {"minisign", "-S", "-s", key.secret_key.string(), "-m", file.string(),
-                                   "-x", signature, "-t", trusted_comment};
-    if (format == SignatureFormat::Legacy)
-        argv.insert(argv.begin() + 2, "-l");
-    if (run(argv) != 0)
-        throw std::runtime_error("minisign -S failed");
+    std::vector<std::string> argv{"minisign", "-S",      "-s", key.secret_key.string(), "-m", file.string(),
+                                  "-x",       signature, "-t", trusted_comment};
+    if (format == SignatureFormat::Legacy) argv.insert(argv.begin() + 2, "-l");
+    if (run(argv) != 0) throw std::runtime_error("minisign -S failed");
     return read_file(signature);
 }
 
-TestSite::TestSite()
-    : m_root(m_dir.path() / "site")
-    , m_tls(m_dir.path() / "tls")
-{
+TestSite::TestSite() : m_root(m_dir.path() / "site"), m_tls(m_dir.path() / "tls") {
     std::filesystem::create_directories(m_root);
     int read_end = -1;
     m_pid = spawn_with_stdout({"/usr/bin/python3", KELVORA_UPDATER_TEST_DIR "/site_server.py", "--root",
@@ -138,8 +119,7 @@ TestSite::TestSite()
                               read_end);
     std::string line;
     char c;
-    while (read(read_end, &c, 1) == 1 && c != '\n')
-        line += c;
+    while (read(read_end, &c, 1) == 1 && c != '\n') line += c;
     close(read_end);
     if (!line.starts_with("PORT ")) {
         kill(m_pid, SIGTERM);
@@ -149,12 +129,11 @@ TestSite::TestSite()
     m_port = std::stoi(line.substr(5));
 }
 
-TestSite::~TestSite()
-{
+TestSite::~TestSite() {
     if (m_pid > 0) {
         kill(m_pid, SIGTERM);
         waitpid(m_pid, nullptr, 0);
     }
 }
 
-} // namespace kelvora::updater::testing
+}  // namespace kelvora::updater::testing

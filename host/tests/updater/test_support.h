@@ -3,9 +3,9 @@
 // Real peers for the updater's tests: temporary folders, the minisign tool
 // and an HTTPS public site served by site_server.py.
 
+#include <sys/types.h>
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace kelvora::updater::testing {
@@ -64,8 +64,8 @@ private:
     TempDir m_dir;
     std::filesystem::path m_root;
     std::filesystem::path m_tls;
-    pid_t m_pid {-1};
-    int m_port {0};
+    pid_t m_pid{-1};
+    int m_port{0};
 };
 
-} // namespace kelvora::updater::testing
+}  // namespace kelvora::updater::testing

@@ -29,11 +29,11 @@ struct ScriptedHost {
     std::deque<MessageBoxAnswer> answers;
     std::vector<MessageBoxRequest> boxes;
     std::vector<StartedInstaller> started;
-    int quits {0};
-    bool installer_fails {false};
+    int quits{0};
+    bool installer_fails{false};
 
-    UpdaterContext context(const std::string& endpoint, const std::string& key, const std::filesystem::path& ca)
-    {
+    UpdaterContext context(const std::string& endpoint, const std::string& key,
+                           const std::filesystem::path& ca) {
         UpdaterContext context;
         context.running_version = "2.0.3";
         context.installer_kind = "deb";
@@ -42,16 +42,14 @@ struct ScriptedHost {
         context.local_ca_file = ca;
         context.ask = [this](const MessageBoxRequest& request) {
             boxes.push_back(request);
-            if (answers.empty())
-                return MessageBoxAnswer::Closed;
+            if (answers.empty()) return MessageBoxAnswer::Closed;
             auto answer = answers.front();
             answers.pop_front();
             return answer;
         };
         context.start_installer = [this](const std::filesystem::path& program,
                                          const std::vector<std::string>& arguments) -> Result<void> {
-            if (installer_fails)
-                return Error {"spawn", "program bulunamadı"};
+            if (installer_fails) return Error{"spawn", "program bulunamadı"};
             started.push_back({program, arguments, testing::read_file(arguments.back())});
             return {};
         };
@@ -63,8 +61,7 @@ struct ScriptedHost {
 
 class UpdateChecksTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         site = new testing::TestSite;
         keys = new testing::TempDir;
         release = new KeyPair(testing::make_key_pair(keys->path(), "release"));
@@ -75,16 +72,14 @@ protected:
         good_signature = testing::base64(testing::sign_file(*release, file));
         other_signature = testing::base64(testing::sign_file(*other, file));
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete other;
         delete release;
         delete keys;
         delete site;
     }
 
-    void SetUp() override
-    {
+    void SetUp() override {
         settings = default_pass_settings();
         settings.platform = "linux-x86_64";
         settings.temp_root = temp.path();
@@ -94,24 +89,22 @@ protected:
         settings.download_limits.connect_timeout = 5s;
     }
 
-    static void publish(const std::string& version, const std::string& url_path, const std::string& signature)
-    {
+    static void publish(const std::string& version, const std::string& url_path,
+                        const std::string& signature) {
         testing::write_file(site->root() / "downloads/masaustu/latest.json",
                             R"({"version":")" + version + R"(","pub_date":"2026-12-20T09:00:00Z","platforms":{
-                                "linux-x86_64-deb":{"url":")"
-                                + site->url(url_path) + R"(","signature":")" + signature + R"("}}})");
+                                "linux-x86_64-deb":{"url":")" +
+                                site->url(url_path) + R"(","signature":")" + signature + R"("}}})");
     }
 
-    static void publish_raw(const std::string& json)
-    {
+    static void publish_raw(const std::string& json) {
         testing::write_file(site->root() / "downloads/masaustu/latest.json", json);
     }
 
     std::string endpoint() const { return site->url("/downloads/masaustu/latest.json"); }
 
     // Runs the loop for at most `passes` passes; returns the sleeps it asked for.
-    std::vector<std::chrono::seconds> run_loop(UpdaterContext context, int passes, std::string& errors)
-    {
+    std::vector<std::chrono::seconds> run_loop(UpdaterContext context, int passes, std::string& errors) {
         std::vector<std::chrono::seconds> sleeps;
         std::ostringstream err;
         run_check_loop([&] { return run_update_pass(context, settings); },
@@ -135,15 +128,14 @@ protected:
     PassSettings settings;
 };
 
-TEST_F(UpdateChecksTest, OffersOnlyNewerVersions)
-{
+TEST_F(UpdateChecksTest, OffersOnlyNewerVersions) {
     struct Case {
         const char* version;
         bool offered;
     };
     const Case cases[] = {
-        {"2.0.3", false}, {"2.0.2", false}, {"1.9.9", false},      {"2.0.3-rc.1", false},
-        {"2.0.3+rebuild", false}, {"2.0.4", true}, {"2.0.4-beta.1", true}, {"3.0.0", true},
+        {"2.0.3", false},         {"2.0.2", false}, {"1.9.9", false},       {"2.0.3-rc.1", false},
+        {"2.0.3+rebuild", false}, {"2.0.4", true},  {"2.0.4-beta.1", true}, {"3.0.0", true},
     };
     for (const auto& c : cases) {
         publish(c.version, package_path, good_signature);
@@ -152,23 +144,22 @@ TEST_F(UpdateChecksTest, OffersOnlyNewerVersions)
         auto outcome = run_update_pass(host.context(endpoint(), release->setting, site->ca_file()), settings);
         ASSERT_TRUE(outcome) << c.version << ": " << outcome.error().message;
         EXPECT_EQ(host.boxes.size(), c.offered ? 1u : 0u) << c.version;
-        EXPECT_EQ(outcome.value(), c.offered ? PassOutcome::StopChecking : PassOutcome::KeepChecking) << c.version;
+        EXPECT_EQ(outcome.value(), c.offered ? PassOutcome::StopChecking : PassOutcome::KeepChecking)
+            << c.version;
     }
 }
 
-TEST_F(UpdateChecksTest, UpToDateChecksAgainEveryFourHours)
-{
+TEST_F(UpdateChecksTest, UpToDateChecksAgainEveryFourHours) {
     publish("2.0.3", package_path, good_signature);
     ScriptedHost host;
     std::string errors;
     auto sleeps = run_loop(host.context(endpoint(), release->setting, site->ca_file()), 3, errors);
-    EXPECT_EQ(sleeps, (std::vector<std::chrono::seconds> {14400s, 14400s, 14400s}));
+    EXPECT_EQ(sleeps, (std::vector<std::chrono::seconds>{14400s, 14400s, 14400s}));
     EXPECT_TRUE(host.boxes.empty());
     EXPECT_EQ(errors, "");
 }
 
-TEST_F(UpdateChecksTest, LaterOrClosingStopsAllChecks)
-{
+TEST_F(UpdateChecksTest, LaterOrClosingStopsAllChecks) {
     publish("2.1.0", package_path, good_signature);
     for (auto answer : {MessageBoxAnswer::Second, MessageBoxAnswer::Closed}) {
         ScriptedHost host;
@@ -178,9 +169,10 @@ TEST_F(UpdateChecksTest, LaterOrClosingStopsAllChecks)
         EXPECT_TRUE(sleeps.empty()) << "no further check after the user declined";
         ASSERT_EQ(host.boxes.size(), 1u);
         EXPECT_EQ(host.boxes[0].title, "Güncelleme hazır");
-        EXPECT_EQ(host.boxes[0].text, "Kelvora 2.1.0 sürümü yayınlandı. Şimdi güncellensin mi?\n\nGüncelleme kısa "
-                                      "sürer ve uygulama yeniden başlar. Kaydetmediğiniz bir işlem varsa önce "
-                                      "tamamlayın.");
+        EXPECT_EQ(host.boxes[0].text,
+                  "Kelvora 2.1.0 sürümü yayınlandı. Şimdi güncellensin mi?\n\nGüncelleme kısa "
+                  "sürer ve uygulama yeniden başlar. Kaydetmediğiniz bir işlem varsa önce "
+                  "tamamlayın.");
         EXPECT_EQ(host.boxes[0].first_button, "Güncelle");
         EXPECT_EQ(host.boxes[0].second_button, "Sonra");
         EXPECT_TRUE(host.started.empty());
@@ -189,8 +181,7 @@ TEST_F(UpdateChecksTest, LaterOrClosingStopsAllChecks)
     }
 }
 
-TEST_F(UpdateChecksTest, UpdateVerifiesWritesAndStartsThePassiveInstaller)
-{
+TEST_F(UpdateChecksTest, UpdateVerifiesWritesAndStartsThePassiveInstaller) {
     publish("2.1.0", package_path, good_signature);
     ScriptedHost host;
     host.answers = {MessageBoxAnswer::First};
@@ -202,21 +193,22 @@ TEST_F(UpdateChecksTest, UpdateVerifiesWritesAndStartsThePassiveInstaller)
     const auto& started = host.started[0];
     EXPECT_EQ(started.program, "/opt/kelvora/lib/kelvora/kelvora-install");
     // The new version restarts in the same local profile.
-    const std::vector<std::string> expected_head {"--passive", "--restart", "/opt/kelvora/bin/kelvora",
-                                                  "--restart-arg", "--local-ca", "--restart-arg",
-                                                  site->ca_file().string()};
+    const std::vector<std::string> expected_head{
+        "--passive",  "--restart",     "/opt/kelvora/bin/kelvora", "--restart-arg",
+        "--local-ca", "--restart-arg", site->ca_file().string()};
     ASSERT_EQ(started.arguments.size(), expected_head.size() + 1);
-    EXPECT_EQ(std::vector<std::string>(started.arguments.begin(), started.arguments.end() - 1), expected_head);
+    EXPECT_EQ(std::vector<std::string>(started.arguments.begin(), started.arguments.end() - 1),
+              expected_head);
     std::filesystem::path written = started.arguments.back();
     EXPECT_EQ(written.filename(), "kelvora_2.1.0_amd64.deb");
     EXPECT_EQ(written.parent_path().parent_path(), temp.path());
-    EXPECT_EQ(std::filesystem::status(written.parent_path()).permissions(), std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(written.parent_path()).permissions(),
+              std::filesystem::perms::owner_all);
     EXPECT_EQ(started.package, package);
     EXPECT_EQ(host.quits, 1);
 }
 
-TEST_F(UpdateChecksTest, AFailedInstallAsksAgainAfterTheInterval)
-{
+TEST_F(UpdateChecksTest, AFailedInstallAsksAgainAfterTheInterval) {
     struct Case {
         const char* name;
         std::string url_path;
@@ -239,7 +231,7 @@ TEST_F(UpdateChecksTest, AFailedInstallAsksAgainAfterTheInterval)
         host.answers = {MessageBoxAnswer::First, MessageBoxAnswer::Second};
         std::string errors;
         auto sleeps = run_loop(host.context(endpoint(), release->setting, site->ca_file()), 5, errors);
-        EXPECT_EQ(sleeps, (std::vector<std::chrono::seconds> {14400s})) << c.name;
+        EXPECT_EQ(sleeps, (std::vector<std::chrono::seconds>{14400s})) << c.name;
         EXPECT_EQ(host.boxes.size(), 2u) << c.name << ": asked again after the failure";
         EXPECT_EQ(host.quits, 0) << c.name;
         if (!c.installer_fails) {
@@ -252,8 +244,7 @@ TEST_F(UpdateChecksTest, AFailedInstallAsksAgainAfterTheInterval)
     }
 }
 
-TEST_F(UpdateChecksTest, BadManifestsWriteOneLinePerPassAndAskNothing)
-{
+TEST_F(UpdateChecksTest, BadManifestsWriteOneLinePerPassAndAskNothing) {
     struct Case {
         const char* name;
         std::string manifest;
@@ -268,29 +259,28 @@ TEST_F(UpdateChecksTest, BadManifestsWriteOneLinePerPassAndAskNothing)
         {"redirect loop", "", site->url("/special/redirect-loop"), "yönlendirme"},
         {"no entry for this machine", R"({"version":"2.1.0","platforms":{"windows-x86_64":)" + entry + "}}",
          "", "bu bilgisayar için"},
-        {"unreadable pub_date", R"({"version":"2.1.0","pub_date":"20.12.2026","platforms":{"linux-x86_64":)" + entry
-                                    + "}}",
-         "", "pub_date"},
+        {"unreadable pub_date",
+         R"({"version":"2.1.0","pub_date":"20.12.2026","platforms":{"linux-x86_64":)" + entry + "}}", "",
+         "pub_date"},
     };
     for (const auto& c : cases) {
-        if (!c.manifest.empty())
-            publish_raw(c.manifest);
+        if (!c.manifest.empty()) publish_raw(c.manifest);
         ScriptedHost host;
         std::string errors;
-        auto sleeps = run_loop(host.context(c.endpoint.empty() ? endpoint() : c.endpoint, release->setting,
-                                            site->ca_file()),
-                               2, errors);
+        auto sleeps = run_loop(
+            host.context(c.endpoint.empty() ? endpoint() : c.endpoint, release->setting, site->ca_file()), 2,
+            errors);
         EXPECT_EQ(sleeps.size(), 2u) << c.name << ": retried after the interval";
         EXPECT_TRUE(host.boxes.empty()) << c.name;
         EXPECT_TRUE(host.started.empty()) << c.name;
-        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << c.name << ": one line per pass\n" << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 2) << c.name << ": one line per pass\n"
+                                                                     << errors;
         EXPECT_TRUE(errors.starts_with("Güncelleme denetlenemedi: ")) << c.name;
         EXPECT_NE(errors.find(c.reason), std::string::npos) << c.name << ": " << errors;
     }
 }
 
-TEST_F(UpdateChecksTest, BrokenSettingsAreThePassError)
-{
+TEST_F(UpdateChecksTest, BrokenSettingsAreThePassError) {
     publish("2.1.0", package_path, good_signature);
     struct Case {
         const char* name;
@@ -311,5 +301,5 @@ TEST_F(UpdateChecksTest, BrokenSettingsAreThePassError)
     }
 }
 
-} // namespace
-} // namespace kelvora::updater
+}  // namespace
+}  // namespace kelvora::updater

@@ -18,8 +18,7 @@ struct Signed {
     MinisignSignature signature;
 };
 
-Signed sign(const std::vector<std::uint8_t>& data, SignatureAlgorithm algorithm)
-{
+Signed sign(const std::vector<std::uint8_t>& data, SignatureAlgorithm algorithm) {
     unsigned char public_key[crypto_sign_PUBLICKEYBYTES];
     unsigned char secret_key[crypto_sign_SECRETKEYBYTES];
     crypto_sign_keypair(public_key, secret_key);
@@ -38,57 +37,55 @@ Signed sign(const std::vector<std::uint8_t>& data, SignatureAlgorithm algorithm)
     }
     std::vector<unsigned char> global(out.signature.signature.begin(), out.signature.signature.end());
     global.insert(global.end(), out.signature.trusted_comment.begin(), out.signature.trusted_comment.end());
-    crypto_sign_detached(out.signature.global_signature.data(), nullptr, global.data(), global.size(), secret_key);
+    crypto_sign_detached(out.signature.global_signature.data(), nullptr, global.data(), global.size(),
+                         secret_key);
     return out;
 }
 
-void verify_package(benchmark::State& state, SignatureAlgorithm algorithm)
-{
-    if (sodium_init() < 0)
-        std::abort();
+void verify_package(benchmark::State& state, SignatureAlgorithm algorithm) {
+    if (sodium_init() < 0) std::abort();
     std::vector<std::uint8_t> package(static_cast<std::size_t>(state.range(0)) << 20);
     randombytes_buf(package.data(), package.size());
     auto signed_package = sign(package, algorithm);
     for (auto _ : state) {
         auto result = verify(package, signed_package.signature, signed_package.key);
-        if (!result)
-            state.SkipWithError("the signature did not verify");
+        if (!result) state.SkipWithError("the signature did not verify");
         benchmark::DoNotOptimize(result);
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(package.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(package.size()));
 }
 
-void BM_verify_prehashed(benchmark::State& state)
-{
+void BM_verify_prehashed(benchmark::State& state) {
     verify_package(state, SignatureAlgorithm::Prehashed);
 }
 BENCHMARK(BM_verify_prehashed)->Arg(4)->Arg(32)->Arg(256)->Unit(benchmark::kMillisecond);
 
-void BM_verify_legacy(benchmark::State& state)
-{
+void BM_verify_legacy(benchmark::State& state) {
     verify_package(state, SignatureAlgorithm::Legacy);
 }
 BENCHMARK(BM_verify_legacy)->Arg(4)->Arg(32)->Unit(benchmark::kMillisecond);
 
-void BM_parse_manifest(benchmark::State& state)
-{
+void BM_parse_manifest(benchmark::State& state) {
     std::string signature(400, 'A');
-    std::string manifest = R"({"version":"2.1.0","notes":"Yenilikler","pub_date":"2026-12-21T01:00:00Z","platforms":{)";
-    for (const char* key : {"windows-x86_64-nsis", "windows-x86_64-msi", "windows-x86_64", "linux-x86_64-deb"})
-        manifest += std::string("\"") + key + R"(":{"url":"https://127.0.0.1:8445/downloads/masaustu/k.deb",)"
-            + R"("signature":")" + signature + R"("},)";
+    std::string manifest =
+        R"({"version":"2.1.0","notes":"Yenilikler","pub_date":"2026-12-21T01:00:00Z","platforms":{)";
+    for (const char* key :
+         {"windows-x86_64-nsis", "windows-x86_64-msi", "windows-x86_64", "linux-x86_64-deb"})
+        manifest += std::string("\"") + key +
+                    R"(":{"url":"https://127.0.0.1:8445/downloads/masaustu/k.deb",)" + R"("signature":")" +
+                    signature + R"("},)";
     manifest.back() = '}';
     manifest += "}";
     for (auto _ : state) {
         auto parsed = parse_release_manifest(manifest, {"linux-x86_64", "deb"});
-        if (!parsed)
-            state.SkipWithError("the manifest did not parse");
+        if (!parsed) state.SkipWithError("the manifest did not parse");
         benchmark::DoNotOptimize(parsed);
     }
 }
 BENCHMARK(BM_parse_manifest);
 
-} // namespace
-} // namespace kelvora::updater
+}  // namespace
+}  // namespace kelvora::updater
 
 BENCHMARK_MAIN();

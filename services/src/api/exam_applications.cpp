@@ -16,23 +16,20 @@ constexpr std::string_view k_applications = "exam_applications";
 constexpr std::string_view k_sessions = "exam_sessions";
 constexpr std::string_view k_other = "other_applications";
 
-http::Response ok()
-{
+http::Response ok() {
     return http::Response::json(200, {{"success", true}});
 }
 
-std::int64_t id_in(const nlohmann::json& body)
-{
+std::int64_t id_in(const nlohmann::json& body) {
     auto id = body.is_object() && body.contains("id") ? http::json_integer(body["id"]) : std::nullopt;
-    if (!id || *id <= 0)
-        bad_request("Kayıt numarası eksik.");
+    if (!id || *id <= 0) bad_request("Kayıt numarası eksik.");
     return *id;
 }
 
 // A paged list with a name search and the given exact filters; the
 // institution travels as "id".
-http::Handler paged_list(std::string collection, std::vector<std::string> exact, std::string name_field = "name_lastname")
-{
+http::Handler paged_list(std::string collection, std::vector<std::string> exact,
+                         std::string name_field = "name_lastname") {
     return [=](http::Call& call) {
         auto company_id = call.company_id("id");
         auto query = list_query(call);
@@ -51,8 +48,7 @@ http::Handler paged_list(std::string collection, std::vector<std::string> exact,
     };
 }
 
-http::Handler remove_by_id(std::string collection, std::string company_key)
-{
+http::Handler remove_by_id(std::string collection, std::string company_key) {
     return [=](http::Call& call) {
         auto company_id = call.company_id(company_key);
         auto id = id_in(call.body());
@@ -64,29 +60,21 @@ http::Handler remove_by_id(std::string collection, std::string company_key)
     };
 }
 
-nlohmann::json exam_record_fields(const nlohmann::json& body)
-{
+nlohmann::json exam_record_fields(const nlohmann::json& body) {
     auto name = trim(text_field(body, "name_lastname").value_or(""));
-    if (name.empty())
-        bad_request("Adı Soyadı bilgisi zorunludur");
+    if (name.empty()) bad_request("Adı Soyadı bilgisi zorunludur");
     auto identity = trim(text_field(body, "identity").value_or(""));
-    if (identity.empty())
-        bad_request("T.C Kimlik numarası zorunludur.");
-    if (identity.size() < 11)
-        bad_request("Minimum 11 karakter girin");
-    if (identity.size() > 11)
-        bad_request("Maksimum 11 karakter girin");
-    if (!all_digits(identity))
-        bad_request("T.C. kimlik numarası yalnızca rakamlardan oluşmalıdır.");
+    if (identity.empty()) bad_request("T.C Kimlik numarası zorunludur.");
+    if (identity.size() < 11) bad_request("Minimum 11 karakter girin");
+    if (identity.size() > 11) bad_request("Maksimum 11 karakter girin");
+    if (!all_digits(identity)) bad_request("T.C. kimlik numarası yalnızca rakamlardan oluşmalıdır.");
     std::string phone;
     for (char c : text_field(body, "phone").value_or(""))
-        if (c >= '0' && c <= '9' && phone.size() < 10)
-            phone.push_back(c);
+        if (c >= '0' && c <= '9' && phone.size() < 10) phone.push_back(c);
     return {{"name_lastname", name}, {"identity", identity}, {"phone", phone}};
 }
 
-http::Response record_create(http::Call& call)
-{
+http::Response record_create(http::Call& call) {
     auto company_id = call.company_id();
     auto fields = exam_record_fields(call.body());
     auto tx = call.app.db().transaction();
@@ -95,50 +83,41 @@ http::Response record_create(http::Call& call)
     return http::Response::json(200, created);
 }
 
-http::Response record_update(http::Call& call)
-{
+http::Response record_update(http::Call& call) {
     auto company_id = call.company_id();
     auto id = id_in(call.body());
     auto fields = exam_record_fields(call.body());
     auto tx = call.app.db().transaction();
     auto updated = db::records::update(tx, k_records, company_id, id, fields);
-    if (!updated)
-        throw http::ApiError(http::ApiErrorCode::NotFound, "Sınav kaydı bulunamadı.");
+    if (!updated) throw http::ApiError(http::ApiErrorCode::NotFound, "Sınav kaydı bulunamadı.");
     tx.commit();
     return http::Response::json(200, *updated);
 }
 
-std::string today_text()
-{
+std::string today_text() {
     auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
     std::chrono::year_month_day ymd{days};
-    return plan::format_date({static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
-        static_cast<int>(static_cast<unsigned>(ymd.day()))});
+    return plan::format_date({static_cast<int>(ymd.year()),
+                              static_cast<int>(static_cast<unsigned>(ymd.month())),
+                              static_cast<int>(static_cast<unsigned>(ymd.day()))});
 }
 
-nlohmann::json session_fields(const nlohmann::json& body)
-{
+nlohmann::json session_fields(const nlohmann::json& body) {
     auto name = trim(text_field(body, "name").value_or(""));
-    if (name.empty())
-        bad_request("Lütfen oturum adını belirtin.");
-    if (utf8_length(name) < 2)
-        bad_request("Oturum adını en az 2 karakter belirtin.");
+    if (name.empty()) bad_request("Lütfen oturum adını belirtin.");
+    if (utf8_length(name) < 2) bad_request("Oturum adını en az 2 karakter belirtin.");
     auto at = trim(text_field(body, "exam_at").value_or(""));
-    if (at.empty())
-        bad_request("Lütfen oturum tarihini belirtin.");
+    if (at.empty()) bad_request("Lütfen oturum tarihini belirtin.");
     auto date = plan::parse_date(at);
-    if (!date)
-        bad_request("Oturum tarihi geçersiz.");
+    if (!date) bad_request("Oturum tarihi geçersiz.");
     if (plan::format_date(*date) < today_text())
         bad_request("Oturum tarihini geçmiş bir tarih belirtemezsiniz.");
     auto hour = trim(text_field(body, "exam_hour").value_or(""));
-    if (hour.empty())
-        bad_request("Lütfen oturum saatini belirtin.");
+    if (hour.empty()) bad_request("Lütfen oturum saatini belirtin.");
     return {{"name", name}, {"exam_at", plan::format_date(*date)}, {"exam_hour", hour}};
 }
 
-http::Response session_create(http::Call& call)
-{
+http::Response session_create(http::Call& call) {
     auto company_id = call.company_id("exam_session_id");
     auto fields = session_fields(call.body());
     auto tx = call.app.db().transaction();
@@ -147,64 +126,69 @@ http::Response session_create(http::Call& call)
     return http::Response::json(200, created);
 }
 
-http::Response session_update(http::Call& call)
-{
+http::Response session_update(http::Call& call) {
     auto company_id = call.company_id("exam_session_id");
     auto id = id_in(call.body());
     auto fields = session_fields(call.body());
     auto tx = call.app.db().transaction();
     auto updated = db::records::update(tx, k_sessions, company_id, id, fields);
-    if (!updated)
-        throw http::ApiError(http::ApiErrorCode::NotFound, "Sınav oturumu bulunamadı.");
+    if (!updated) throw http::ApiError(http::ApiErrorCode::NotFound, "Sınav oturumu bulunamadı.");
     // Applications show the session as it is now.
     db::ListQuery query;
     query.limit = 5000;
     query.filters.emplace_back("exam_session_id", std::to_string(id));
     for (const auto& application : db::records::list(tx, k_applications, company_id, query).results)
         db::records::update(tx, k_applications, company_id, application["id"].get<std::int64_t>(),
-            {{"exam_session_detail", {{"id", id}, {"name", fields["name"]}, {"exam_at", fields["exam_at"]}, {"exam_hour", fields["exam_hour"]}}}});
+                            {{"exam_session_detail",
+                              {{"id", id},
+                               {"name", fields["name"]},
+                               {"exam_at", fields["exam_at"]},
+                               {"exam_hour", fields["exam_hour"]}}}});
     tx.commit();
     return http::Response::json(200, *updated);
 }
 
 // Stored results of a student's optical exams; empty until exams are read.
-http::Response exam_analysis(http::Call& call)
-{
+http::Response exam_analysis(http::Call& call) {
     auto company_id = call.company_id();
     auto student = call.query.integer("student_id");
-    if (!student || *student <= 0)
-        bad_request("Öğrenci numarası eksik ya da geçersiz.");
+    if (!student || *student <= 0) bad_request("Öğrenci numarası eksik ya da geçersiz.");
     auto session = call.app.db().reader();
     db::ListQuery query;
     query.limit = 5000;
     query.order = db::SortOrder::Ascending;
     query.filters.emplace_back("student_id", std::to_string(*student));
     auto exams = db::records::list(session, "omr_student_results", company_id, query).results;
-    return http::Response::json(200, {{"student_exams", exams}, {"total_exams", exams.size()}, {"cache_age_days", 0}, {"is_cached", false},
-                                         {"ai_analysis", {{"analysis", ""}, {"analysis_timestamp", nullptr}}}});
+    return http::Response::json(200, {{"student_exams", exams},
+                                      {"total_exams", exams.size()},
+                                      {"cache_age_days", 0},
+                                      {"is_cached", false},
+                                      {"ai_analysis", {{"analysis", ""}, {"analysis_timestamp", nullptr}}}});
 }
 
 }  // namespace
 
-void register_exam_applications(http::Router& router)
-{
+void register_exam_applications(http::Router& router) {
     using http::Access;
     router.get("/exam/records/list", Access::Authenticated, paged_list(std::string{k_records}, {"identity"}));
     router.post("/exam/records/create", Access::Authenticated, record_create);
     router.post("/exam/records/update", Access::Authenticated, record_update);
-    router.post("/exam/records/delete", Access::Authenticated, remove_by_id(std::string{k_records}, "company_id"));
+    router.post("/exam/records/delete", Access::Authenticated,
+                remove_by_id(std::string{k_records}, "company_id"));
     router.get("/exam/list", Access::Authenticated, paged_list(std::string{k_applications}, {"classes_id"}));
-    router.post("/exam/delete", Access::Authenticated, remove_by_id(std::string{k_applications}, "exam_application_id"));
-    router.get("/examsessions/list", Access::Authenticated, paged_list(std::string{k_sessions}, {"exam_at"}, "name"));
+    router.post("/exam/delete", Access::Authenticated,
+                remove_by_id(std::string{k_applications}, "exam_application_id"));
+    router.get("/examsessions/list", Access::Authenticated,
+               paged_list(std::string{k_sessions}, {"exam_at"}, "name"));
     router.post("/examsessions/create", Access::Authenticated, session_create);
     router.post("/examsessions/update", Access::Authenticated, session_update);
-    router.post("/examsessions/delete", Access::Authenticated, remove_by_id(std::string{k_sessions}, "exam_session_id"));
+    router.post("/examsessions/delete", Access::Authenticated,
+                remove_by_id(std::string{k_sessions}, "exam_session_id"));
     router.get("/other/list", Access::Authenticated, paged_list(std::string{k_other}, {"classes_id"}));
     router.post("/other/delete", Access::Authenticated, remove_by_id(std::string{k_other}, "company_id"));
 }
 
-void register_exam_analysis(http::Router& router)
-{
+void register_exam_analysis(http::Router& router) {
     router.get("/omr/exams/result/detail/all-exams-analysis", http::Access::Authenticated, exam_analysis);
 }
 

@@ -18,22 +18,18 @@ namespace {
 constexpr std::size_t k_max_images = 200;
 
 // The image type by its first bytes; the declared type is not trusted.
-std::optional<std::string> image_kind(std::string_view data)
-{
-    if (data.size() > 8 && data.substr(0, 8) == std::string_view{"\x89PNG\r\n\x1a\n", 8})
-        return "png";
-    if (data.size() > 3 && static_cast<unsigned char>(data[0]) == 0xFF && static_cast<unsigned char>(data[1]) == 0xD8 &&
-        static_cast<unsigned char>(data[2]) == 0xFF)
+std::optional<std::string> image_kind(std::string_view data) {
+    if (data.size() > 8 && data.substr(0, 8) == std::string_view{"\x89PNG\r\n\x1a\n", 8}) return "png";
+    if (data.size() > 3 && static_cast<unsigned char>(data[0]) == 0xFF &&
+        static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF)
         return "jpg";
     return std::nullopt;
 }
 
-void write_file(const std::filesystem::path& file, std::string_view data)
-{
+void write_file(const std::filesystem::path& file, std::string_view data) {
     std::filesystem::create_directories(file.parent_path());
     int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0)
-        throw http::ApiError(http::ApiErrorCode::Internal);
+    if (fd < 0) throw http::ApiError(http::ApiErrorCode::Internal);
     std::size_t done = 0;
     while (done < data.size()) {
         auto n = ::write(fd, data.data() + done, data.size() - done);
@@ -47,8 +43,7 @@ void write_file(const std::filesystem::path& file, std::string_view data)
     ::close(fd);
 }
 
-http::Response upload_sheets(http::Call& call)
-{
+http::Response upload_sheets(http::Call& call) {
     auto company_id = call.company_id();
     const auto& form = call.multipart();
     auto images = form.files("images");
@@ -61,7 +56,8 @@ http::Response upload_sheets(http::Call& call)
         auto kind = image_kind(image->data);
         if (!kind)
             throw http::ApiError(http::ApiErrorCode::BadRequest,
-                "Yalnızca PNG ya da JPEG biçimindeki optik form görselleri yüklenebilir: " + image->filename.value_or(""));
+                                 "Yalnızca PNG ya da JPEG biçimindeki optik form görselleri yüklenebilir: " +
+                                     image->filename.value_or(""));
         accepted.emplace_back(std::to_string(company_id) + "/" + auth::random_token() + "." + *kind, *kind);
     }
     auto list = nlohmann::json::array();
@@ -69,11 +65,13 @@ http::Response upload_sheets(http::Call& call)
     for (std::size_t i = 0; i < images.size(); ++i) {
         const auto& [path, kind] = accepted[i];
         write_file(call.app.uploads_dir / path, images[i]->data);
-        tx.prepare("INSERT INTO uploads (company_id, path, content_type, size, created_at) VALUES (?, ?, ?, ?, ?)")
-            .bind_all(company_id, path, kind == "png" ? "image/png" : "image/jpeg", static_cast<std::int64_t>(images[i]->data.size()),
-                db::now_iso())
+        tx.prepare(
+              "INSERT INTO uploads (company_id, path, content_type, size, created_at) VALUES (?, ?, ?, ?, ?)")
+            .bind_all(company_id, path, kind == "png" ? "image/png" : "image/jpeg",
+                      static_cast<std::int64_t>(images[i]->data.size()), db::now_iso())
             .run();
-        list.push_back({{"uri", "/uploads/" + path}, {"path", path}, {"name", images[i]->filename.value_or("")}});
+        list.push_back(
+            {{"uri", "/uploads/" + path}, {"path", path}, {"name", images[i]->filename.value_or("")}});
     }
     tx.commit();
     return http::Response::json(200, list);
@@ -81,8 +79,7 @@ http::Response upload_sheets(http::Call& call)
 
 // Sheet images are fetched by <img> tags, which cannot send a token; their
 // names are 256-bit random values and serve as the capability.
-http::Response sheet_image(http::Call& call)
-{
+http::Response sheet_image(http::Call& call) {
     auto company = call.path_param("company").value_or("");
     auto name = call.path_param("name").value_or("");
     auto path = company + "/" + name;
@@ -103,23 +100,22 @@ http::Response sheet_image(http::Call& call)
 
 }  // namespace
 
-void register_omr_uploads(http::Router& router)
-{
+void register_omr_uploads(http::Router& router) {
     router.post("/omr/form/upload", http::Access::Authenticated, upload_sheets, http::k_upload_body_limit);
-    router.add_unprefixed(http::Route{"GET", "/uploads/:company/:name", http::Access::Public, sheet_image, 0});
+    router.add_unprefixed(
+        http::Route{"GET", "/uploads/:company/:name", http::Access::Public, sheet_image, 0});
 }
 
 // A sheet reference as a reader sends it is accepted only for a stored image.
-std::optional<nlohmann::json> checked_sheet_reference(db::Database& database, const nlohmann::json& reference)
-{
+std::optional<nlohmann::json> checked_sheet_reference(db::Database& database,
+                                                      const nlohmann::json& reference) {
     if (!reference.is_object() || !reference.contains("path") || !reference["path"].is_string())
         return std::nullopt;
     auto path = reference["path"].get<std::string>();
     auto session = database.reader();
     auto statement = session.prepare("SELECT 1 FROM uploads WHERE path = ?");
     statement.bind_all(path);
-    if (!statement.step())
-        return std::nullopt;
+    if (!statement.step()) return std::nullopt;
     return nlohmann::json{{"uri", "/uploads/" + path}, {"path", path}};
 }
 

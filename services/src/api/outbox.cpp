@@ -6,25 +6,26 @@ namespace kelvora::api {
 
 namespace {
 
-http::Response list_outbox(http::Call& call)
-{
+http::Response list_outbox(http::Call& call) {
     // Everything unless ?limit=N asks for only the newest N.
     std::int64_t limit = -1;
-    if (auto wanted = call.query.integer("limit"); wanted && *wanted > 0)
-        limit = *wanted;
+    if (auto wanted = call.query.integer("limit"); wanted && *wanted > 0) limit = *wanted;
     auto session = call.app.db().reader();
-    auto rows = session.prepare("SELECT channel, to_addr, text, created_at FROM outbox ORDER BY id DESC LIMIT ?");
+    auto rows =
+        session.prepare("SELECT channel, to_addr, text, created_at FROM outbox ORDER BY id DESC LIMIT ?");
     rows.bind_all(limit);
     auto list = nlohmann::json::array();
     while (rows.step())
-        list.push_back({{"channel", rows.text(0)}, {"to", rows.text(1)}, {"text", rows.text(2)}, {"created_at", rows.text(3)}});
+        list.push_back({{"channel", rows.text(0)},
+                        {"to", rows.text(1)},
+                        {"text", rows.text(2)},
+                        {"created_at", rows.text(3)}});
     return http::Response::json(200, list);
 }
 
 }  // namespace
 
-void register_outbox(http::Router& router)
-{
+void register_outbox(http::Router& router) {
     router.add_unprefixed(http::Route{"GET", "/_local/outbox", http::Access::LoopbackOnly, list_outbox, 0});
 }
 

@@ -25,8 +25,8 @@ std::int64_t student_id_of(const http::Call& call, std::string_view key = "stude
 nlohmann::json live_registration(db::Session& session, std::int64_t company_id, std::int64_t student_id);
 
 // All records of a collection whose field equals value, oldest first.
-nlohmann::json records_where(db::Session& session, std::string_view collection, std::int64_t company_id, std::string_view field,
-    std::string_view value);
+nlohmann::json records_where(db::Session& session, std::string_view collection, std::int64_t company_id,
+                             std::string_view field, std::string_view value);
 
 // Today's date in UTC.
 plan::Date today();
@@ -38,7 +38,8 @@ void replace_plan(db::Session& session, std::int64_t company_id, const nlohmann:
 // The instalment rows with what the payments so far cover of each, in plan order.
 nlohmann::json instalment_rows(db::Session& session, std::int64_t company_id, std::int64_t registration_id);
 // Fee, paid, remaining and instalment totals of a registration.
-nlohmann::json debt_summary(db::Session& session, std::int64_t company_id, const nlohmann::json& registration);
+nlohmann::json debt_summary(db::Session& session, std::int64_t company_id,
+                            const nlohmann::json& registration);
 
 void register_registration_details(http::Router& router);
 void register_registration_files(http::Router& router);

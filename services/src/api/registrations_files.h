@@ -19,10 +19,12 @@ std::optional<std::string> clean_name(std::string_view name);
 std::optional<std::string> clean_directory(std::string_view directory);
 
 // The student's own folder under the data folder.
-std::filesystem::path student_root(const std::filesystem::path& data_dir, std::int64_t company_id, std::int64_t student_id);
+std::filesystem::path student_root(const std::filesystem::path& data_dir, std::int64_t company_id,
+                                   std::int64_t student_id);
 
 // root / directory / name, after the checks above, and only when the result
 // (symbolic links resolved as far as they exist) stays inside root.
-std::optional<std::filesystem::path> inside(const std::filesystem::path& root, std::string_view directory, std::string_view name = {});
+std::optional<std::filesystem::path> inside(const std::filesystem::path& root, std::string_view directory,
+                                            std::string_view name = {});
 
 }  // namespace kelvora::api::files

@@ -9,14 +9,12 @@ namespace kelvora::api::plan {
 
 namespace {
 
-bool is_leap(int year)
-{
+bool is_leap(int year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
 
 // Days since 1970-01-01 (proleptic Gregorian).
-std::int64_t day_number(const Date& d)
-{
+std::int64_t day_number(const Date& d) {
     std::int64_t y = d.year - (d.month <= 2 ? 1 : 0);
     std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     std::int64_t yoe = y - era * 400;
@@ -26,16 +24,14 @@ std::int64_t day_number(const Date& d)
     return era * 146097 + doe - 719468;
 }
 
-Date month_later(const Date& start, int months, int day)
-{
+Date month_later(const Date& start, int months, int day) {
     int index = start.year * 12 + (start.month - 1) + months;
     Date d{index / 12, index % 12 + 1, 1};
     d.day = std::min(day, days_in_month(d.year, d.month));
     return d;
 }
 
-std::optional<std::int64_t> parse_kurus_text(std::string_view text)
-{
+std::optional<std::int64_t> parse_kurus_text(std::string_view text) {
     std::int64_t whole = 0;
     std::int64_t fraction = 0;
     int fraction_digits = 0;
@@ -45,16 +41,14 @@ std::optional<std::int64_t> parse_kurus_text(std::string_view text)
         if (c >= '0' && c <= '9') {
             any_digit = true;
             if (!seen_separator) {
-                if (whole > 100'000'000'000)
-                    return std::nullopt;
+                if (whole > 100'000'000'000) return std::nullopt;
                 whole = whole * 10 + (c - '0');
             } else if (fraction_digits < 2) {
                 fraction = fraction * 10 + (c - '0');
                 ++fraction_digits;
             } else if (fraction_digits == 2) {
                 // Halves go up on the third decimal; later digits do not matter.
-                if (c >= '5')
-                    fraction += 1;
+                if (c >= '5') fraction += 1;
                 ++fraction_digits;
             }
         } else if ((c == '.' || c == ',') && !seen_separator) {
@@ -63,32 +57,25 @@ std::optional<std::int64_t> parse_kurus_text(std::string_view text)
             return std::nullopt;
         }
     }
-    if (!any_digit)
-        return std::nullopt;
-    if (fraction_digits == 1)
-        fraction *= 10;
+    if (!any_digit) return std::nullopt;
+    if (fraction_digits == 1) fraction *= 10;
     return whole * 100 + fraction;
 }
 
 }  // namespace
 
-int days_in_month(int year, int month)
-{
+int days_in_month(int year, int month) {
     static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && is_leap(year))
-        return 29;
+    if (month == 2 && is_leap(year)) return 29;
     return lengths[(month - 1) % 12];
 }
 
-std::optional<Date> parse_date(std::string_view text)
-{
-    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
-        return std::nullopt;
+std::optional<Date> parse_date(std::string_view text) {
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
     auto number = [&](std::size_t from, std::size_t count) -> int {
         int value = 0;
         for (std::size_t i = from; i < from + count; ++i) {
-            if (text[i] < '0' || text[i] > '9')
-                return -1;
+            if (text[i] < '0' || text[i] > '9') return -1;
             value = value * 10 + (text[i] - '0');
         }
         return value;
@@ -96,51 +83,41 @@ std::optional<Date> parse_date(std::string_view text)
     Date d{number(0, 4), number(5, 2), number(8, 2)};
     if (d.year < 1900 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > days_in_month(d.year, d.month))
         return std::nullopt;
-    if (text.size() > 10 && text[10] != 'T' && text[10] != ' ')
-        return std::nullopt;
+    if (text.size() > 10 && text[10] != 'T' && text[10] != ' ') return std::nullopt;
     return d;
 }
 
-std::string format_date(const Date& date)
-{
+std::string format_date(const Date& date) {
     char text[16];
     std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year % 10000, date.month % 100, date.day % 100);
     return text;
 }
 
-std::int64_t days_between(const Date& from, const Date& to)
-{
+std::int64_t days_between(const Date& from, const Date& to) {
     return day_number(to) - day_number(from);
 }
 
-std::optional<std::int64_t> kurus_of(const nlohmann::json& value)
-{
+std::optional<std::int64_t> kurus_of(const nlohmann::json& value) {
     if (value.is_number_integer()) {
         auto n = value.get<std::int64_t>();
-        if (n < 0 || n > 100'000'000'000)
-            return std::nullopt;
+        if (n < 0 || n > 100'000'000'000) return std::nullopt;
         return n * 100;
     }
     if (value.is_number_float()) {
         double d = value.get<double>();
-        if (!std::isfinite(d) || d < 0 || d > 1e11)
-            return std::nullopt;
+        if (!std::isfinite(d) || d < 0 || d > 1e11) return std::nullopt;
         return static_cast<std::int64_t>(std::llround(d * 100.0));
     }
-    if (value.is_string())
-        return parse_kurus_text(value.get<std::string>());
+    if (value.is_string()) return parse_kurus_text(value.get<std::string>());
     return std::nullopt;
 }
 
-nlohmann::json lira(std::int64_t kurus)
-{
-    if (kurus % 100 == 0)
-        return kurus / 100;
+nlohmann::json lira(std::int64_t kurus) {
+    if (kurus % 100 == 0) return kurus / 100;
     return static_cast<double>(kurus) / 100.0;
 }
 
-std::vector<Instalment> make_plan(const Terms& terms)
-{
+std::vector<Instalment> make_plan(const Terms& terms) {
     std::vector<Instalment> rows;
     int count = std::max(terms.instalments, 1);
     std::int64_t base = terms.fee_kurus / count;
@@ -148,8 +125,7 @@ std::vector<Instalment> make_plan(const Terms& terms)
     if (!terms.first_due) {
         const Date& reg = terms.registration_date;
         first = month_later(reg, 0, terms.due_day);
-        if (first < reg)
-            first = month_later(reg, 1, terms.due_day);
+        if (first < reg) first = month_later(reg, 1, terms.due_day);
     }
     for (int i = 0; i < count; ++i) {
         Instalment row;
@@ -161,32 +137,35 @@ std::vector<Instalment> make_plan(const Terms& terms)
     return rows;
 }
 
-std::optional<Terms> terms_of(const nlohmann::json& registration, int instalments, const Date& registration_date, std::string& error)
-{
+std::optional<Terms> terms_of(const nlohmann::json& registration, int instalments,
+                              const Date& registration_date, std::string& error) {
     Terms terms;
     terms.registration_date = registration_date;
     terms.instalments = instalments;
-    auto fee = registration.contains("registration_fee") ? kurus_of(registration["registration_fee"]) : std::optional<std::int64_t>{0};
+    auto fee = registration.contains("registration_fee") ? kurus_of(registration["registration_fee"])
+                                                         : std::optional<std::int64_t>{0};
     if (!fee) {
         error = "Lütfen kayıt ücretini belirtin.";
         return std::nullopt;
     }
     terms.fee_kurus = *fee;
-    auto day = registration.contains("monthly_date") ? http::json_integer(registration["monthly_date"]) : std::nullopt;
+    auto day = registration.contains("monthly_date") ? http::json_integer(registration["monthly_date"])
+                                                     : std::nullopt;
     if (!day || *day < 1 || *day > 29) {
         error = "Geçersiz gün";
         return std::nullopt;
     }
     terms.due_day = static_cast<int>(*day);
     auto interval = registration.contains("installment_maturity_range")
-        ? http::json_integer(registration["installment_maturity_range"])
-        : std::nullopt;
+                        ? http::json_integer(registration["installment_maturity_range"])
+                        : std::nullopt;
     if (!interval || *interval < 1 || *interval > 6) {
         error = "Lütfen taksit vade aralığı seçin";
         return std::nullopt;
     }
     terms.interval_months = static_cast<int>(*interval);
-    if (auto it = registration.find("first_installment_date"); it != registration.end() && it->is_string() && !it->get<std::string>().empty()) {
+    if (auto it = registration.find("first_installment_date");
+        it != registration.end() && it->is_string() && !it->get<std::string>().empty()) {
         terms.first_due = parse_date(it->get<std::string>());
         if (!terms.first_due) {
             error = "İlk taksit ödeme tarihi geçersiz.";

@@ -33,9 +33,9 @@ nlohmann::json lira(std::int64_t kurus);
 
 struct Terms {
     std::int64_t fee_kurus = 0;
-    int instalments = 1;       // 1 and up
-    int due_day = 1;           // 1-29
-    int interval_months = 1;   // 1-6
+    int instalments = 1;      // 1 and up
+    int due_day = 1;          // 1-29
+    int interval_months = 1;  // 1-6
     std::optional<Date> first_due;
     Date registration_date;
 };
@@ -55,6 +55,7 @@ std::vector<Instalment> make_plan(const Terms& terms);
 
 // Reads the terms from a registration as the panel sends it; nullopt with a
 // Turkish message in `error` when a term is out of range.
-std::optional<Terms> terms_of(const nlohmann::json& registration, int instalments, const Date& registration_date, std::string& error);
+std::optional<Terms> terms_of(const nlohmann::json& registration, int instalments,
+                              const Date& registration_date, std::string& error);
 
 }  // namespace kelvora::api::plan

@@ -2,8 +2,7 @@
 
 namespace kelvora::api {
 
-http::Router main_api_router()
-{
+http::Router main_api_router() {
     http::Router router{"/v1"};
     register_health(router);
     register_auth(router);
@@ -19,8 +18,7 @@ http::Router main_api_router()
     return router;
 }
 
-http::Router omr_api_router()
-{
+http::Router omr_api_router() {
     http::Router router{"/v1"};
     register_health(router);
     register_omr_uploads(router);

@@ -29,6 +29,7 @@ http::Router omr_api_router();
 
 namespace kelvora::api {
 
-std::optional<nlohmann::json> checked_sheet_reference(db::Database& database, const nlohmann::json& reference);
+std::optional<nlohmann::json> checked_sheet_reference(db::Database& database,
+                                                      const nlohmann::json& reference);
 
 }  // namespace kelvora::api

@@ -7,20 +7,17 @@ namespace kelvora::api {
 namespace {
 
 // The institution's online-payment workplace record; an empty answer when it has none.
-http::Response workplace_inquiry(http::Call& call)
-{
+http::Response workplace_inquiry(http::Call& call) {
     auto company_id = call.company_id();
     auto session = call.app.db().session();
     auto records = db::records::all(session, "payment_workplaces", company_id);
-    if (!records.is_array() || records.empty())
-        return http::Response::json(200, nullptr);
+    if (!records.is_array() || records.empty()) return http::Response::json(200, nullptr);
     return http::Response::json(200, records.front());
 }
 
 }  // namespace
 
-void register_workplace_inquiry(http::Router& router)
-{
+void register_workplace_inquiry(http::Router& router) {
     router.get("/iyzipay/market-place/workplace-inquiry", http::Access::Authenticated, workplace_inquiry);
 }
 

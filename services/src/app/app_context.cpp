@@ -5,16 +5,15 @@
 namespace kelvora::app {
 
 AppContext::AppContext(Options opts, std::shared_ptr<db::Database> db)
-    : options(std::move(opts))
-    , database(std::move(db))
-    , cors_origins(built_in_origins())
-    , uploads_dir(options.data_dir / "uploads")
-{
+    : options(std::move(opts)),
+      database(std::move(db)),
+      cors_origins(built_in_origins()),
+      uploads_dir(options.data_dir / "uploads") {
     cors_origins.insert(cors_origins.end(), options.cors_origins.begin(), options.cors_origins.end());
 }
 
-void send_to_outbox(db::Session& session, std::string_view channel, std::string_view to, std::string_view text)
-{
+void send_to_outbox(db::Session& session, std::string_view channel, std::string_view to,
+                    std::string_view text) {
     session.prepare("INSERT INTO outbox (channel, to_addr, text, created_at) VALUES (?, ?, ?, ?)")
         .bind_all(channel, to, text, db::now_iso())
         .run();

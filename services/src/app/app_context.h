@@ -29,6 +29,7 @@ struct AppContext {
 };
 
 // Writes what the services would send by SMS or e-mail into the local outbox.
-void send_to_outbox(db::Session& session, std::string_view channel, std::string_view to, std::string_view text);
+void send_to_outbox(db::Session& session, std::string_view channel, std::string_view to,
+                    std::string_view text);
 
 }  // namespace kelvora::app

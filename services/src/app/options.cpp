@@ -8,8 +8,7 @@ namespace kelvora::app {
 
 namespace {
 
-std::filesystem::path default_data_dir()
-{
+std::filesystem::path default_data_dir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
         return std::filesystem::path{xdg} / "kelvora-services";
     if (const char* home = std::getenv("HOME"); home && *home)
@@ -17,25 +16,22 @@ std::filesystem::path default_data_dir()
     return std::filesystem::current_path() / "kelvora-services";
 }
 
-bool parse_port(const std::string& text, std::uint16_t& port)
-{
+bool parse_port(const std::string& text, std::uint16_t& port) {
     auto value = http::parse_integer(text);
-    if (!value || *value < 1 || *value > 65535)
-        return false;
+    if (!value || *value < 1 || *value > 65535) return false;
     port = static_cast<std::uint16_t>(*value);
     return true;
 }
 
 }  // namespace
 
-const std::vector<std::string>& built_in_origins()
-{
-    static const std::vector<std::string> origins{"kelvora://app", "http://localhost:1431", "http://localhost:1432"};
+const std::vector<std::string>& built_in_origins() {
+    static const std::vector<std::string> origins{"kelvora://app", "http://localhost:1431",
+                                                  "http://localhost:1432"};
     return origins;
 }
 
-std::string usage_text()
-{
+std::string usage_text() {
     return "Kullanım: kelvora-services [seçenekler]\n"
            "  --data DIZIN          veri klasörü (varsayılan $XDG_DATA_HOME/kelvora-services)\n"
            "  --api-port N          ana API portu (8443)\n"
@@ -48,8 +44,7 @@ std::string usage_text()
            "  --seed-students N     örnek verideki merkez şube öğrenci sayısı (360)\n";
 }
 
-ParsedOptions parse_options(const std::vector<std::string>& args)
-{
+ParsedOptions parse_options(const std::vector<std::string>& args) {
     Options options;
     options.data_dir = default_data_dir();
     ParsedOptions parsed;
@@ -70,24 +65,22 @@ ParsedOptions parse_options(const std::vector<std::string>& args)
         } else if (arg == "--reset") {
             options.reset = true;
         } else if (arg == "--data") {
-            if (!value(text))
-                return parsed;
+            if (!value(text)) return parsed;
             options.data_dir = std::filesystem::absolute(text);
         } else if (arg == "--site-root") {
-            if (!value(text))
-                return parsed;
+            if (!value(text)) return parsed;
             options.site_root = std::filesystem::absolute(text);
         } else if (arg == "--api-port" || arg == "--omr-port" || arg == "--site-port") {
-            if (!value(text))
-                return parsed;
-            auto& port = arg == "--api-port" ? options.api_port : arg == "--omr-port" ? options.omr_port : options.site_port;
+            if (!value(text)) return parsed;
+            auto& port = arg == "--api-port"   ? options.api_port
+                         : arg == "--omr-port" ? options.omr_port
+                                               : options.site_port;
             if (!parse_port(text, port)) {
                 parsed.error = arg + " için geçersiz port: " + text;
                 return parsed;
             }
         } else if (arg == "--token-ttl") {
-            if (!value(text))
-                return parsed;
+            if (!value(text)) return parsed;
             auto ttl = http::parse_integer(text);
             if (!ttl || *ttl < 1) {
                 parsed.error = "--token-ttl pozitif bir saniye sayısı bekliyor.";
@@ -95,8 +88,7 @@ ParsedOptions parse_options(const std::vector<std::string>& args)
             }
             options.token_ttl_seconds = *ttl;
         } else if (arg == "--seed-students") {
-            if (!value(text))
-                return parsed;
+            if (!value(text)) return parsed;
             auto count = http::parse_integer(text);
             if (!count || *count < 0 || *count > 100000) {
                 parsed.error = "--seed-students 0 ile 100000 arasında bir sayı bekliyor.";
@@ -104,16 +96,14 @@ ParsedOptions parse_options(const std::vector<std::string>& args)
             }
             options.seed_students = static_cast<int>(*count);
         } else if (arg == "--cors-origin") {
-            if (!value(text))
-                return parsed;
+            if (!value(text)) return parsed;
             options.cors_origins.push_back(text);
         } else {
             parsed.error = "Bilinmeyen seçenek: " + arg;
             return parsed;
         }
     }
-    if (options.site_root.empty())
-        options.site_root = options.data_dir / "site";
+    if (options.site_root.empty()) options.site_root = options.data_dir / "site";
     parsed.options = std::move(options);
     return parsed;
 }

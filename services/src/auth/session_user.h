@@ -29,6 +29,7 @@ std::optional<nlohmann::json> load_company(db::Session& session, std::int64_t co
 nlohmann::json session_user(db::Session& session, std::int64_t user_id, std::int64_t company_id);
 
 // tokens + user + site, the answer of every sign-in call.
-nlohmann::json sign_in_answer(db::Session& session, std::int64_t user_id, std::int64_t company_id, std::int64_t ttl_seconds);
+nlohmann::json sign_in_answer(db::Session& session, std::int64_t user_id, std::int64_t company_id,
+                              std::int64_t ttl_seconds);
 
 }  // namespace kelvora::auth

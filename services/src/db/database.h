@@ -20,10 +20,7 @@ namespace kelvora::db {
 class DatabaseError : public std::runtime_error {
 public:
     DatabaseError(std::string message, int extended_code)
-        : std::runtime_error(std::move(message))
-        , m_extended_code(extended_code)
-    {
-    }
+        : std::runtime_error(std::move(message)), m_extended_code(extended_code) {}
     [[nodiscard]] int extended_code() const { return m_extended_code; }
 
 private:
@@ -53,9 +50,8 @@ public:
     ~Statement();
 
     Statement& bind(int index, const Value& value);
-    template<typename... Args>
-    Statement& bind_all(const Args&... args)
-    {
+    template <typename... Args>
+    Statement& bind_all(const Args&... args) {
         int index = 1;
         (bind(index++, to_value(args)), ...);
         return *this;
@@ -81,9 +77,8 @@ private:
     static Value to_value(const char* v) { return std::string{v}; }
     static Value to_value(std::nullptr_t) { return nullptr; }
     static Value to_value(const Value& v) { return v; }
-    template<typename T>
-    static Value to_value(const std::optional<T>& v)
-    {
+    template <typename T>
+    static Value to_value(const std::optional<T>& v) {
         return v ? to_value(*v) : Value{nullptr};
     }
 

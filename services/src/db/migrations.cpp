@@ -130,15 +130,13 @@ END;
 
 }  // namespace
 
-int schema_version(Session& session)
-{
+int schema_version(Session& session) {
     auto statement = session.prepare("PRAGMA user_version");
     statement.step();
     return static_cast<int>(statement.int64(0));
 }
 
-void run_migrations(Session& session)
-{
+void run_migrations(Session& session) {
     int version = schema_version(session);
     for (int step = version; step < static_cast<int>(k_steps.size()); ++step) {
         session.exec("BEGIN IMMEDIATE");

@@ -51,19 +51,23 @@ struct PageText {
 // listed, changed or removed, whatever id is asked for.
 namespace records {
 
-nlohmann::json insert(Session& session, std::string_view collection, std::int64_t company_id, nlohmann::json data);
-std::optional<nlohmann::json> find(Session& session, std::string_view collection, std::int64_t company_id, std::int64_t id);
+nlohmann::json insert(Session& session, std::string_view collection, std::int64_t company_id,
+                      nlohmann::json data);
+std::optional<nlohmann::json> find(Session& session, std::string_view collection, std::int64_t company_id,
+                                   std::int64_t id);
 // Replaces the named fields; nullopt when there is no such record in scope.
-std::optional<nlohmann::json> update(Session& session, std::string_view collection, std::int64_t company_id, std::int64_t id,
-    const nlohmann::json& fields);
+std::optional<nlohmann::json> update(Session& session, std::string_view collection, std::int64_t company_id,
+                                     std::int64_t id, const nlohmann::json& fields);
 bool remove(Session& session, std::string_view collection, std::int64_t company_id, std::int64_t id);
 Page list(Session& session, std::string_view collection, std::int64_t company_id, const ListQuery& query);
-PageText list_text(Session& session, std::string_view collection, std::int64_t company_id, const ListQuery& query);
+PageText list_text(Session& session, std::string_view collection, std::int64_t company_id,
+                   const ListQuery& query);
 nlohmann::json all(Session& session, std::string_view collection, std::int64_t company_id);
 
 }  // namespace records
 
-// A LIKE pattern (escape character '\\') matching the text anywhere in a value; its own % and _ match literally.
+// A LIKE pattern (escape character '\\') matching the text anywhere in a value; its own % and _ match
+// literally.
 std::string like_pattern(std::string_view text);
 
 // The current time as ISO-8601 UTC text with milliseconds ("2026-12-21T01:30:00.000Z").

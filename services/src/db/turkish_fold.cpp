@@ -2,8 +2,7 @@
 
 namespace kelvora::db {
 
-std::string turkish_fold(std::string_view text)
-{
+std::string turkish_fold(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

@@ -43,7 +43,7 @@ const char* default_message(ApiErrorCode code);
 class ApiError : public std::runtime_error {
 public:
     explicit ApiError(ApiErrorCode code, std::optional<std::string> message = std::nullopt,
-        std::optional<int> numeric_code = std::nullopt);
+                      std::optional<int> numeric_code = std::nullopt);
 
     [[nodiscard]] ApiErrorCode code() const { return m_code; }
     [[nodiscard]] Response to_response() const;

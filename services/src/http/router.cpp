@@ -12,88 +12,71 @@ namespace kelvora::http {
 
 namespace {
 
-std::vector<std::string_view> segments(std::string_view path)
-{
+std::vector<std::string_view> segments(std::string_view path) {
     std::vector<std::string_view> parts;
     std::size_t pos = 0;
     while (pos <= path.size()) {
         auto slash = path.find('/', pos);
         auto end = slash == std::string_view::npos ? path.size() : slash;
-        if (end > pos)
-            parts.push_back(path.substr(pos, end - pos));
-        if (slash == std::string_view::npos)
-            break;
+        if (end > pos) parts.push_back(path.substr(pos, end - pos));
+        if (slash == std::string_view::npos) break;
         pos = slash + 1;
     }
     return parts;
 }
 
-std::optional<std::string> bearer_token(const Request& request)
-{
+std::optional<std::string> bearer_token(const Request& request) {
     auto header = request.header("authorization");
     constexpr std::string_view prefix = "Bearer ";
-    if (header.size() <= prefix.size() || header.substr(0, prefix.size()) != prefix)
-        return std::nullopt;
+    if (header.size() <= prefix.size() || header.substr(0, prefix.size()) != prefix) return std::nullopt;
     return std::string{header.substr(prefix.size())};
 }
 
 }  // namespace
 
-std::optional<std::int64_t> json_integer(const nlohmann::json& value)
-{
-    if (value.is_number_integer())
-        return value.get<std::int64_t>();
+std::optional<std::int64_t> json_integer(const nlohmann::json& value) {
+    if (value.is_number_integer()) return value.get<std::int64_t>();
     if (value.is_number_float()) {
         double d = value.get<double>();
         auto i = static_cast<std::int64_t>(d);
         return static_cast<double>(i) == d ? std::optional<std::int64_t>{i} : std::nullopt;
     }
-    if (value.is_string())
-        return parse_integer(value.get<std::string>());
+    if (value.is_string()) return parse_integer(value.get<std::string>());
     return std::nullopt;
 }
 
 Call::Call(const Request& req, app::AppContext& context, Query q, std::optional<Identity> identity,
-    std::map<std::string, std::string> path_params)
-    : request(req)
-    , app(context)
-    , query(std::move(q))
-    , m_identity(std::move(identity))
-    , m_path_params(std::move(path_params))
-{
-}
+           std::map<std::string, std::string> path_params)
+    : request(req),
+      app(context),
+      query(std::move(q)),
+      m_identity(std::move(identity)),
+      m_path_params(std::move(path_params)) {}
 
-const nlohmann::json& Call::body() const
-{
+const nlohmann::json& Call::body() const {
     if (!m_body) {
         if (request.body.empty()) {
             m_body = nlohmann::json::object();
         } else {
             auto parsed = nlohmann::json::parse(request.body, nullptr, false);
-            if (parsed.is_discarded())
-                throw ApiError(ApiErrorCode::InvalidJson);
+            if (parsed.is_discarded()) throw ApiError(ApiErrorCode::InvalidJson);
             m_body = std::move(parsed);
         }
     }
     return *m_body;
 }
 
-const MultipartForm& Call::multipart() const
-{
-    if (!m_multipart)
-        m_multipart = parse_multipart(request.header("content-type"), request.body);
+const MultipartForm& Call::multipart() const {
+    if (!m_multipart) m_multipart = parse_multipart(request.header("content-type"), request.body);
     return *m_multipart;
 }
 
-const Identity& Call::identity() const
-{
-    if (!m_identity)
-        throw ApiError(ApiErrorCode::Unauthorized);
+const Identity& Call::identity() const {
+    if (!m_identity) throw ApiError(ApiErrorCode::Unauthorized);
     return *m_identity;
 }
 
-std::int64_t Call::company_id(std::string_view key) const
-{
+std::int64_t Call::company_id(std::string_view key) const {
     const auto& who = identity();
     std::optional<std::string> named;
     bool present = false;
@@ -108,68 +91,55 @@ std::int64_t Call::company_id(std::string_view key) const
         if (json.is_object() && json.contains(key) && !json[key].is_null()) {
             present = true;
             auto value = json_integer(json[key]);
-            named = value ? std::optional<std::string>{std::to_string(*value)} : std::optional<std::string>{""};
+            named =
+                value ? std::optional<std::string>{std::to_string(*value)} : std::optional<std::string>{""};
         }
     }
     if (present) {
         auto value = named ? parse_integer(*named) : std::nullopt;
-        if (!value)
-            throw ApiError(ApiErrorCode::BadRequest, "Kurum numarası geçersiz.");
-        if (*value != who.company_id)
-            throw ApiError(ApiErrorCode::ForeignInstitution);
+        if (!value) throw ApiError(ApiErrorCode::BadRequest, "Kurum numarası geçersiz.");
+        if (*value != who.company_id) throw ApiError(ApiErrorCode::ForeignInstitution);
     }
     return who.company_id;
 }
 
-std::optional<std::string> Call::path_param(std::string_view name) const
-{
+std::optional<std::string> Call::path_param(std::string_view name) const {
     auto it = m_path_params.find(std::string{name});
     return it == m_path_params.end() ? std::nullopt : std::optional<std::string>{it->second};
 }
 
-Router::Router(std::string prefix)
-    : m_prefix(std::move(prefix))
-{
-}
+Router::Router(std::string prefix) : m_prefix(std::move(prefix)) {}
 
-void Router::add(Route route)
-{
+void Router::add(Route route) {
     route.path = m_prefix + route.path;
     m_routes.push_back(std::move(route));
 }
 
-void Router::add_unprefixed(Route route)
-{
+void Router::add_unprefixed(Route route) {
     m_routes.push_back(std::move(route));
 }
 
-void Router::get(std::string path, Access access, Handler handler)
-{
+void Router::get(std::string path, Access access, Handler handler) {
     add(Route{"GET", std::move(path), access, std::move(handler), 0});
 }
 
-void Router::post(std::string path, Access access, Handler handler, std::size_t body_limit)
-{
+void Router::post(std::string path, Access access, Handler handler, std::size_t body_limit) {
     add(Route{"POST", std::move(path), access, std::move(handler), body_limit});
 }
 
 const Route* Router::match(std::string_view method, std::string_view path, bool& path_known,
-    std::map<std::string, std::string>* params) const
-{
+                           std::map<std::string, std::string>* params) const {
     path_known = false;
     auto wanted = segments(path);
     for (const auto& route : m_routes) {
         auto pattern = segments(route.path);
-        if (pattern.size() != wanted.size())
-            continue;
+        if (pattern.size() != wanted.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < pattern.size() && same; ++i)
             same = pattern[i].starts_with(':') || pattern[i] == wanted[i];
-        if (!same)
-            continue;
+        if (!same) continue;
         path_known = true;
-        if (route.method != method)
-            continue;
+        if (route.method != method) continue;
         if (params) {
             for (std::size_t i = 0; i < pattern.size(); ++i) {
                 if (pattern[i].starts_with(':'))
@@ -181,17 +151,14 @@ const Route* Router::match(std::string_view method, std::string_view path, bool&
     return nullptr;
 }
 
-std::size_t Router::body_limit(std::string_view method, std::string_view path) const
-{
+std::size_t Router::body_limit(std::string_view method, std::string_view path) const {
     bool known = false;
     const Route* route = match(method, path, known, nullptr);
-    if (!route)
-        return 64 * 1024;
+    if (!route) return 64 * 1024;
     return route->body_limit ? route->body_limit : 64 * 1024;
 }
 
-Response Router::route(const Request& request, app::AppContext& app) const
-{
+Response Router::route(const Request& request, app::AppContext& app) const {
     auto origin = allowed_origin(request, app.cors_origins);
     if (request.method == "OPTIONS" && !request.header("access-control-request-method").empty())
         return preflight(request, app.cors_origins);
@@ -202,7 +169,8 @@ Response Router::route(const Request& request, app::AppContext& app) const
             std::map<std::string, std::string> params;
             const Route* found = match(request.method, request.path, path_known, &params);
             if (!found)
-                return error_response(path_known ? ApiErrorCode::MethodNotAllowed : ApiErrorCode::NotFound,
+                return error_response(
+                    path_known ? ApiErrorCode::MethodNotAllowed : ApiErrorCode::NotFound,
                     path_known ? std::nullopt : std::optional<std::string>{"İstediğiniz adres bulunamadı."});
             if (found->access == Access::LoopbackOnly && !request.from_loopback)
                 return error_response(ApiErrorCode::Forbidden);
@@ -213,14 +181,12 @@ Response Router::route(const Request& request, app::AppContext& app) const
                     auto session = app.db().reader();
                     identity = auth::authenticate(session, *token);
                 }
-                if (!identity)
-                    return error_response(ApiErrorCode::Unauthorized);
+                if (!identity) return error_response(ApiErrorCode::Unauthorized);
             }
             bool has_params = !params.empty();
             Call call(request, app, Query::parse(request.query), std::move(identity), std::move(params));
             Response answer = found->handler(call);
-            if (has_params)
-                answer.log_path = found->path;
+            if (has_params) answer.log_path = found->path;
             return answer;
         } catch (const ApiError& error) {
             return error.to_response();
@@ -234,8 +200,7 @@ Response Router::route(const Request& request, app::AppContext& app) const
             return error_response(ApiErrorCode::Internal);
         }
     }();
-    if (origin)
-        add_cors_headers(response, *origin);
+    if (origin) add_cors_headers(response, *origin);
     return response;
 }
 

@@ -43,7 +43,7 @@ constexpr std::size_t k_upload_body_limit = 32 * 1024 * 1024;
 class Call {
 public:
     Call(const Request& request, app::AppContext& app, Query query, std::optional<Identity> identity,
-        std::map<std::string, std::string> path_params);
+         std::map<std::string, std::string> path_params);
 
     const Request& request;
     app::AppContext& app;
@@ -84,7 +84,8 @@ public:
     // A route outside the prefix, such as the local outbox.
     void add_unprefixed(Route route);
     void get(std::string path, Access access, Handler handler);
-    void post(std::string path, Access access, Handler handler, std::size_t body_limit = k_default_body_limit);
+    void post(std::string path, Access access, Handler handler,
+              std::size_t body_limit = k_default_body_limit);
 
     // The largest body the matching route accepts (the default when none matches).
     [[nodiscard]] std::size_t body_limit(std::string_view method, std::string_view path) const;
@@ -94,7 +95,7 @@ public:
 
 private:
     const Route* match(std::string_view method, std::string_view path, bool& path_known,
-        std::map<std::string, std::string>* params) const;
+                       std::map<std::string, std::string>* params) const;
 
     std::string m_prefix;
     std::vector<Route> m_routes;

@@ -18,30 +18,27 @@ using tcp = asio::ip::tcp;
 
 namespace {
 
-asio::awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, asio::ssl::context& tls, std::shared_ptr<const Endpoint> endpoint)
-{
+asio::awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, asio::ssl::context& tls,
+                                  std::shared_ptr<const Endpoint> endpoint) {
     for (;;) {
-        auto [error, socket] = co_await acceptor->async_accept(asio::make_strand(acceptor->get_executor()), asio::as_tuple(asio::use_awaitable));
+        auto [error, socket] = co_await acceptor->async_accept(asio::make_strand(acceptor->get_executor()),
+                                                               asio::as_tuple(asio::use_awaitable));
         if (error) {
-            if (error == asio::error::operation_aborted || !acceptor->is_open())
-                co_return;
+            if (error == asio::error::operation_aborted || !acceptor->is_open()) co_return;
             continue;
         }
         socket.set_option(tcp::no_delay(true));
         auto executor = socket.get_executor();
-        asio::co_spawn(executor, run_http_session(SslStream(std::move(socket), tls), endpoint), asio::detached);
+        asio::co_spawn(executor, run_http_session(SslStream(std::move(socket), tls), endpoint),
+                       asio::detached);
     }
 }
 
 }  // namespace
 
-Server::Server(const TlsFiles& tls)
-    : m_tls(make_server_context(tls))
-{
-}
+Server::Server(const TlsFiles& tls) : m_tls(make_server_context(tls)) {}
 
-void Server::listen(std::uint16_t port, std::shared_ptr<const Endpoint> endpoint)
-{
+void Server::listen(std::uint16_t port, std::shared_ptr<const Endpoint> endpoint) {
     auto acceptor = std::make_shared<tcp::acceptor>(m_context);
     tcp::endpoint address{asio::ip::make_address("127.0.0.1"), port};
     acceptor->open(address.protocol());
@@ -52,18 +49,14 @@ void Server::listen(std::uint16_t port, std::shared_ptr<const Endpoint> endpoint
     asio::co_spawn(m_context, accept_loop(acceptor, m_tls, std::move(endpoint)), asio::detached);
 }
 
-void Server::run(int threads)
-{
+void Server::run(int threads) {
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i)
-        pool.emplace_back([this] { m_context.run(); });
+    for (int i = 1; i < threads; ++i) pool.emplace_back([this] { m_context.run(); });
     m_context.run();
-    for (auto& thread : pool)
-        thread.join();
+    for (auto& thread : pool) thread.join();
 }
 
-void Server::stop()
-{
+void Server::stop() {
     asio::post(m_context, [this] {
         for (auto& acceptor : m_acceptors) {
             boost::system::error_code ignored;

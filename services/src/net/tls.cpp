@@ -31,17 +31,14 @@ using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using Cert = std::unique_ptr<X509, X509Free>;
 using File = std::unique_ptr<std::FILE, FileClose>;
 
-[[noreturn]] void fail(const std::string& what)
-{
+[[noreturn]] void fail(const std::string& what) {
     throw std::runtime_error("TLS: " + what);
 }
 
-File open_for_write(const std::filesystem::path& path, mode_t mode)
-{
+File open_for_write(const std::filesystem::path& path, mode_t mode) {
     std::filesystem::remove(path);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-    if (fd < 0)
-        fail("yazılamadı: " + path.string());
+    if (fd < 0) fail("yazılamadı: " + path.string());
     ::fchmod(fd, mode);
     File file{::fdopen(fd, "w")};
     if (!file) {
@@ -51,57 +48,45 @@ File open_for_write(const std::filesystem::path& path, mode_t mode)
     return file;
 }
 
-Pkey read_key(const std::filesystem::path& path)
-{
+Pkey read_key(const std::filesystem::path& path) {
     File file{std::fopen(path.c_str(), "r")};
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     return Pkey{PEM_read_PrivateKey(file.get(), nullptr, nullptr, nullptr)};
 }
 
-Cert read_cert(const std::filesystem::path& path)
-{
+Cert read_cert(const std::filesystem::path& path) {
     File file{std::fopen(path.c_str(), "r")};
-    if (!file)
-        return nullptr;
+    if (!file) return nullptr;
     return Cert{PEM_read_X509(file.get(), nullptr, nullptr, nullptr)};
 }
 
-void write_key(const std::filesystem::path& path, EVP_PKEY* key)
-{
+void write_key(const std::filesystem::path& path, EVP_PKEY* key) {
     auto file = open_for_write(path, 0600);
     if (!PEM_write_PrivateKey(file.get(), key, nullptr, nullptr, 0, nullptr, nullptr))
         fail("anahtar yazılamadı");
 }
 
-void write_cert(const std::filesystem::path& path, X509* cert)
-{
+void write_cert(const std::filesystem::path& path, X509* cert) {
     auto file = open_for_write(path, 0644);
-    if (!PEM_write_X509(file.get(), cert))
-        fail("sertifika yazılamadı");
+    if (!PEM_write_X509(file.get(), cert)) fail("sertifika yazılamadı");
 }
 
-Pkey new_key()
-{
+Pkey new_key() {
     Pkey key{EVP_EC_gen("P-256")};
-    if (!key)
-        fail("anahtar üretilemedi");
+    if (!key) fail("anahtar üretilemedi");
     return key;
 }
 
-void add_extension(X509* cert, X509* issuer, int nid, const char* value)
-{
+void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
     X509V3_CTX context;
     X509V3_set_ctx_nodb(&context);
     X509V3_set_ctx(&context, issuer, cert, nullptr, nullptr, 0);
     X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value);
-    if (!extension || !X509_add_ext(cert, extension, -1))
-        fail("sertifika uzantısı eklenemedi");
+    if (!extension || !X509_add_ext(cert, extension, -1)) fail("sertifika uzantısı eklenemedi");
     X509_EXTENSION_free(extension);
 }
 
-Cert new_cert(EVP_PKEY* key, const char* common_name, long days, X509* issuer, EVP_PKEY* issuer_key)
-{
+Cert new_cert(EVP_PKEY* key, const char* common_name, long days, X509* issuer, EVP_PKEY* issuer_key) {
     Cert cert{X509_new()};
     X509_set_version(cert.get(), 2);
     unsigned char serial[16];
@@ -114,8 +99,10 @@ Cert new_cert(EVP_PKEY* key, const char* common_name, long days, X509* issuer, E
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), days * 24 * 3600);
     X509_set_pubkey(cert.get(), key);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Kelvora yerel servisleri"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(common_name), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char*>("Kelvora yerel servisleri"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(common_name),
+                               -1, -1, 0);
     X509* signer = issuer ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     add_extension(cert.get(), signer, NID_subject_key_identifier, "hash");
@@ -129,30 +116,28 @@ Cert new_cert(EVP_PKEY* key, const char* common_name, long days, X509* issuer, E
         add_extension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
         add_extension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
     }
-    if (!X509_sign(cert.get(), issuer_key ? issuer_key : key, EVP_sha256()))
-        fail("sertifika imzalanamadı");
+    if (!X509_sign(cert.get(), issuer_key ? issuer_key : key, EVP_sha256())) fail("sertifika imzalanamadı");
     return cert;
 }
 
-bool expires_within(X509* cert, int days)
-{
+bool expires_within(X509* cert, int days) {
     int remaining_days = 0, remaining_seconds = 0;
-    if (!ASN1_TIME_diff(&remaining_days, &remaining_seconds, nullptr, X509_get0_notAfter(cert)))
-        return true;
+    if (!ASN1_TIME_diff(&remaining_days, &remaining_seconds, nullptr, X509_get0_notAfter(cert))) return true;
     return remaining_days < days;
 }
 
 }  // namespace
 
-TlsFiles ensure_tls_files(const std::filesystem::path& dir)
-{
+TlsFiles ensure_tls_files(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
     TlsFiles files{dir / "ca.pem", dir / "ca-key.pem", dir / "cert.pem", dir / "key.pem"};
 
     Pkey ca_key = read_key(files.ca_key);
     Cert ca = read_cert(files.ca_cert);
-    bool new_ca = !ca_key || !ca || X509_check_private_key(ca.get(), ca_key.get()) != 1 || expires_within(ca.get(), 30);
+    bool new_ca =
+        !ca_key || !ca || X509_check_private_key(ca.get(), ca_key.get()) != 1 || expires_within(ca.get(), 30);
     if (new_ca) {
         ca_key = new_key();
         ca = new_cert(ca_key.get(), "Kelvora yerel sertifika yetkilisi", 3650, nullptr, nullptr);
@@ -162,8 +147,8 @@ TlsFiles ensure_tls_files(const std::filesystem::path& dir)
 
     Pkey key = read_key(files.key);
     Cert cert = read_cert(files.cert);
-    bool renew = new_ca || !key || !cert || X509_check_private_key(cert.get(), key.get()) != 1 || expires_within(cert.get(), 30) ||
-        X509_verify(cert.get(), ca_key.get()) != 1;
+    bool renew = new_ca || !key || !cert || X509_check_private_key(cert.get(), key.get()) != 1 ||
+                 expires_within(cert.get(), 30) || X509_verify(cert.get(), ca_key.get()) != 1;
     if (renew) {
         key = new_key();
         cert = new_cert(key.get(), "localhost", 397, ca.get(), ca_key.get());
@@ -173,12 +158,11 @@ TlsFiles ensure_tls_files(const std::filesystem::path& dir)
     return files;
 }
 
-boost::asio::ssl::context make_server_context(const TlsFiles& files)
-{
+boost::asio::ssl::context make_server_context(const TlsFiles& files) {
     boost::asio::ssl::context context{boost::asio::ssl::context::tls_server};
     context.set_options(boost::asio::ssl::context::default_workarounds | boost::asio::ssl::context::no_sslv2 |
-        boost::asio::ssl::context::no_sslv3 | boost::asio::ssl::context::no_tlsv1 | boost::asio::ssl::context::no_tlsv1_1 |
-        boost::asio::ssl::context::single_dh_use);
+                        boost::asio::ssl::context::no_sslv3 | boost::asio::ssl::context::no_tlsv1 |
+                        boost::asio::ssl::context::no_tlsv1_1 | boost::asio::ssl::context::single_dh_use);
     context.use_certificate_chain_file(files.cert.string());
     context.use_private_key_file(files.key.string(), boost::asio::ssl::context::pem);
     return context;

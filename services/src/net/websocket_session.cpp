@@ -33,16 +33,14 @@ constexpr auto use_nothrow = asio::as_tuple(asio::use_awaitable);
 class SocketConnection : public realtime::Peer, public std::enable_shared_from_this<SocketConnection> {
 public:
     SocketConnection(SslStream&& stream, realtime::Hub& hub)
-        : m_ws(std::move(stream))
-        , m_hub(hub)
-        , m_wakeup(m_ws.get_executor())
-        , m_last_pong(std::chrono::steady_clock::now())
-    {
+        : m_ws(std::move(stream)),
+          m_hub(hub),
+          m_wakeup(m_ws.get_executor()),
+          m_last_pong(std::chrono::steady_clock::now()) {
         m_wakeup.expires_at(std::chrono::steady_clock::time_point::max());
     }
 
-    void send(std::string frame) override
-    {
+    void send(std::string frame) override {
         // Post to the connection's strand: m_queue and m_ws are only used there.
         asio::post(m_ws.get_executor(), [self = shared_from_this(), frame = std::move(frame)]() mutable {
             self->m_queue.push_back(std::move(frame));
@@ -50,8 +48,7 @@ public:
         });
     }
 
-    void close() override
-    {
+    void close() override {
         asio::post(m_ws.get_executor(), [self = shared_from_this()] {
             self->m_closing = true;
             self->m_wakeup.cancel();
@@ -60,13 +57,11 @@ public:
 
     auto executor() { return m_ws.get_executor(); }
 
-    asio::awaitable<void> run(BeastRequest request)
-    {
+    asio::awaitable<void> run(BeastRequest request) {
         m_ws.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
         m_ws.read_message_max(realtime::k_max_payload);
         auto [accept_error] = co_await m_ws.async_accept(request, use_nothrow);
-        if (accept_error)
-            co_return;
+        if (accept_error) co_return;
         m_sid = m_hub.attach(shared_from_this());
         co_await (read_loop() || write_loop() || ping_loop());
         m_hub.detach(m_sid);
@@ -77,52 +72,48 @@ public:
     }
 
 private:
-    asio::awaitable<void> read_loop()
-    {
+    asio::awaitable<void> read_loop() {
         beast::flat_buffer buffer;
         for (;;) {
             auto [error, bytes] = co_await m_ws.async_read(buffer, use_nothrow);
             if (error) {
-                if (error != websocket::error::closed && error != asio::error::operation_aborted && error != asio::error::eof &&
-                    error != asio::error::connection_reset && error != asio::ssl::error::stream_truncated)
+                if (error != websocket::error::closed && error != asio::error::operation_aborted &&
+                    error != asio::error::eof && error != asio::error::connection_reset &&
+                    error != asio::ssl::error::stream_truncated)
                     std::fprintf(stderr, "soket okuma hatası: %s\n", error.message().c_str());
                 co_return;
             }
             std::string frame = beast::buffers_to_string(buffer.data());
             buffer.consume(buffer.size());
-            if (frame.empty())
-                continue;
+            if (frame.empty()) continue;
             switch (static_cast<realtime::EnginePacket>(frame.front())) {
-            case realtime::EnginePacket::Pong:
-                m_last_pong = std::chrono::steady_clock::now();
-                break;
-            case realtime::EnginePacket::Ping:
-                send(std::string{static_cast<char>(realtime::EnginePacket::Pong)} + frame.substr(1));
-                break;
-            case realtime::EnginePacket::Message:
-                m_hub.on_message(m_sid, std::string_view{frame}.substr(1));
-                break;
-            case realtime::EnginePacket::Close:
-                co_return;
-            default:
-                break;
+                case realtime::EnginePacket::Pong:
+                    m_last_pong = std::chrono::steady_clock::now();
+                    break;
+                case realtime::EnginePacket::Ping:
+                    send(std::string{static_cast<char>(realtime::EnginePacket::Pong)} + frame.substr(1));
+                    break;
+                case realtime::EnginePacket::Message:
+                    m_hub.on_message(m_sid, std::string_view{frame}.substr(1));
+                    break;
+                case realtime::EnginePacket::Close:
+                    co_return;
+                default:
+                    break;
             }
         }
     }
 
-    asio::awaitable<void> write_loop()
-    {
+    asio::awaitable<void> write_loop() {
         for (;;) {
             while (!m_queue.empty() && !m_closing) {
                 std::string frame = std::move(m_queue.front());
                 m_queue.pop_front();
                 m_ws.text(true);
                 auto [error, bytes] = co_await m_ws.async_write(asio::buffer(frame), use_nothrow);
-                if (error)
-                    co_return;
+                if (error) co_return;
             }
-            if (m_closing)
-                co_return;
+            if (m_closing) co_return;
             m_wakeup.expires_at(std::chrono::steady_clock::time_point::max());
             auto [wait_error] = co_await m_wakeup.async_wait(use_nothrow);
             (void)wait_error;
@@ -131,24 +122,20 @@ private:
         }
     }
 
-    asio::awaitable<void> ping_loop()
-    {
+    asio::awaitable<void> ping_loop() {
         asio::steady_timer timer{m_ws.get_executor()};
         const auto interval = std::chrono::milliseconds(realtime::k_ping_interval_ms);
         const auto timeout = std::chrono::milliseconds(realtime::k_ping_timeout_ms);
         for (;;) {
             timer.expires_after(interval);
             auto [error] = co_await timer.async_wait(use_nothrow);
-            if (error)
-                co_return;
+            if (error) co_return;
             auto sent = std::chrono::steady_clock::now();
             send(std::string{static_cast<char>(realtime::EnginePacket::Ping)});
             timer.expires_after(timeout);
             auto [wait_error] = co_await timer.async_wait(use_nothrow);
-            if (wait_error)
-                co_return;
-            if (m_last_pong < sent)
-                co_return;  // the client stopped answering
+            if (wait_error) co_return;
+            if (m_last_pong < sent) co_return;  // the client stopped answering
         }
     }
 
@@ -162,15 +149,13 @@ private:
 };
 
 // The frame owns a reference, so the connection lives as long as it runs.
-asio::awaitable<void> run_connection(std::shared_ptr<SocketConnection> connection, BeastRequest request)
-{
+asio::awaitable<void> run_connection(std::shared_ptr<SocketConnection> connection, BeastRequest request) {
     co_await connection->run(std::move(request));
 }
 
 }  // namespace
 
-void start_socket_io(SslStream&& stream, BeastRequest&& request, realtime::Hub& hub)
-{
+void start_socket_io(SslStream&& stream, BeastRequest&& request, realtime::Hub& hub) {
     auto connection = std::make_shared<SocketConnection>(std::move(stream), hub);
     asio::co_spawn(connection->executor(), run_connection(connection, std::move(request)), asio::detached);
 }

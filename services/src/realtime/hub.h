@@ -49,7 +49,8 @@ private:
         std::string paired_panel;  // socket id of the panel a reader paired with
     };
 
-    void handle_event(Connection& from, const std::string& name, const nlohmann::json& args, std::optional<std::int64_t> ack_id);
+    void handle_event(Connection& from, const std::string& name, const nlohmann::json& args,
+                      std::optional<std::int64_t> ack_id);
     nlohmann::json checked_sheets(const nlohmann::json& payload) const;
     void send_to(const Connection& to, const std::string& frame);
     Connection* panel_by_socket(const std::string& socket_sid);

@@ -2,13 +2,10 @@
 
 namespace kelvora::realtime {
 
-std::optional<Packet> decode_packet(std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
+std::optional<Packet> decode_packet(std::string_view text) {
+    if (text.empty()) return std::nullopt;
     char kind = text.front();
-    if (kind < '0' || kind > '6')
-        return std::nullopt;
+    if (kind < '0' || kind > '6') return std::nullopt;
     Packet packet;
     packet.type = static_cast<SocketPacket>(kind);
     if (packet.type == SocketPacket::BinaryEvent || packet.type == SocketPacket::BinaryAck)
@@ -25,53 +22,43 @@ std::optional<Packet> decode_packet(std::string_view text)
         }
     }
     std::size_t digits_start = pos;
-    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9')
-        ++pos;
+    while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') ++pos;
     if (pos > digits_start) {
-        if (pos - digits_start > 15)
-            return std::nullopt;
+        if (pos - digits_start > 15) return std::nullopt;
         packet.ack_id = std::stoll(std::string{text.substr(digits_start, pos - digits_start)});
     }
     if (pos < text.size()) {
         auto data = nlohmann::json::parse(text.substr(pos), nullptr, false);
-        if (data.is_discarded())
-            return std::nullopt;
+        if (data.is_discarded()) return std::nullopt;
         packet.data = std::move(data);
     }
     if ((packet.type == SocketPacket::Event || packet.type == SocketPacket::Ack) &&
-        !(packet.data.is_array() && (packet.type == SocketPacket::Ack || (!packet.data.empty() && packet.data[0].is_string()))))
+        !(packet.data.is_array() &&
+          (packet.type == SocketPacket::Ack || (!packet.data.empty() && packet.data[0].is_string()))))
         return std::nullopt;
     return packet;
 }
 
-std::string encode_packet(const Packet& packet)
-{
+std::string encode_packet(const Packet& packet) {
     std::string frame{static_cast<char>(EnginePacket::Message), static_cast<char>(packet.type)};
-    if (packet.nsp != "/")
-        frame += packet.nsp + ",";
-    if (packet.ack_id)
-        frame += std::to_string(*packet.ack_id);
+    if (packet.nsp != "/") frame += packet.nsp + ",";
+    if (packet.ack_id) frame += std::to_string(*packet.ack_id);
     if (!packet.data.is_null())
         frame += packet.data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     return frame;
 }
 
-std::string encode_event(std::string_view name, const nlohmann::json& payload)
-{
+std::string encode_event(std::string_view name, const nlohmann::json& payload) {
     Packet packet;
     packet.data = nlohmann::json::array({std::string{name}});
-    if (!payload.is_null())
-        packet.data.push_back(payload);
+    if (!payload.is_null()) packet.data.push_back(payload);
     return encode_packet(packet);
 }
 
-std::string open_frame(std::string_view engine_sid)
-{
+std::string open_frame(std::string_view engine_sid) {
     nlohmann::json handshake{
-        {"sid", std::string{engine_sid}},
-        {"upgrades", nlohmann::json::array()},
-        {"pingInterval", k_ping_interval_ms},
-        {"pingTimeout", k_ping_timeout_ms},
+        {"sid", std::string{engine_sid}},     {"upgrades", nlohmann::json::array()},
+        {"pingInterval", k_ping_interval_ms}, {"pingTimeout", k_ping_timeout_ms},
         {"maxPayload", k_max_payload},
     };
     std::string frame(1, static_cast<char>(EnginePacket::Open));

@@ -10,7 +10,15 @@
 namespace kelvora::realtime {
 
 // Engine.IO v4 packet types, the first character of every frame.
-enum class EnginePacket : char { Open = '0', Close = '1', Ping = '2', Pong = '3', Message = '4', Upgrade = '5', Noop = '6' };
+enum class EnginePacket : char {
+    Open = '0',
+    Close = '1',
+    Ping = '2',
+    Pong = '3',
+    Message = '4',
+    Upgrade = '5',
+    Noop = '6'
+};
 
 // Socket.IO packet types, the first character inside an Engine.IO message.
 enum class SocketPacket : char {

@@ -18,8 +18,7 @@ namespace {
 // answered without sockets over the seeded demo data.
 class RegistrationsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         m_temp = std::make_unique<testing::TempDatabase>();
         m_accounts = seed::seed_demo_data(*m_temp->database, 30);
         app::Options options;
@@ -27,15 +26,16 @@ protected:
         m_context = std::make_unique<app::AppContext>(options, m_temp->database);
         m_router = std::make_unique<http::Router>(main_api_router());
         auto answer = send("POST", "/v1/auth/login",
-            nlohmann::json{{"email", m_accounts.accounts[0].email}, {"password", m_accounts.accounts[0].password}}.dump());
+                           nlohmann::json{{"email", m_accounts.accounts[0].email},
+                                          {"password", m_accounts.accounts[0].password}}
+                               .dump());
         ASSERT_EQ(answer.status, 200) << answer.body;
         auto body = nlohmann::json::parse(answer.body);
         m_token = body["tokens"]["access"]["token"].get<std::string>();
         m_company = body["user"]["company_id"].get<std::int64_t>();
         auto branches = get("/v1/branches/change/list?company_id=" + std::to_string(m_company));
         for (const auto& branch : branches) {
-            if (branch["id"] != m_company)
-                m_other = branch["id"].get<std::int64_t>();
+            if (branch["id"] != m_company) m_other = branch["id"].get<std::int64_t>();
         }
         ASSERT_NE(m_other, 0) << "the first account should reach a second branch";
         m_class = get(scoped("/v1/classes/list"))[0];
@@ -46,78 +46,78 @@ protected:
             }
         }
         for (const auto& period : get(scoped("/v1/periods/list"))) {
-            if (period["is_active"] == true)
-                m_period = period;
+            if (period["is_active"] == true) m_period = period;
         }
         m_method = get(scoped("/v1/paymentmethod/list"))[0];
         for (const auto& option : get(scoped("/v1/paymentinstallment/list"))) {
-            if (option["number_of_installments"] == 3)
-                m_three = option;
+            if (option["number_of_installments"] == 3) m_three = option;
         }
     }
 
-    http::Response send(std::string method, const std::string& target, std::string body = {}, std::string content_type = "application/json")
-    {
+    http::Response send(std::string method, const std::string& target, std::string body = {},
+                        std::string content_type = "application/json") {
         http::Request request;
         request.method = std::move(method);
         EXPECT_TRUE(http::split_target(target, request.path, request.query));
         request.body = std::move(body);
-        if (!request.body.empty())
-            request.headers["content-type"] = content_type;
+        if (!request.body.empty()) request.headers["content-type"] = content_type;
         request.headers["host"] = "127.0.0.1:18443";
-        if (!m_token.empty())
-            request.headers["authorization"] = "Bearer " + m_token;
+        if (!m_token.empty()) request.headers["authorization"] = "Bearer " + m_token;
         return m_router->route(request, *m_context);
     }
 
-    nlohmann::json get(const std::string& target)
-    {
+    nlohmann::json get(const std::string& target) {
         auto response = send("GET", target);
         EXPECT_EQ(response.status, 200) << target << " " << response.body;
         return nlohmann::json::parse(response.body);
     }
 
-    nlohmann::json post(const std::string& target, const nlohmann::json& body, int status = 200)
-    {
+    nlohmann::json post(const std::string& target, const nlohmann::json& body, int status = 200) {
         auto response = send("POST", target, body.dump());
         EXPECT_EQ(response.status, status) << target << " " << response.body;
         return response.body.empty() ? nlohmann::json() : nlohmann::json::parse(response.body);
     }
 
-    http::Response upload(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& documents, std::int64_t student)
-    {
+    http::Response upload(const std::string& directory,
+                          const std::vector<std::pair<std::string, std::string>>& documents,
+                          std::int64_t student) {
         const std::string boundary = "kelvora-test-boundary";
         std::string body;
         auto field = [&](const std::string& name, const std::string& value) {
-            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" +
+                    value + "\r\n";
         };
         field("company_id", std::to_string(m_company));
         field("student_id", std::to_string(student));
         field("directory", directory);
         for (const auto& [name, data] : documents) {
-            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"documents\"; filename=\"" + name
-                + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n";
+            body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"documents\"; filename=\"" +
+                    name + "\"\r\nContent-Type: application/octet-stream\r\n\r\n" + data + "\r\n";
         }
         body += "--" + boundary + "--\r\n";
-        return send("POST", "/v1/file-manager/files-create", body, "multipart/form-data; boundary=" + boundary);
+        return send("POST", "/v1/file-manager/files-create", body,
+                    "multipart/form-data; boundary=" + boundary);
     }
 
-    std::string scoped(const std::string& path, const char* key = "company_id") const
-    {
-        return path + (path.find('?') == std::string::npos ? "?" : "&") + key + "=" + std::to_string(m_company);
+    std::string scoped(const std::string& path, const char* key = "company_id") const {
+        return path + (path.find('?') == std::string::npos ? "?" : "&") + key + "=" +
+               std::to_string(m_company);
     }
 
-    nlohmann::json pre_registration(const std::string& identity = "12345678901")
-    {
-        return {{"registration_application_id", m_company}, {"identity", identity}, {"name_lastname", "Deniz Arslan"},
-            {"date_of_birth", "2012-04-05"}, {"email", "deniz.arslan@ornek.com.tr"}, {"phone", "5321234567"},
-            {"class", std::to_string(m_class["id"].get<std::int64_t>())}, {"classes", std::to_string(m_class["id"].get<std::int64_t>())},
-            {"class_branch", 0}};
+    nlohmann::json pre_registration(const std::string& identity = "12345678901") {
+        return {{"registration_application_id", m_company},
+                {"identity", identity},
+                {"name_lastname", "Deniz Arslan"},
+                {"date_of_birth", "2012-04-05"},
+                {"email", "deniz.arslan@ornek.com.tr"},
+                {"phone", "5321234567"},
+                {"class", std::to_string(m_class["id"].get<std::int64_t>())},
+                {"classes", std::to_string(m_class["id"].get<std::int64_t>())},
+                {"class_branch", 0}};
     }
 
     // The body the definite-registration sheet sends when converting `seed`.
-    nlohmann::json conversion_of(nlohmann::json seed, const std::string& fee)
-    {
+    nlohmann::json conversion_of(nlohmann::json seed, const std::string& fee) {
         seed["registration_application_id"] = m_company;
         seed["active_period"] = std::to_string(m_period["id"].get<std::int64_t>());
         seed["class"] = std::to_string(m_class["id"].get<std::int64_t>());
@@ -142,21 +142,17 @@ protected:
     nlohmann::json m_class, m_class_branch, m_period, m_method, m_three;
 };
 
-std::vector<std::int64_t> ids_of(const nlohmann::json& page)
-{
+std::vector<std::int64_t> ids_of(const nlohmann::json& page) {
     std::vector<std::int64_t> ids;
-    for (const auto& row : page["results"])
-        ids.push_back(row["id"].get<std::int64_t>());
+    for (const auto& row : page["results"]) ids.push_back(row["id"].get<std::int64_t>());
     return ids;
 }
 
-bool contains(const std::vector<std::int64_t>& ids, std::int64_t id)
-{
+bool contains(const std::vector<std::int64_t>& ids, std::int64_t id) {
     return std::find(ids.begin(), ids.end(), id) != ids.end();
 }
 
-TEST_F(RegistrationsTest, PreRegistrationBecomesDefiniteWithAPlanThatAddsUpToTheFee)
-{
+TEST_F(RegistrationsTest, PreRegistrationBecomesDefiniteWithAPlanThatAddsUpToTheFee) {
     auto pre = post("/v1/registration/pre/create", pre_registration());
     auto id = pre["id"].get<std::int64_t>();
     EXPECT_EQ(pre["state"], "pre");
@@ -164,7 +160,8 @@ TEST_F(RegistrationsTest, PreRegistrationBecomesDefiniteWithAPlanThatAddsUpToThe
 
     post("/v1/registration/certain/create", conversion_of(pre, "10000.01"));
     EXPECT_FALSE(contains(ids_of(get(scoped("/v1/registration/pre/list?limit=100", "id"))), id));
-    EXPECT_TRUE(contains(ids_of(get(scoped("/v1/registration/certain/list?limit=100&identity=12345678901", "id"))), id));
+    EXPECT_TRUE(contains(
+        ids_of(get(scoped("/v1/registration/certain/list?limit=100&identity=12345678901", "id"))), id));
 
     auto rows = get(scoped("/v1/payments/installment/list?registration_id=" + std::to_string(id)));
     ASSERT_EQ(rows.size(), 3u);
@@ -180,7 +177,8 @@ TEST_F(RegistrationsTest, PreRegistrationBecomesDefiniteWithAPlanThatAddsUpToThe
     EXPECT_DOUBLE_EQ(rows[2]["installmentAmount"].get<double>(), 3333.35);
     EXPECT_NEAR(total, 10000.01, 1e-9);
 
-    auto debt = post("/v1/payments/debt/inquiry", {{"registration_id", id}, {"payment_id", m_company}})["results"];
+    auto debt =
+        post("/v1/payments/debt/inquiry", {{"registration_id", id}, {"payment_id", m_company}})["results"];
     EXPECT_DOUBLE_EQ(debt["registration_fee"].get<double>(), 10000.01);
     EXPECT_EQ(debt["total_amount_paid"], 0);
     EXPECT_EQ(debt["payment_installment"], 3);
@@ -193,13 +191,14 @@ TEST_F(RegistrationsTest, PreRegistrationBecomesDefiniteWithAPlanThatAddsUpToThe
     EXPECT_EQ(detail["payment_method"]["name"], m_method["name"]);
 
     post("/v1/registration/delete", {{"id", id}, {"registration_application_id", m_company}});
-    EXPECT_FALSE(contains(ids_of(get(scoped("/v1/registration/certain/list?limit=100&identity=12345678901", "id"))), id));
-    EXPECT_TRUE(contains(ids_of(get(scoped("/v1/registration/deleted/list?limit=100&identity=12345678901", "id"))), id));
+    EXPECT_FALSE(contains(
+        ids_of(get(scoped("/v1/registration/certain/list?limit=100&identity=12345678901", "id"))), id));
+    EXPECT_TRUE(contains(
+        ids_of(get(scoped("/v1/registration/deleted/list?limit=100&identity=12345678901", "id"))), id));
     post("/v1/registration/delete", {{"id", id}, {"registration_application_id", m_company}}, 404);
 }
 
-TEST_F(RegistrationsTest, NewRegistrationAndRenewalAnswerTheCreatedRecord)
-{
+TEST_F(RegistrationsTest, NewRegistrationAndRenewalAnswerTheCreatedRecord) {
     auto body = conversion_of(pre_registration("22345678901"), "4500");
     body.erase("id");
     auto created = post("/v1/registration/certain/new/create", body);
@@ -227,11 +226,11 @@ TEST_F(RegistrationsTest, NewRegistrationAndRenewalAnswerTheCreatedRecord)
     EXPECT_NE(renewed["id"], first["id"]);
     EXPECT_EQ(renewed["renewed_from"], first["id"]);
     EXPECT_EQ(get(scoped("/v1/payments/installment/list?registration_id=" + first["id"].dump())).size(), 3u);
-    EXPECT_EQ(get(scoped("/v1/payments/installment/list?registration_id=" + renewed["id"].dump())).size(), 3u);
+    EXPECT_EQ(get(scoped("/v1/payments/installment/list?registration_id=" + renewed["id"].dump())).size(),
+              3u);
 }
 
-TEST_F(RegistrationsTest, FieldRulesAnswerTheFormsMessages)
-{
+TEST_F(RegistrationsTest, FieldRulesAnswerTheFormsMessages) {
     struct Case {
         const char* field;
         nlohmann::json value;
@@ -267,8 +266,7 @@ TEST_F(RegistrationsTest, FieldRulesAnswerTheFormsMessages)
     EXPECT_EQ(post("/v1/registration/certain/create", foreign_branch, 400)["message"], "Lütfen şube seçin");
 }
 
-TEST_F(RegistrationsTest, ListFiltersNarrowToMatchingRecords)
-{
+TEST_F(RegistrationsTest, ListFiltersNarrowToMatchingRecords) {
     auto page = get(scoped("/v1/registration/certain/list?limit=1", "id"));
     auto sample = page["results"][0];
     struct Case {
@@ -277,31 +275,38 @@ TEST_F(RegistrationsTest, ListFiltersNarrowToMatchingRecords)
     };
     const std::vector<Case> cases = {
         {"classes=" + sample["class"].dump(), [&](const auto& r) { return r["class"] == sample["class"]; }},
-        {"classes_branch=" + sample["class_branch"].dump(), [&](const auto& r) { return r["class_branch"] == sample["class_branch"]; }},
-        {"active_period=" + sample["active_period"].dump(), [&](const auto& r) { return r["active_period"] == sample["active_period"]; }},
-        {"identity=" + sample["identity"].get<std::string>(), [&](const auto& r) { return r["id"] == sample["id"]; }},
-        {"phone=" + sample["phone"].get<std::string>(), [&](const auto& r) { return r["phone"] == sample["phone"]; }},
-        {"name=%20" + sample["name_lastname"].get<std::string>().substr(0, 3), [&](const auto& r) {
-             return r["name_lastname"].template get<std::string>().find(sample["name_lastname"].template get<std::string>().substr(0, 3))
-                 != std::string::npos;
+        {"classes_branch=" + sample["class_branch"].dump(),
+         [&](const auto& r) { return r["class_branch"] == sample["class_branch"]; }},
+        {"active_period=" + sample["active_period"].dump(),
+         [&](const auto& r) { return r["active_period"] == sample["active_period"]; }},
+        {"identity=" + sample["identity"].get<std::string>(),
+         [&](const auto& r) { return r["id"] == sample["id"]; }},
+        {"phone=" + sample["phone"].get<std::string>(),
+         [&](const auto& r) { return r["phone"] == sample["phone"]; }},
+        {"name=%20" + sample["name_lastname"].get<std::string>().substr(0, 3),
+         [&](const auto& r) {
+             return r["name_lastname"].template get<std::string>().find(
+                        sample["name_lastname"].template get<std::string>().substr(0, 3)) !=
+                    std::string::npos;
          }},
     };
-    auto all = get(scoped("/v1/registration/certain/list?limit=1000", "id"))["totalResults"].get<std::int64_t>();
+    auto all =
+        get(scoped("/v1/registration/certain/list?limit=1000", "id"))["totalResults"].get<std::int64_t>();
     for (const auto& c : cases) {
         auto filtered = get(scoped("/v1/registration/certain/list?limit=1000&" + c.query, "id"));
         EXPECT_GE(filtered["totalResults"].get<std::int64_t>(), 1) << c.query;
         EXPECT_LE(filtered["totalResults"].get<std::int64_t>(), all) << c.query;
-        for (const auto& row : filtered["results"])
-            EXPECT_TRUE(c.holds(row)) << c.query << " " << row.dump();
+        for (const auto& row : filtered["results"]) EXPECT_TRUE(c.holds(row)) << c.query << " " << row.dump();
     }
 }
 
-TEST_F(RegistrationsTest, NotesPackagesAndParticipationDaysBelongToTheirStudent)
-{
+TEST_F(RegistrationsTest, NotesPackagesAndParticipationDaysBelongToTheirStudent) {
     auto student = get(scoped("/v1/registration/certain/list?limit=2", "id"))["results"];
     auto id = student[0]["id"].get<std::int64_t>();
     auto other = student[1]["id"].get<std::int64_t>();
-    auto note = post("/v1/registration/notes/create", {{"note", "Veli ile görüşüldü.\nİkinci satır"}, {"student_id", id}, {"company_id", m_company}});
+    auto note =
+        post("/v1/registration/notes/create",
+             {{"note", "Veli ile görüşüldü.\nİkinci satır"}, {"student_id", id}, {"company_id", m_company}});
     auto edited = note;
     edited["note"] = "Güncel not";
     edited["student_id"] = id;
@@ -317,22 +322,29 @@ TEST_F(RegistrationsTest, NotesPackagesAndParticipationDaysBelongToTheirStudent)
     post("/v1/registration/notes/delete", edited);
     EXPECT_TRUE(get(scoped("/v1/registration/notes/list?student_id=" + std::to_string(id))).empty());
 
-    post("/v1/registration/participation-days/create", {{"days", {3, 1, 3}}, {"student_id", id}, {"company_id", m_company}});
-    EXPECT_EQ(get(scoped("/v1/registration/participation-days/list?student_id=" + std::to_string(id)))[0]["days"], nlohmann::json({1, 3}));
-    post("/v1/registration/participation-days/create", {{"days", {0}}, {"student_id", id}, {"company_id", m_company}}, 400);
+    post("/v1/registration/participation-days/create",
+         {{"days", {3, 1, 3}}, {"student_id", id}, {"company_id", m_company}});
+    EXPECT_EQ(
+        get(scoped("/v1/registration/participation-days/list?student_id=" + std::to_string(id)))[0]["days"],
+        nlohmann::json({1, 3}));
+    post("/v1/registration/participation-days/create",
+         {{"days", {0}}, {"student_id", id}, {"company_id", m_company}}, 400);
 
-    nlohmann::json package{{"name", "Yaz Paketi"}, {"lesson_count", 3}, {"price", "1000"}, {"start_date", "2026-07-01"},
-        {"end_date", "2026-08-01"}, {"student_id", id}, {"company_id", m_company}};
+    nlohmann::json package{{"name", "Yaz Paketi"},       {"lesson_count", 3},        {"price", "1000"},
+                           {"start_date", "2026-07-01"}, {"end_date", "2026-08-01"}, {"student_id", id},
+                           {"company_id", m_company}};
     auto created = post("/v1/registration/packages/create", package);
     EXPECT_DOUBLE_EQ(created["price_per_lesson"].get<double>(), 333.33);
     package["end_date"] = "2026-06-30";
-    EXPECT_EQ(post("/v1/registration/packages/create", package, 400)["message"], "Bitiş tarihi başlangıç tarihinden sonra olmalıdır.");
-    EXPECT_EQ(get(scoped("/v1/registration/packages/list?student_id=" + std::to_string(id)))["totalResults"], 1);
+    EXPECT_EQ(post("/v1/registration/packages/create", package, 400)["message"],
+              "Bitiş tarihi başlangıç tarihinden sonra olmalıdır.");
+    EXPECT_EQ(get(scoped("/v1/registration/packages/list?student_id=" + std::to_string(id)))["totalResults"],
+              1);
 }
 
-TEST_F(RegistrationsTest, FileManagerKeepsFilesInsideTheStudentsFolder)
-{
-    auto id = get(scoped("/v1/registration/certain/list?limit=1", "id"))["results"][0]["id"].get<std::int64_t>();
+TEST_F(RegistrationsTest, FileManagerKeepsFilesInsideTheStudentsFolder) {
+    auto id =
+        get(scoped("/v1/registration/certain/list?limit=1", "id"))["results"][0]["id"].get<std::int64_t>();
     auto base = nlohmann::json{{"student_id", id}, {"company_id", m_company}};
     auto folder = base;
     folder["folder_name"] = "Belgeler";
@@ -341,7 +353,8 @@ TEST_F(RegistrationsTest, FileManagerKeepsFilesInsideTheStudentsFolder)
     post("/v1/file-manager/create", folder, 409);
     ASSERT_EQ(upload("Belgeler", {{"karne.pdf", "%PDF-1.4 test"}, {"kimlik ön.png", "png"}}, id).status, 200);
 
-    auto listed = get(scoped("/v1/file-manager/list?student_id=" + std::to_string(id) + "&directory=Belgeler&search="));
+    auto listed =
+        get(scoped("/v1/file-manager/list?student_id=" + std::to_string(id) + "&directory=Belgeler&search="));
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_EQ(listed[0]["name"], "karne.pdf");
     EXPECT_EQ(listed[0]["size"], 13);
@@ -349,7 +362,10 @@ TEST_F(RegistrationsTest, FileManagerKeepsFilesInsideTheStudentsFolder)
     auto download = send("GET", url.substr(url.find("/v1/")));
     EXPECT_EQ(download.status, 200);
     EXPECT_EQ(download.body, "%PDF-1.4 test");
-    EXPECT_EQ(get(scoped("/v1/file-manager/list?student_id=" + std::to_string(id) + "&directory=Belgeler&search=KARNE")).size(), 1u);
+    EXPECT_EQ(get(scoped("/v1/file-manager/list?student_id=" + std::to_string(id) +
+                         "&directory=Belgeler&search=KARNE"))
+                  .size(),
+              1u);
 
     // Names that climb out, absolute folders and bare dots are refused, and nothing lands outside.
     for (const char* directory : {"../", "../../x", "/tmp", "Belgeler/.."})
@@ -366,21 +382,25 @@ TEST_F(RegistrationsTest, FileManagerKeepsFilesInsideTheStudentsFolder)
     climbing["folder_name"] = "";
     climbing["directory"] = "";
     post("/v1/file-manager/files-delete", climbing, 400);
-    EXPECT_EQ(send("GET", scoped("/v1/file-manager/download?student_id=" + std::to_string(id) + "&path=../../test.db")).status, 400);
+    EXPECT_EQ(send("GET", scoped("/v1/file-manager/download?student_id=" + std::to_string(id) +
+                                 "&path=../../test.db"))
+                  .status,
+              400);
 
     auto removing = base;
     removing["folder_name"] = "Belgeler";
     removing["directory"] = "";
     post("/v1/file-manager/files-delete", removing);
-    EXPECT_EQ(get(scoped("/v1/file-manager/list?student_id=" + std::to_string(id) + "&directory=")).size(), 1u);
+    EXPECT_EQ(get(scoped("/v1/file-manager/list?student_id=" + std::to_string(id) + "&directory=")).size(),
+              1u);
 }
 
-TEST_F(RegistrationsTest, AnotherInstitutionsStudentsAreNeverReached)
-{
+TEST_F(RegistrationsTest, AnotherInstitutionsStudentsAreNeverReached) {
     // A student of the caller's second branch, reachable only after switching to it.
     auto foreign_student = [&] {
         auto session = m_temp->database->reader();
-        auto row = session.prepare("SELECT id FROM records WHERE collection = 'registrations' AND company_id = ? LIMIT 1");
+        auto row = session.prepare(
+            "SELECT id FROM records WHERE collection = 'registrations' AND company_id = ? LIMIT 1");
         row.bind_all(m_other);
         EXPECT_TRUE(row.step());
         return row.int64(0);
@@ -389,40 +409,48 @@ TEST_F(RegistrationsTest, AnotherInstitutionsStudentsAreNeverReached)
     auto mine = std::to_string(m_company);
     // Naming the other institution is refused outright.
     EXPECT_EQ(send("GET", "/v1/registration/certain/list?id=" + std::to_string(m_other)).status, 403);
-    EXPECT_EQ(send("GET", "/v1/registration/detail?company_id=" + std::to_string(m_other) + "&student_id=" + s).status, 403);
+    EXPECT_EQ(
+        send("GET", "/v1/registration/detail?company_id=" + std::to_string(m_other) + "&student_id=" + s)
+            .status,
+        403);
     // Naming one's own institution with the other's student finds nothing.
     EXPECT_TRUE(get("/v1/registration/detail?company_id=" + mine + "&student_id=" + s).is_null());
-    EXPECT_EQ(send("GET", "/v1/file-manager/list?company_id=" + mine + "&student_id=" + s + "&directory=").status, 404);
-    post("/v1/registration/notes/create", {{"note", "x"}, {"student_id", foreign_student}, {"company_id", m_company}}, 404);
-    post("/v1/registration/delete", {{"id", foreign_student}, {"registration_application_id", m_company}}, 404);
-    EXPECT_TRUE(post("/v1/payments/debt/inquiry", {{"registration_id", foreign_student}, {"payment_id", m_company}})["results"].is_null());
+    EXPECT_EQ(
+        send("GET", "/v1/file-manager/list?company_id=" + mine + "&student_id=" + s + "&directory=").status,
+        404);
+    post("/v1/registration/notes/create",
+         {{"note", "x"}, {"student_id", foreign_student}, {"company_id", m_company}}, 404);
+    post("/v1/registration/delete", {{"id", foreign_student}, {"registration_application_id", m_company}},
+         404);
+    EXPECT_TRUE(post("/v1/payments/debt/inquiry",
+                     {{"registration_id", foreign_student}, {"payment_id", m_company}})["results"]
+                    .is_null());
     auto conversion = conversion_of(pre_registration(), "100");
     conversion["id"] = foreign_student;
     post("/v1/registration/certain/create", conversion, 404);
 }
 
-TEST_F(RegistrationsTest, BranchChangeMovesTheStudentWithThePlan)
-{
+TEST_F(RegistrationsTest, BranchChangeMovesTheStudentWithThePlan) {
     auto pre = post("/v1/registration/pre/create", pre_registration("32345678901"));
     post("/v1/registration/certain/create", conversion_of(pre, "900"));
     auto target = std::to_string(m_other);
     auto classes = get("/v1/branches/class/list?branch_id=" + target + "&company_id=" + target);
     nlohmann::json branch;
     for (const auto& row : get("/v1/branches/branch/list?branch_id=" + target + "&company_id=" + target)) {
-        if (row["classes_id"] == classes[0]["id"])
-            branch = row;
+        if (row["classes_id"] == classes[0]["id"]) branch = row;
     }
     auto period = get("/v1/branches/period/list?branch_id=" + target + "&company_id=" + target)[0];
-    nlohmann::json change{{"student_id", pre["id"]}, {"branch_id", m_other}, {"class", classes[0]["id"]}, {"branch", branch["id"]},
-        {"period", period["id"]}, {"company_id", m_company}};
+    nlohmann::json change{{"student_id", pre["id"]}, {"branch_id", m_other},   {"class", classes[0]["id"]},
+                          {"branch", branch["id"]},  {"period", period["id"]}, {"company_id", m_company}};
     auto without_branch = change;
     without_branch["branch"] = 0;
     EXPECT_EQ(post("/v1/branches/change/update", without_branch, 400)["message"], "Şube zorunludur.");
     post("/v1/branches/change/update", change);
     EXPECT_TRUE(get(scoped("/v1/registration/detail?student_id=" + pre["id"].dump())).is_null());
     auto session = m_temp->database->reader();
-    auto rows = session.prepare("SELECT count(*) FROM records WHERE collection = 'installments' AND company_id = ? "
-                                "AND json_extract(data, '$.registration_id') = ?");
+    auto rows = session.prepare(
+        "SELECT count(*) FROM records WHERE collection = 'installments' AND company_id = ? "
+        "AND json_extract(data, '$.registration_id') = ?");
     rows.bind_all(m_other, pre["id"].get<std::int64_t>());
     ASSERT_TRUE(rows.step());
     EXPECT_EQ(rows.int64(0), 3);
@@ -430,16 +458,21 @@ TEST_F(RegistrationsTest, BranchChangeMovesTheStudentWithThePlan)
     EXPECT_EQ(send("GET", "/v1/branches/class/list?branch_id=999999&company_id=999999").status, 403);
 }
 
-TEST_F(RegistrationsTest, ExportIsASpreadsheetOfTheTabWithItsColumns)
-{
-    auto response = send("POST", "/v1/registration/export",
-        nlohmann::json{{"page", 1}, {"limit", 10}, {"company_id", m_company},
-            {"tabState", {{"name", "Kesin Kayıt"}, {"key", "certain"}, {"requestUrl", "/registration/certain/list"}}}, {"name", ""}}
+TEST_F(RegistrationsTest, ExportIsASpreadsheetOfTheTabWithItsColumns) {
+    auto response = send(
+        "POST", "/v1/registration/export",
+        nlohmann::json{
+            {"page", 1},
+            {"limit", 10},
+            {"company_id", m_company},
+            {"tabState",
+             {{"name", "Kesin Kayıt"}, {"key", "certain"}, {"requestUrl", "/registration/certain/list"}}},
+            {"name", ""}}
             .dump());
     ASSERT_EQ(response.status, 200);
     EXPECT_EQ(response.body.substr(0, 2), "PK");
     auto disposition = std::find_if(response.headers.begin(), response.headers.end(),
-        [](const auto& header) { return header.first == "content-disposition"; });
+                                    [](const auto& header) { return header.first == "content-disposition"; });
     ASSERT_NE(disposition, response.headers.end());
     EXPECT_NE(disposition->second.find("kayit-basvurulari_"), std::string::npos);
     EXPECT_NE(response.body.find("Dönem"), std::string::npos);

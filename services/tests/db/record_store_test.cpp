@@ -12,22 +12,23 @@ namespace {
 
 class RecordStoreTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         auto s = temp.database->session();
         for (int i = 1; i <= 25; ++i) {
             records::insert(s, "students", 1,
-                {{"name_lastname", "Öğrenci " + std::to_string(i)}, {"state", i % 5 == 0 ? "pre" : "certain"}, {"grade", i % 3}});
+                            {{"name_lastname", "Öğrenci " + std::to_string(i)},
+                             {"state", i % 5 == 0 ? "pre" : "certain"},
+                             {"grade", i % 3}});
         }
-        other_id = records::insert(s, "students", 2, {{"name_lastname", "Başka Kurum Öğrencisi"}, {"state", "certain"}})["id"];
+        other_id = records::insert(s, "students", 2,
+                                   {{"name_lastname", "Başka Kurum Öğrencisi"}, {"state", "certain"}})["id"];
     }
 
     testing::TempDatabase temp;
     std::int64_t other_id = 0;
 };
 
-TEST_F(RecordStoreTest, ListPagesFiltersAndSortsWithinTheInstitution)
-{
+TEST_F(RecordStoreTest, ListPagesFiltersAndSortsWithinTheInstitution) {
     auto s = temp.database->session();
     ListQuery query;
     query.limit = 10;
@@ -38,8 +39,7 @@ TEST_F(RecordStoreTest, ListPagesFiltersAndSortsWithinTheInstitution)
     ASSERT_EQ(page.results.size(), 10u);
     // Newest first by default: page 2 of the 20 "certain" ids (25..1 without multiples of 5).
     EXPECT_EQ(page.results[0]["name_lastname"], "Öğrenci 12");
-    for (const auto& row : page.results)
-        EXPECT_EQ(row["company_id"], 1);
+    for (const auto& row : page.results) EXPECT_EQ(row["company_id"], 1);
     auto envelope = page.envelope();
     EXPECT_EQ(envelope["totalPages"], 2);
     EXPECT_EQ(envelope["page"], 2);
@@ -53,8 +53,7 @@ TEST_F(RecordStoreTest, ListPagesFiltersAndSortsWithinTheInstitution)
     EXPECT_EQ(page.results[0]["name_lastname"], "Öğrenci 3");
 }
 
-TEST_F(RecordStoreTest, SearchTreatsWildcardsAndQuotesAsText)
-{
+TEST_F(RecordStoreTest, SearchTreatsWildcardsAndQuotesAsText) {
     auto s = temp.database->session();
     ListQuery query;
     query.search_fields = {"name_lastname"};
@@ -67,8 +66,7 @@ TEST_F(RecordStoreTest, SearchTreatsWildcardsAndQuotesAsText)
     EXPECT_EQ(records::list(s, "students", 1, ListQuery{}).total, 25);
 }
 
-TEST_F(RecordStoreTest, SearchFoldsTurkishCapitals)
-{
+TEST_F(RecordStoreTest, SearchFoldsTurkishCapitals) {
     auto s = temp.database->session();
     for (const char* name : {"Şahin Işık", "İrem Çelik", "Ömer Ünal", "Iğdır Güneş"})
         records::insert(s, "people", 1, {{"name_lastname", name}});
@@ -78,16 +76,16 @@ TEST_F(RecordStoreTest, SearchFoldsTurkishCapitals)
         const char* typed;
         std::int64_t found;
     };
-    for (auto [typed, found] : {Case{"şahin", 1}, Case{"IŞIK", 1}, Case{"irem", 1}, Case{"İREM ÇEL", 1}, Case{"ömer ü", 1},
-             Case{"ığdır", 1}, Case{"güneş", 1}, Case{"sahin", 0}, Case{"e", 3}}) {
+    for (auto [typed, found] :
+         {Case{"şahin", 1}, Case{"IŞIK", 1}, Case{"irem", 1}, Case{"İREM ÇEL", 1}, Case{"ömer ü", 1},
+          Case{"ığdır", 1}, Case{"güneş", 1}, Case{"sahin", 0}, Case{"e", 3}}) {
         query.search = typed;
         EXPECT_EQ(records::list(s, "people", 1, query).total, found) << typed;
     }
     EXPECT_EQ(turkish_fold("IİÇĞÖŞÜ Az"), "ıiçğöşü az");
 }
 
-TEST_F(RecordStoreTest, AnotherInstitutionsRecordIsNeverReachable)
-{
+TEST_F(RecordStoreTest, AnotherInstitutionsRecordIsNeverReachable) {
     auto s = temp.database->session();
     EXPECT_FALSE(records::find(s, "students", 1, other_id));
     EXPECT_FALSE(records::update(s, "students", 1, other_id, {{"name_lastname", "değişti"}}));
@@ -97,12 +95,13 @@ TEST_F(RecordStoreTest, AnotherInstitutionsRecordIsNeverReachable)
     EXPECT_EQ((*still)["name_lastname"], "Başka Kurum Öğrencisi");
 }
 
-TEST_F(RecordStoreTest, UpdateKeepsUneditedFieldsAndProtectsIdentityFields)
-{
+TEST_F(RecordStoreTest, UpdateKeepsUneditedFieldsAndProtectsIdentityFields) {
     auto s = temp.database->session();
-    auto created = records::insert(s, "students", 1, {{"name_lastname", "Ali Kaya"}, {"phone", "5321112233"}, {"id", 999}});
+    auto created = records::insert(s, "students", 1,
+                                   {{"name_lastname", "Ali Kaya"}, {"phone", "5321112233"}, {"id", 999}});
     EXPECT_NE(created["id"], 999);
-    auto updated = records::update(s, "students", 1, created["id"], {{"phone", "5559998877"}, {"company_id", 2}});
+    auto updated =
+        records::update(s, "students", 1, created["id"], {{"phone", "5559998877"}, {"company_id", 2}});
     ASSERT_TRUE(updated);
     EXPECT_EQ((*updated)["name_lastname"], "Ali Kaya");
     EXPECT_EQ((*updated)["phone"], "5559998877");
@@ -110,37 +109,41 @@ TEST_F(RecordStoreTest, UpdateKeepsUneditedFieldsAndProtectsIdentityFields)
     EXPECT_EQ(records::find(s, "students", 1, created["id"])->at("phone"), "5559998877");
 }
 
-TEST_F(RecordStoreTest, FilterOnANameThatIsNotAFieldIsRefused)
-{
+TEST_F(RecordStoreTest, FilterOnANameThatIsNotAFieldIsRefused) {
     auto s = temp.database->session();
     ListQuery query;
     query.filters = {{"state') OR 1=1 --", "x"}};
     EXPECT_THROW(records::list(s, "students", 1, query), http::ApiError);
 }
 
-TEST_F(RecordStoreTest, FiltersFollowWritesMadeWithPlainSql)
-{
+TEST_F(RecordStoreTest, FiltersFollowWritesMadeWithPlainSql) {
     auto s = temp.database->session();
-    s.prepare("INSERT INTO records (collection, company_id, data, created_at, updated_at) VALUES ('students', 1, ?, '', '')")
+    s.prepare(
+         "INSERT INTO records (collection, company_id, data, created_at, updated_at) VALUES ('students', 1, "
+         "?, '', '')")
         .bind_all(std::string{R"({"state":"graduated","grade":1})"})
         .run();
     auto id = s.last_insert_id();
     ListQuery query;
     query.filters = {{"state", "graduated"}};
     EXPECT_EQ(records::list(s, "students", 1, query).total, 1);
-    s.prepare("UPDATE records SET data = json_set(data, '$.state', 'certain') WHERE id = ?").bind_all(id).run();
+    s.prepare("UPDATE records SET data = json_set(data, '$.state', 'certain') WHERE id = ?")
+        .bind_all(id)
+        .run();
     EXPECT_EQ(records::list(s, "students", 1, query).total, 0);
     query.filters = {{"state", "certain"}, {"grade", "1"}};
     auto before = records::list(s, "students", 1, query).total;
     s.prepare("DELETE FROM records WHERE id = ?").bind_all(id).run();
     EXPECT_EQ(records::list(s, "students", 1, query).total, before - 1);
     // A record whose data is not JSON is stored and simply matches no filter.
-    s.prepare("INSERT INTO records (collection, company_id, data, created_at, updated_at) VALUES ('students', 1, 'not json', '', '')").run();
+    s.prepare(
+         "INSERT INTO records (collection, company_id, data, created_at, updated_at) VALUES ('students', 1, "
+         "'not json', '', '')")
+        .run();
     EXPECT_EQ(records::list(s, "students", 1, ListQuery{}).total, 26);
 }
 
-TEST(MigrationsTest, ReopeningKeepsDataAndVersion)
-{
+TEST(MigrationsTest, ReopeningKeepsDataAndVersion) {
     testing::TempDatabase temp;
     {
         auto s = temp.database->session();

@@ -9,8 +9,7 @@ namespace {
 
 const std::string k_type = "multipart/form-data; boundary=----kelvora42";
 
-std::string form_body()
-{
+std::string form_body() {
     return "------kelvora42\r\n"
            "Content-Disposition: form-data; name=\"company_id\"\r\n\r\n"
            "1\r\n"
@@ -24,8 +23,7 @@ std::string form_body()
            "------kelvora42--\r\n";
 }
 
-TEST(MultipartTest, ReadsFieldsAndFilesWithBinaryContent)
-{
+TEST(MultipartTest, ReadsFieldsAndFilesWithBinaryContent) {
     auto form = parse_multipart(k_type, form_body());
     EXPECT_EQ(form.field("company_id"), "1");
     auto images = form.files("images");
@@ -37,8 +35,7 @@ TEST(MultipartTest, ReadsFieldsAndFilesWithBinaryContent)
     EXPECT_FALSE(form.field("images"));
 }
 
-TEST(MultipartTest, RejectsMalformedBodies)
-{
+TEST(MultipartTest, RejectsMalformedBodies) {
     std::string body = form_body();
     struct Case {
         const char* name;
@@ -51,7 +48,8 @@ TEST(MultipartTest, RejectsMalformedBodies)
         {"no boundary parameter", "multipart/form-data", body},
         {"not multipart", "application/json", body},
         {"boundary not in body", "multipart/form-data; boundary=other", body},
-        {"part without disposition", k_type, "------kelvora42\r\nContent-Type: text/plain\r\n\r\nx\r\n------kelvora42--"},
+        {"part without disposition", k_type,
+         "------kelvora42\r\nContent-Type: text/plain\r\n\r\nx\r\n------kelvora42--"},
     };
     for (const auto& c : cases) {
         try {

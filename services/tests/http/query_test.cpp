@@ -7,9 +7,9 @@
 namespace kelvora::http {
 namespace {
 
-TEST(QueryTest, DecodesThePanelsEncoding)
-{
-    auto query = Query::parse("search=Ay%C5%9Fe+Y%C4%B1lmaz&status[]=1&status[]=2&page=3&filter=%7B%22a%22%3A1%7D&empty=&flag");
+TEST(QueryTest, DecodesThePanelsEncoding) {
+    auto query = Query::parse(
+        "search=Ay%C5%9Fe+Y%C4%B1lmaz&status[]=1&status[]=2&page=3&filter=%7B%22a%22%3A1%7D&empty=&flag");
     EXPECT_EQ(query.get("search"), "Ayşe Yılmaz");
     EXPECT_EQ(query.list("status"), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(query.integer("page"), 3);
@@ -20,26 +20,24 @@ TEST(QueryTest, DecodesThePanelsEncoding)
     EXPECT_FALSE(query.has("missing"));
 }
 
-TEST(QueryTest, SinglePlainKeyCountsAsOneElementList)
-{
+TEST(QueryTest, SinglePlainKeyCountsAsOneElementList) {
     EXPECT_EQ(Query::parse("id=7").list("id"), (std::vector<std::string>{"7"}));
     EXPECT_TRUE(Query::parse("").list("id").empty());
 }
 
-TEST(QueryTest, NonNumbersAreNotIntegers)
-{
+TEST(QueryTest, NonNumbersAreNotIntegers) {
     struct Case {
         const char* text;
         std::optional<std::int64_t> expected;
     };
-    for (auto [text, expected] : {Case{"12", 12}, Case{"-4", -4}, Case{"", std::nullopt}, Case{"12abc", std::nullopt},
-             Case{"1 OR 1=1", std::nullopt}, Case{"99999999999999999999", std::nullopt}}) {
+    for (auto [text, expected] :
+         {Case{"12", 12}, Case{"-4", -4}, Case{"", std::nullopt}, Case{"12abc", std::nullopt},
+          Case{"1 OR 1=1", std::nullopt}, Case{"99999999999999999999", std::nullopt}}) {
         EXPECT_EQ(parse_integer(text), expected) << text;
     }
 }
 
-TEST(QueryTest, BrokenEscapeIsABadRequest)
-{
+TEST(QueryTest, BrokenEscapeIsABadRequest) {
     for (const char* raw : {"a=%zz", "a=%", "a=%4", "%G1=x"}) {
         try {
             (void)Query::parse(raw);

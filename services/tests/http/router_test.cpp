@@ -14,8 +14,7 @@ namespace {
 // The main API answered without sockets, over a small seeded database.
 class RouterTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
+    static void SetUpTestSuite() {
         temp = new testing::TempDatabase();
         accounts = new seed::SeedResult(seed::seed_demo_data(*temp->database, 30));
         app::Options options;
@@ -23,8 +22,7 @@ protected:
         context = new app::AppContext(options, temp->database);
         router = new Router(api::main_api_router());
     }
-    static void TearDownTestSuite()
-    {
+    static void TearDownTestSuite() {
         delete router;
         delete context;
         delete accounts;
@@ -32,8 +30,7 @@ protected:
     }
 
     static Response call(std::string method, std::string target, std::string body = {},
-        std::map<std::string, std::string, std::less<>> headers = {})
-    {
+                         std::map<std::string, std::string, std::less<>> headers = {}) {
         Request request;
         request.method = std::move(method);
         EXPECT_TRUE(split_target(target, request.path, request.query));
@@ -47,16 +44,15 @@ protected:
     static nlohmann::json json_of(const Response& response) { return nlohmann::json::parse(response.body); }
 
     // Signs in the full-rights administrator; returns the sign-in answer.
-    static nlohmann::json sign_in()
-    {
+    static nlohmann::json sign_in() {
         const auto& admin = accounts->accounts[0];
-        auto response = call("POST", "/v1/auth/login", nlohmann::json{{"email", admin.email}, {"password", admin.password}}.dump());
+        auto response = call("POST", "/v1/auth/login",
+                             nlohmann::json{{"email", admin.email}, {"password", admin.password}}.dump());
         EXPECT_EQ(response.status, 200) << response.body;
         return json_of(response);
     }
 
-    static std::map<std::string, std::string, std::less<>> bearer(const nlohmann::json& answer)
-    {
+    static std::map<std::string, std::string, std::less<>> bearer(const nlohmann::json& answer) {
         return {{"authorization", "Bearer " + answer["tokens"]["access"]["token"].get<std::string>()}};
     }
 
@@ -66,17 +62,17 @@ protected:
     static inline Router* router = nullptr;
 };
 
-TEST_F(RouterTest, UnknownPathWrongMethodAndBadJsonAnswerTurkishErrors)
-{
+TEST_F(RouterTest, UnknownPathWrongMethodAndBadJsonAnswerTurkishErrors) {
     struct Case {
         const char* method;
         const char* target;
         const char* body;
         int status;
     };
-    for (auto c : {Case{"GET", "/v1/no/such/thing", "", 404}, Case{"GET", "/v1/auth/login", "", 405},
-             Case{"DELETE", "/v1/company/list", "", 405}, Case{"POST", "/v1/auth/login", "{\"email\":", 400},
-             Case{"GET", "/v1/company/list?a=%zz", "", 401}}) {
+    for (auto c :
+         {Case{"GET", "/v1/no/such/thing", "", 404}, Case{"GET", "/v1/auth/login", "", 405},
+          Case{"DELETE", "/v1/company/list", "", 405}, Case{"POST", "/v1/auth/login", "{\"email\":", 400},
+          Case{"GET", "/v1/company/list?a=%zz", "", 401}}) {
         auto response = call(c.method, c.target, c.body);
         EXPECT_EQ(response.status, c.status) << c.method << " " << c.target;
         auto body = json_of(response);
@@ -85,16 +81,20 @@ TEST_F(RouterTest, UnknownPathWrongMethodAndBadJsonAnswerTurkishErrors)
     }
 }
 
-TEST_F(RouterTest, TokenRules)
-{
+TEST_F(RouterTest, TokenRules) {
     auto answer = sign_in();
     EXPECT_EQ(call("GET", "/v1/company/list").status, 401);
     EXPECT_EQ(call("GET", "/v1/company/list", {}, {{"authorization", "Bearer "}}).status, 401);
     EXPECT_EQ(call("GET", "/v1/company/list", {}, {{"authorization", "Bearer not-a-token"}}).status, 401);
-    EXPECT_EQ(call("GET", "/v1/company/list", {}, {{"authorization", answer["tokens"]["access"]["token"].get<std::string>()}}).status, 401);
+    EXPECT_EQ(call("GET", "/v1/company/list", {},
+                   {{"authorization", answer["tokens"]["access"]["token"].get<std::string>()}})
+                  .status,
+              401);
     // The refresh token is not an access token.
-    EXPECT_EQ(call("GET", "/v1/company/list", {}, {{"authorization", "Bearer " + answer["tokens"]["refresh"]["token"].get<std::string>()}}).status,
-        401);
+    EXPECT_EQ(call("GET", "/v1/company/list", {},
+                   {{"authorization", "Bearer " + answer["tokens"]["refresh"]["token"].get<std::string>()}})
+                  .status,
+              401);
     EXPECT_EQ(call("GET", "/v1/company/list", {}, bearer(answer)).status, 200);
 
     nlohmann::json expired;
@@ -102,11 +102,13 @@ TEST_F(RouterTest, TokenRules)
         auto session = temp->database->session();
         expired = auth::issue_tokens(session, answer["user"]["id"], answer["user"]["company_id"], -1);
     }
-    EXPECT_EQ(call("GET", "/v1/company/list", {}, {{"authorization", "Bearer " + expired["access"]["token"].get<std::string>()}}).status, 401);
+    EXPECT_EQ(call("GET", "/v1/company/list", {},
+                   {{"authorization", "Bearer " + expired["access"]["token"].get<std::string>()}})
+                  .status,
+              401);
 }
 
-TEST_F(RouterTest, InstitutionScopeIsEnforcedWhateverIdIsSent)
-{
+TEST_F(RouterTest, InstitutionScopeIsEnforcedWhateverIdIsSent) {
     auto answer = sign_in();
     auto headers = bearer(answer);
     auto own = std::to_string(answer["user"]["company_id"].get<std::int64_t>());
@@ -121,9 +123,9 @@ TEST_F(RouterTest, InstitutionScopeIsEnforcedWhateverIdIsSent)
     for (const auto& row : envelope["results"])
         EXPECT_EQ(std::to_string(row["company_id"].get<std::int64_t>()), own);
 
-    const std::vector<std::string> foreign{"/v1/registration/certain/list?id=" + other_branch,
-        "/v1/classes/list?company_id=" + other_branch, "/v1/company/list?user_id=1&company_id=" + other_branch,
-        "/v1/classes/list?company_id=1%20OR%201=1"};
+    const std::vector<std::string> foreign{
+        "/v1/registration/certain/list?id=" + other_branch, "/v1/classes/list?company_id=" + other_branch,
+        "/v1/company/list?user_id=1&company_id=" + other_branch, "/v1/classes/list?company_id=1%20OR%201=1"};
     for (const auto& target : foreign) {
         auto response = call("GET", target, {}, headers);
         EXPECT_TRUE(response.status == 403 || response.status == 400) << target << " " << response.status;
@@ -133,30 +135,30 @@ TEST_F(RouterTest, InstitutionScopeIsEnforcedWhateverIdIsSent)
     EXPECT_EQ(call("GET", "/v1/company/list?user_id=999&company_id=" + own, {}, headers).status, 403);
 }
 
-TEST_F(RouterTest, CorsAllowsOnlyThePanelsOrigins)
-{
-    auto preflight = call("OPTIONS", "/v1/auth/login", {}, {{"origin", "kelvora://app"}, {"access-control-request-method", "POST"}});
+TEST_F(RouterTest, CorsAllowsOnlyThePanelsOrigins) {
+    auto preflight = call("OPTIONS", "/v1/auth/login", {},
+                          {{"origin", "kelvora://app"}, {"access-control-request-method", "POST"}});
     EXPECT_EQ(preflight.status, 204);
     auto has = [](const Response& r, std::string_view name, std::string_view value) {
         for (const auto& [k, v] : r.headers) {
-            if (k == name)
-                return v.find(value) != std::string::npos;
+            if (k == name) return v.find(value) != std::string::npos;
         }
         return false;
     };
     EXPECT_TRUE(has(preflight, "Access-Control-Allow-Origin", "kelvora://app"));
     EXPECT_TRUE(has(preflight, "Access-Control-Allow-Headers", "Authorization"));
 
-    auto foreign = call("OPTIONS", "/v1/auth/login", {}, {{"origin", "https://evil.example"}, {"access-control-request-method", "POST"}});
+    auto foreign = call("OPTIONS", "/v1/auth/login", {},
+                        {{"origin", "https://evil.example"}, {"access-control-request-method", "POST"}});
     EXPECT_EQ(foreign.status, 403);
     auto plain = call("GET", "/v1/_health", {}, {{"origin", "https://evil.example"}});
     EXPECT_EQ(plain.status, 200);
     EXPECT_FALSE(has(plain, "Access-Control-Allow-Origin", ""));
-    EXPECT_TRUE(has(call("GET", "/v1/_health", {}, {{"origin", "http://localhost:1431"}}), "Access-Control-Allow-Origin", "localhost:1431"));
+    EXPECT_TRUE(has(call("GET", "/v1/_health", {}, {{"origin", "http://localhost:1431"}}),
+                    "Access-Control-Allow-Origin", "localhost:1431"));
 }
 
-TEST_F(RouterTest, OutboxOnlyForThisMachine)
-{
+TEST_F(RouterTest, OutboxOnlyForThisMachine) {
     Request request;
     request.method = "GET";
     request.path = "/_local/outbox";

@@ -14,12 +14,10 @@ struct RecordingPeer : Peer {
     void send(std::string frame) override { frames.push_back(std::move(frame)); }
     void close() override { closed = true; }
     // Events received, as [name, payload].
-    std::vector<nlohmann::json> events() const
-    {
+    std::vector<nlohmann::json> events() const {
         std::vector<nlohmann::json> out;
         for (const auto& frame : frames) {
-            if (frame.starts_with("42"))
-                out.push_back(nlohmann::json::parse(frame.substr(2)));
+            if (frame.starts_with("42")) out.push_back(nlohmann::json::parse(frame.substr(2)));
         }
         return out;
     }
@@ -35,8 +33,7 @@ protected:
         std::string socket_sid;
     };
 
-    Client join()
-    {
+    Client join() {
         Client client;
         client.engine_sid = hub.attach(client.peer);
         hub.on_message(client.engine_sid, "0");
@@ -44,8 +41,7 @@ protected:
         client.socket_sid = connected["sid"];
         return client;
     }
-    void emit(const Client& from, const std::string& name, const nlohmann::json& payload = nullptr)
-    {
+    void emit(const Client& from, const std::string& name, const nlohmann::json& payload = nullptr) {
         hub.on_message(from.engine_sid, encode_event(name, payload).substr(1));
     }
 
@@ -56,8 +52,7 @@ protected:
     }};
 };
 
-TEST_F(HubTest, HandshakeAndConnectFollowTheProtocol)
-{
+TEST_F(HubTest, HandshakeAndConnectFollowTheProtocol) {
     auto peer = std::make_shared<RecordingPeer>();
     auto sid = hub.attach(peer);
     ASSERT_EQ(peer->frames.size(), 1u);
@@ -74,8 +69,7 @@ TEST_F(HubTest, HandshakeAndConnectFollowTheProtocol)
     EXPECT_TRUE(peer->closed);
 }
 
-TEST_F(HubTest, ReaderEventsReachOnlyThePairedPanel)
-{
+TEST_F(HubTest, ReaderEventsReachOnlyThePairedPanel) {
     auto panel = join();
     auto other_panel = join();
     auto reader = join();
@@ -87,27 +81,30 @@ TEST_F(HubTest, ReaderEventsReachOnlyThePairedPanel)
     emit(reader, "loadingWeb", {{"loading", true}, {"percent", 10}});
     EXPECT_EQ(panel.peer->events().size(), 1u);
 
-    emit(reader, "listenWebQrCode", {{"webQrSocketId", panel.socket_sid}, {"uniqueKey", "token_1766280000000"}});
+    emit(reader, "listenWebQrCode",
+         {{"webQrSocketId", panel.socket_sid}, {"uniqueKey", "token_1766280000000"}});
     emit(reader, "loadingWeb", {{"loading", true}, {"percent", 40}});
     emit(reader, "loadingWeb", {{"loading", false}});
     emit(reader, "webDocumentScannerImages",
-        nlohmann::json::array({{{"path", "1/stored.png"}, {"uri", "/x"}}, {{"path", "../../etc/passwd"}, {"uri", "javascript:alert(1)"}}}));
+         nlohmann::json::array({{{"path", "1/stored.png"}, {"uri", "/x"}},
+                                {{"path", "../../etc/passwd"}, {"uri", "javascript:alert(1)"}}}));
 
     auto events = panel.peer->events();
     ASSERT_EQ(events.size(), 5u);
     EXPECT_EQ(events[1], (nlohmann::json{"listenWebQrCode", {{"uniqueKey", "token_1766280000000"}}}));
     EXPECT_EQ(events[2], (nlohmann::json{"loadingWeb", {{"loading", true}, {"percent", 40}}}));
     EXPECT_EQ(events[3], (nlohmann::json{"loadingWeb", {{"loading", false}, {"percent", 0}}}));
-    EXPECT_EQ(events[4], (nlohmann::json{"webDocumentScannerImages", {{{"uri", "/uploads/1/stored.png"}, {"path", "1/stored.png"}}}}));
+    EXPECT_EQ(events[4], (nlohmann::json{"webDocumentScannerImages",
+                                         {{{"uri", "/uploads/1/stored.png"}, {"path", "1/stored.png"}}}}));
     EXPECT_EQ(other_panel.peer->events().size(), 1u);  // only its own connect_app
 }
 
-TEST_F(HubTest, PairingNeedsAnAnnouncedPanel)
-{
+TEST_F(HubTest, PairingNeedsAnAnnouncedPanel) {
     auto panel = join();
     auto reader = join();
     // Acknowledged events get an answer saying why nothing happened.
-    hub.on_message(reader.engine_sid, "27[\"listenWebQrCode\",{\"webQrSocketId\":\"" + panel.socket_sid + "\",\"uniqueKey\":\"k\"}]");
+    hub.on_message(reader.engine_sid, "27[\"listenWebQrCode\",{\"webQrSocketId\":\"" + panel.socket_sid +
+                                          "\",\"uniqueKey\":\"k\"}]");
     auto ack = reader.peer->frames.back();
     ASSERT_TRUE(ack.starts_with("437[")) << ack;
     EXPECT_EQ(nlohmann::json::parse(ack.substr(3))[0]["ok"], false);
@@ -119,15 +116,15 @@ TEST_F(HubTest, PairingNeedsAnAnnouncedPanel)
     EXPECT_EQ(panel.peer->events().size(), 1u);
 }
 
-TEST(SocketIoCodecTest, RoundTripsAndRejectsMalformedPackets)
-{
+TEST(SocketIoCodecTest, RoundTripsAndRejectsMalformedPackets) {
     auto packet = decode_packet("2/omr,12[\"event\",{\"a\":1}]");
     ASSERT_TRUE(packet);
     EXPECT_EQ(packet->nsp, "/omr");
     EXPECT_EQ(packet->ack_id, 12);
     EXPECT_EQ(packet->data[1]["a"], 1);
     EXPECT_EQ(encode_packet(*packet), "42/omr,12[\"event\",{\"a\":1}]");
-    for (const char* bad : {"", "9", "2{\"not\":\"array\"}", "2[1,2]", "51-[\"bin\",{\"_placeholder\":true,\"num\":0}]", "2[\"x\""})
+    for (const char* bad : {"", "9", "2{\"not\":\"array\"}", "2[1,2]",
+                            "51-[\"bin\",{\"_placeholder\":true,\"num\":0}]", "2[\"x\""})
         EXPECT_FALSE(decode_packet(bad)) << bad;
 }
 
