@@ -1,0 +1,105 @@
+// Generation on schools that are hard to fit, against the timetable each was
+// built around: per case and seed the hours left unplaced, the availability
+// lower bound, the cost against the planted timetable's and the time.
+//
+//   kelvora-engine-tight [--sections N] [--seeds N] [--max-improve-steps N]
+//                        [--max-repair-steps N] [--repair-stagnation N]
+
+#include "document.h"
+#include "generator/generator.h"
+#include "tight_school.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+using namespace kelvora::engine;
+
+namespace {
+
+struct Case {
+    char const* name;
+    int spare;
+    int overloaded;
+};
+
+double planted_cost(testing::TightSchool const& school) {
+    generator::GenerateOptions options;
+    options.mode = generator::Mode::Fill;
+    options.max_repair_steps = 0;
+    options.max_improve_steps = 0;
+    auto result = generator::generate(school.planted, school.directory, options);
+    return result ? result.value().score.total : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int sections = 16;
+    int seeds = 3;
+    generator::GenerateOptions base;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        std::string_view const name = argv[i];
+        long long const value = std::atoll(argv[i + 1]);
+        if (name == "--sections")
+            sections = static_cast<int>(value);
+        else if (name == "--seeds")
+            seeds = static_cast<int>(value);
+        else if (name == "--max-improve-steps")
+            base.max_improve_steps = value;
+        else if (name == "--max-repair-steps")
+            base.max_repair_steps = value;
+        else if (name == "--repair-stagnation")
+            base.repair_stagnation = value;
+        else {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 2;
+        }
+    }
+    Case const cases[] = {
+        {"4 spare", 4, 0}, {"2 spare", 2, 0}, {"0 spare", 0, 0}, {"over 3×2", 2, 3}, {"over 6×2", 0, 6},
+    };
+    std::printf("%d branches; effort: %s\n", sections,
+                base.max_improve_steps
+                    ? ("max improve steps " + std::to_string(*base.max_improve_steps)).c_str()
+                    : "default");
+    std::printf("| case | seed | hours | unplaced | lower bound | cost | planted cost | ratio | time ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    double ratio_sum = 0;
+    int ratio_count = 0;
+    for (auto const& c : cases) {
+        for (int seed = 1; seed <= seeds; ++seed) {
+            testing::TightShape shape;
+            shape.sections = sections;
+            shape.spare_slots = c.spare;
+            shape.overloaded_teachers = c.overloaded;
+            shape.seed = static_cast<std::uint32_t>(seed);
+            auto const school = testing::tight_school(shape);
+            double const planted = planted_cost(school);
+            auto options = base;
+            options.seed = static_cast<std::uint32_t>(seed);
+            auto const start = std::chrono::steady_clock::now();
+            auto result = generator::generate(school.model, school.directory, options);
+            double const ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (!result) {
+                std::printf("| %s | %d | setup failed: %s |\n", c.name, seed, result.error().message.c_str());
+                continue;
+            }
+            auto const& out = result.value();
+            double const ratio = planted > 0 ? out.score.total / planted : 0;
+            if (out.stats.unplaced_hours == school.lower_bound && planted > 0) {
+                ratio_sum += ratio;
+                ++ratio_count;
+            }
+            std::printf("| %s | %d | %d | %d | %d | %.0f | %.0f | %.2f | %.0f |\n", c.name, seed,
+                        out.stats.total_hours, out.stats.unplaced_hours, school.lower_bound, out.score.total,
+                        planted, ratio, ms);
+        }
+    }
+    if (ratio_count > 0)
+        std::printf("mean cost ratio where the bound was reached: %.2f (%d runs)\n", ratio_sum / ratio_count,
+                    ratio_count);
+    return 0;
+}
