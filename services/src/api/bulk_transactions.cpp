@@ -1,6 +1,8 @@
 #include "api/list_params.h"
+#include "api/money.h"
 #include "api/registry.h"
 #include "app/app_context.h"
+#include "app/turkish_time.h"
 #include "db/record_store.h"
 #include "http/api_error.h"
 #include "xlsx/workbook.h"
@@ -85,8 +87,10 @@ std::optional<std::string> iso_date(const std::string& input) {
     return std::string(out);
 }
 
-// "25000", "25000.50", "25.000,50": a non-negative amount with two decimals.
-std::optional<double> amount(const std::string& input) {
+// "25000", "25000.50", "25.000,50" (a spreadsheet's Turkish text, where a
+// comma is the decimal mark and points group thousands): whole kuruş, at
+// most two decimals.
+money::Amount amount(const std::string& input) {
     std::string text;
     for (char c : trimmed(input))
         if (c != ' ') text.push_back(c);
@@ -96,11 +100,7 @@ std::optional<double> amount(const std::string& input) {
             if (c != '.') plain.push_back(c == ',' ? '.' : c);
         text = plain;
     }
-    if (text.empty()) return std::nullopt;
-    char* end = nullptr;
-    double value = std::strtod(text.c_str(), &end);
-    if (end == nullptr || *end != '\0' || !std::isfinite(value) || value < 0) return std::nullopt;
-    return std::round(value * 100.0) / 100.0;
+    return money::parse_text(text);
 }
 
 std::string phone_of(const std::string& text) {
@@ -129,12 +129,7 @@ Json brief(const Json& record, const char* name_key = "name") {
 }
 
 std::string today_text() {
-    auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char out[11];
-    std::strftime(out, sizeof out, "%Y-%m-%d", &parts);
-    return out;
+    return app::day_text(app::local_today());
 }
 
 struct RowOutcome {
@@ -180,7 +175,7 @@ public:
         auto option = find("payment_installments", id_in(row, "payment_installment"));
         if (!option) return fail("Lütfen taksit seçin");
         auto fee = amount(text_of(row, "registration_fee"));
-        if (!fee) return fail("Kayıt ücreti geçersiz.");
+        if (!fee.ok()) return fail(money::message(fee.fault, "Kayıt ücreti", "Kayıt ücreti geçersiz."));
         auto parent_identity = trimmed(text_of(row, "parent_identity"));
         if (parent_identity.size() != 11 || digits(parent_identity) != parent_identity)
             return fail("Veli T.C. kimlik numarası 11 haneli olmalıdır.");
@@ -211,7 +206,7 @@ public:
         record["registration_installment"] = {
             {"id", (*option)["id"]},
             {"number_of_installments", option->value("number_of_installments", Json(1))}};
-        record["registration_fee"] = *fee;
+        record["registration_fee"] = money::lira(fee.kurus);
         record["parent_identity"] = parent_identity;
         record["parent_name_lastname"] = parent_name;
         record["address"] = address;
@@ -263,7 +258,9 @@ public:
         auto date = iso_date(text_of(row, "transaction_date"));
         if (!date) return fail("İşlem tarihi geçersiz.");
         auto price = amount(text_of(row, "price"));
-        if (!price || *price <= 0) return fail("Ödeme tutarı geçersiz.");
+        if (!price.ok() || price.kurus == 0)
+            return fail(money::message(price.ok() ? money::AmountFault::Malformed : price.fault,
+                                       "Ödeme tutarı", "Ödeme tutarı geçersiz."));
         Json record{{"registration_id", *registration_id},
                     {"name_lastname", registration->value("name_lastname", Json())},
                     {"payment_method_id", *method_id},
@@ -271,7 +268,7 @@ public:
                     {"bank_id", bank ? (*bank)["unique_id"] : Json()},
                     {"cash_id", cash ? (*cash)["unique_id"] : Json()},
                     {"transaction_date", *date},
-                    {"price", *price},
+                    {"price", money::lira(price.kurus)},
                     {"payment_note", trimmed(text_of(row, "payment_note"))},
                     {"source", "bulk"}};
         return {std::nullopt, std::move(record)};

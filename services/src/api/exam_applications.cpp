@@ -3,6 +3,7 @@
 #include "api/registrations_plan.h"
 #include "api/registry.h"
 #include "app/app_context.h"
+#include "app/turkish_time.h"
 #include "db/record_store.h"
 
 #include <chrono>
@@ -95,11 +96,7 @@ http::Response record_update(http::Call& call) {
 }
 
 std::string today_text() {
-    auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    std::chrono::year_month_day ymd{days};
-    return plan::format_date({static_cast<int>(ymd.year()),
-                              static_cast<int>(static_cast<unsigned>(ymd.month())),
-                              static_cast<int>(static_cast<unsigned>(ymd.day()))});
+    return app::day_text(app::local_today());
 }
 
 nlohmann::json session_fields(const nlohmann::json& body) {

@@ -2,6 +2,7 @@
 #include "api/registrations_common.h"
 #include "api/registry.h"
 #include "app/app_context.h"
+#include "app/turkish_time.h"
 
 #include "xlsx/workbook.h"
 
@@ -173,8 +174,8 @@ void apply_certain_terms(db::Session& session, std::int64_t company_id, const nl
     auto address = text_or_empty(body, "address");
     if (address.empty()) bad_request("Lütfen adres bilgisi belirtin.");
     if (utf8_length(address) < 3) bad_request("Minimum 3 karakter girin");
-    auto fee = body.contains("registration_fee") ? plan::kurus_of(body["registration_fee"]) : std::nullopt;
-    if (!fee) bad_request("Lütfen kayıt ücretini belirtin.");
+    auto fee =
+        money::require_field(body, "registration_fee", "Kayıt ücreti", "Lütfen kayıt ücretini belirtin.");
     auto scholl = text_or_empty(body, "scholl");
     if (!scholl.empty())
         check_length(scholl, 3, 50, "Minimum 3 karakter girin", "Maksimum 50 karakter girin");
@@ -202,7 +203,7 @@ void apply_certain_terms(db::Session& session, std::int64_t company_id, const nl
     record["payment_method"] = brief(method);
     record["payment_installment"] = option["id"];
     record["registration_installment"] = {{"id", option["id"]}, {"number_of_installments", instalments}};
-    record["registration_fee"] = plan::lira(*fee);
+    record["registration_fee"] = money::lira(fee);
     record["monthly_date"] = *http::json_integer(body["monthly_date"]);
     record["installment_maturity_range"] = *http::json_integer(body["installment_maturity_range"]);
     auto first = text_or_empty(body, "first_installment_date");
@@ -435,11 +436,7 @@ http::Response export_registrations(http::Call& call) {
         }
         sheet.rows.push_back(std::move(row));
     }
-    auto now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm parts{};
-    gmtime_r(&now, &parts);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%d%m%Y_%H%M%S", &parts);
+    auto stamp = app::turkish_time_text(std::chrono::system_clock::now(), "%d%m%Y_%H%M%S");
     http::Response response;
     response.content_type = "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
     response.body = xlsx::workbook(sheet);
@@ -480,8 +477,7 @@ nlohmann::json records_where(db::Session& session, std::string_view collection, 
 }
 
 plan::Date today() {
-    auto days = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-    std::chrono::year_month_day ymd{days};
+    auto ymd = app::local_today();
     return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
             static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }

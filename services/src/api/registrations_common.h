@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/fields.h"
+#include "api/money.h"
 #include "api/registrations_plan.h"
 #include "db/record_store.h"
 #include "http/router.h"
@@ -28,7 +29,7 @@ nlohmann::json live_registration(db::Session& session, std::int64_t company_id, 
 nlohmann::json records_where(db::Session& session, std::string_view collection, std::int64_t company_id,
                              std::string_view field, std::string_view value);
 
-// Today's date in UTC.
+// Today's date in Turkey (app::local_today()).
 plan::Date today();
 
 // Rebuilds the instalment rows of a definite registration from its fee and

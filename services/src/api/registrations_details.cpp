@@ -133,24 +133,18 @@ nlohmann::json package_fields(const nlohmann::json& body) {
     auto lessons = http::json_integer(field_or(body, "lesson_count"));
     if (!lessons) bad_request("Ders hakkı gereklidir.");
     if (*lessons < 1) bad_request("Ders hakkı en az 1 olmalıdır.");
-    auto price = plan::kurus_of(field_or(body, "price"));
-    if (!price) {
-        auto raw = field_or(body, "price");
-        bad_request(raw.is_number() || (raw.is_string() && !raw.get<std::string>().empty())
-                        ? "Paket ücreti negatif olamaz."
-                        : "Paket ücreti gereklidir.");
-    }
+    auto price = money::require(field_or(body, "price"), "Paket ücreti", "Paket ücreti gereklidir.");
     auto start = plan::parse_date(text_field(body, "start_date").value_or(""));
     if (!start) bad_request("Başlangıç tarihi gereklidir.");
     auto end = plan::parse_date(text_field(body, "end_date").value_or(""));
     if (!end) bad_request("Bitiş tarihi gereklidir.");
     if (*end < *start) bad_request("Bitiş tarihi başlangıç tarihinden sonra olmalıdır.");
     // Per-lesson price in whole kuruş, halves up.
-    std::int64_t per_lesson = (*price * 2 + *lessons) / (*lessons * 2);
+    std::int64_t per_lesson = (price * 2 + *lessons) / (*lessons * 2);
     return {{"name", name},
             {"description", trim(text_field(body, "description").value_or(""))},
             {"lesson_count", *lessons},
-            {"price", plan::lira(*price)},
+            {"price", money::lira(price)},
             {"price_per_lesson", plan::lira(per_lesson)},
             {"start_date", plan::format_date(*start)},
             {"end_date", plan::format_date(*end)},

@@ -1,8 +1,8 @@
 #include "api/registrations_plan.h"
 
+#include "api/money.h"
 #include "http/router.h"
 
-#include <cmath>
 #include <cstdio>
 
 namespace kelvora::api::plan {
@@ -29,37 +29,6 @@ Date month_later(const Date& start, int months, int day) {
     Date d{index / 12, index % 12 + 1, 1};
     d.day = std::min(day, days_in_month(d.year, d.month));
     return d;
-}
-
-std::optional<std::int64_t> parse_kurus_text(std::string_view text) {
-    std::int64_t whole = 0;
-    std::int64_t fraction = 0;
-    int fraction_digits = 0;
-    bool seen_separator = false;
-    bool any_digit = false;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            any_digit = true;
-            if (!seen_separator) {
-                if (whole > 100'000'000'000) return std::nullopt;
-                whole = whole * 10 + (c - '0');
-            } else if (fraction_digits < 2) {
-                fraction = fraction * 10 + (c - '0');
-                ++fraction_digits;
-            } else if (fraction_digits == 2) {
-                // Halves go up on the third decimal; later digits do not matter.
-                if (c >= '5') fraction += 1;
-                ++fraction_digits;
-            }
-        } else if ((c == '.' || c == ',') && !seen_separator) {
-            seen_separator = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!any_digit) return std::nullopt;
-    if (fraction_digits == 1) fraction *= 10;
-    return whole * 100 + fraction;
 }
 
 }  // namespace
@@ -98,23 +67,12 @@ std::int64_t days_between(const Date& from, const Date& to) {
 }
 
 std::optional<std::int64_t> kurus_of(const nlohmann::json& value) {
-    if (value.is_number_integer()) {
-        auto n = value.get<std::int64_t>();
-        if (n < 0 || n > 100'000'000'000) return std::nullopt;
-        return n * 100;
-    }
-    if (value.is_number_float()) {
-        double d = value.get<double>();
-        if (!std::isfinite(d) || d < 0 || d > 1e11) return std::nullopt;
-        return static_cast<std::int64_t>(std::llround(d * 100.0));
-    }
-    if (value.is_string()) return parse_kurus_text(value.get<std::string>());
-    return std::nullopt;
+    auto amount = money::parse(value);
+    return amount.ok() ? std::optional<std::int64_t>{amount.kurus} : std::nullopt;
 }
 
 nlohmann::json lira(std::int64_t kurus) {
-    if (kurus % 100 == 0) return kurus / 100;
-    return static_cast<double>(kurus) / 100.0;
+    return money::lira(kurus);
 }
 
 std::vector<Instalment> make_plan(const Terms& terms) {
@@ -142,13 +100,13 @@ std::optional<Terms> terms_of(const nlohmann::json& registration, int instalment
     Terms terms;
     terms.registration_date = registration_date;
     terms.instalments = instalments;
-    auto fee = registration.contains("registration_fee") ? kurus_of(registration["registration_fee"])
-                                                         : std::optional<std::int64_t>{0};
-    if (!fee) {
-        error = "Lütfen kayıt ücretini belirtin.";
+    auto fee = registration.contains("registration_fee") ? money::parse(registration["registration_fee"])
+                                                         : money::Amount{};
+    if (!fee.ok()) {
+        error = money::message(fee.fault, "Kayıt ücreti", "Lütfen kayıt ücretini belirtin.");
         return std::nullopt;
     }
-    terms.fee_kurus = *fee;
+    terms.fee_kurus = fee.kurus;
     auto day = registration.contains("monthly_date") ? http::json_integer(registration["monthly_date"])
                                                      : std::nullopt;
     if (!day || *day < 1 || *day > 29) {

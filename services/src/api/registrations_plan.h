@@ -25,10 +25,9 @@ int days_in_month(int year, int month);
 // Whole days from `from` to `to` (negative when `to` is earlier).
 std::int64_t days_between(const Date& from, const Date& to);
 
-// A lira amount as whole kuruş: a JSON number or a decimal text with a point
-// or a comma ("1250", "1250.5", "1250,50"). nullopt when not a non-negative amount.
+// money::parse and money::lira (api/money.h) for the plan's callers: a
+// non-negative lira amount with at most two decimals as whole kuruş.
 std::optional<std::int64_t> kurus_of(const nlohmann::json& value);
-// Kuruş back to lira with exactly two decimals, as a JSON number.
 nlohmann::json lira(std::int64_t kurus);
 
 struct Terms {

@@ -132,6 +132,10 @@ TEST(InstalmentPlan, TermsOutOfRangeAreRefusedWithTheFieldsMessage) {
         {{{"registration_fee", 12000}, {"monthly_date", 5}, {"installment_maturity_range", 0}},
          "Lütfen taksit vade aralığı seçin"},
         {{{"registration_fee", "-5"}, {"monthly_date", 5}, {"installment_maturity_range", 1}},
+         "Kayıt ücreti negatif olamaz."},
+        {{{"registration_fee", "12000.005"}, {"monthly_date", 5}, {"installment_maturity_range", 1}},
+         "Kayıt ücreti en fazla iki ondalık basamak içerebilir (kuruş)."},
+        {{{"registration_fee", "on iki bin"}, {"monthly_date", 5}, {"installment_maturity_range", 1}},
          "Lütfen kayıt ücretini belirtin."},
         {{{"registration_fee", 100},
           {"monthly_date", 5},
@@ -153,19 +157,11 @@ TEST(InstalmentPlan, TermsOutOfRangeAreRefusedWithTheFieldsMessage) {
 
 TEST(InstalmentPlan, FeesReadAsWholeKurus) {
     const std::pair<nlohmann::json, std::optional<std::int64_t>> cases[] = {
-        {1250, 125000},
-        {1250.5, 125050},
-        {"1250", 125000},
-        {"1250.5", 125050},
-        {"1250,50", 125050},
-        {"0.1", 10},
-        {0.29, 29},
-        {"10.005", 1001},
-        {"", std::nullopt},
-        {"12a", std::nullopt},
-        {"1.2.3", std::nullopt},
-        {-1, std::nullopt},
-        {nullptr, std::nullopt},
+        {1250, 125000},     {1250.5, 125050},          {"1250", 125000},
+        {"1250.5", 125050}, {"1250,50", std::nullopt}, {"0.1", 10},
+        {0.29, 29},         {"10.005", std::nullopt},  {10.005, std::nullopt},
+        {"", std::nullopt}, {"12a", std::nullopt},     {"1.2.3", std::nullopt},
+        {-1, std::nullopt}, {nullptr, std::nullopt},
     };
     for (const auto& [value, kurus] : cases) EXPECT_EQ(plan::kurus_of(value), kurus) << value.dump();
 }

@@ -258,6 +258,12 @@ TEST_F(RegistrationsTest, FieldRulesAnswerTheFormsMessages) {
     auto bad_day = conversion_of(pre, "100");
     bad_day["monthly_date"] = "30";
     EXPECT_EQ(post("/v1/registration/certain/create", bad_day, 400)["message"], "Geçersiz gün");
+    for (const nlohmann::json& fee : {nlohmann::json(100.005), nlohmann::json("100.005")}) {
+        auto body = conversion_of(pre, "100");
+        body["registration_fee"] = fee;
+        EXPECT_EQ(post("/v1/registration/certain/create", body, 400)["message"],
+                  "Kayıt ücreti en fazla iki ondalık basamak içerebilir (kuruş).");
+    }
     auto foreign_branch = conversion_of(pre, "100");
     for (const auto& branch : get(scoped("/v1/classesBranch/list"))) {
         if (branch["classes_id"] != m_class["id"])
