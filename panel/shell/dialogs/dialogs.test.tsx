@@ -88,7 +88,9 @@ describe('FormDialog', () => {
 
     fireEvent.change(screen.getByLabelText('Ad'), { target: { value: '10-A' } });
     fireEvent.click(screen.getByRole('button', { name: 'Kaydet' }));
-    await waitFor(() => expect(onSubmit).toHaveBeenCalledWith({ name: '10-A' }));
+    await waitFor(() =>
+      expect(onSubmit).toHaveBeenCalledWith({ name: '10-A' }, { changed: new Set(['name']) }),
+    );
     fireEvent.click(screen.getByRole('button', { name: 'Vazgeç' }));
     fireEvent.keyDown(document.activeElement ?? document.body, { key: 'Escape' });
     expect(onOpenChange).not.toHaveBeenCalled();

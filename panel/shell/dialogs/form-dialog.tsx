@@ -8,6 +8,23 @@ import { Button, Dialog, DialogContent, Sheet, SheetContent } from '@shell/ui';
 
 export type FormDialogSize = 'md' | 'lg' | 'xl' | 'sheet';
 
+/** What the submit handler learns beside the values. */
+export interface FormSubmission<V extends FieldValues> {
+  /** The top-level fields the user changed since the form was filled. */
+  changed: ReadonlySet<keyof V & string>;
+}
+
+/** The top-level fields react-hook-form marks dirty; a nested field counts for its parent. */
+export function changedFields<V extends FieldValues>(dirty: object): Set<keyof V & string> {
+  const hasTrue = (value: unknown): boolean =>
+    value === true || (typeof value === 'object' && value !== null && Object.values(value).some(hasTrue));
+  return new Set(
+    Object.entries(dirty)
+      .filter(([, value]) => hasTrue(value))
+      .map(([key]) => key as keyof V & string),
+  );
+}
+
 const WIDTHS: Record<Exclude<FormDialogSize, 'sheet'>, number> = { md: 500, lg: 800, xl: 1140 };
 
 export interface FormDialogProps<V extends FieldValues, R> {
@@ -24,7 +41,7 @@ export interface FormDialogProps<V extends FieldValues, R> {
   cancelLabel?: string;
   tone?: 'primary' | 'destructive';
   successMessage?: string | ((result: R) => string | null | undefined);
-  onSubmit: (values: V) => Promise<R>;
+  onSubmit: (values: V, submitted: FormSubmission<V>) => Promise<R>;
   children: (form: UseFormReturn<V>) => ReactNode;
 }
 
@@ -59,7 +76,7 @@ export function FormDialog<V extends FieldValues, R = unknown>(props: FormDialog
   const submit = form.handleSubmit(async (values) => {
     setBusy(true);
     try {
-      const result = await props.onSubmit(values);
+      const result = await props.onSubmit(values, { changed: changedFields<V>(form.formState.dirtyFields) });
       const message =
         typeof props.successMessage === 'function' ? props.successMessage(result) : props.successMessage;
       if (message) toast.success(message);

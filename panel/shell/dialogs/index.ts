@@ -1,2 +1,8 @@
-export { FormDialog, type FormDialogProps, type FormDialogSize } from './form-dialog';
+export {
+  FormDialog,
+  changedFields,
+  type FormDialogProps,
+  type FormDialogSize,
+  type FormSubmission,
+} from './form-dialog';
 export { ConfirmDialogProvider, useConfirm, type Confirm, type ConfirmOptions } from './confirm-dialog';

@@ -1,11 +1,9 @@
 import { useQuery } from '@tanstack/react-query';
-import { useConfirm } from '@shell/dialogs';
-import { ExcelButton } from '@shell/export';
-import { FilterBar, FilterItem } from '@shell/filters';
-import { PageHeader } from '@shell/frame';
+import { FilterItem } from '@shell/filters';
+import { ListPage } from '@shell/list-page';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
-import { DataTable, column, type TableColumn } from '@shell/table';
+import { column, type TableColumn } from '@shell/table';
 import { Input } from '@shell/ui';
 import {
   examApplicationsWorkbook,
@@ -42,7 +40,6 @@ interface ApplicationsConfig<T extends { id: number; name_lastname?: string }> {
 
 function ApplicationsList<T extends { id: number; name_lastname?: string }>(config: ApplicationsConfig<T>) {
   const { companyId } = useCompanyScope();
-  const confirm = useConfirm();
   const list = useListParams<Filters>({ defaults: DEFAULTS });
   const query = useQuery(examListOptions<T>(config.name, config.path, companyId, list.applied));
   const remove = useExamChange<T>(
@@ -54,72 +51,46 @@ function ApplicationsList<T extends { id: number; name_lastname?: string }>(conf
     }),
   );
   return (
-    <div className="flex flex-col gap-4">
-      <PageHeader title={config.title} />
-      <DataTable<T>
-        label={config.title}
-        columns={config.columns}
-        data={query.data}
-        list={list}
-        isLoading={query.isLoading}
-        isFetching={query.isFetching}
-        error={query.error}
-        onRetry={() => void query.refetch()}
-        noun="başvuru"
-        rowActions={[
-          {
-            key: 'delete',
-            label: 'Sil',
-            tone: 'destructive',
-            permission: 'ROLE_APPLICATIONS_EXAM_DELETE',
-            onSelect: (row) =>
-              void confirm({
-                title: config.confirmTitle,
-                message: (
-                  <>
-                    <strong>{config.confirmLine}</strong>
-                    <br />
-                    {config.question(row.name_lastname ?? '')}
-                  </>
-                ),
-                confirmLabel: 'Sil',
-                tone: 'destructive',
-                successMessage: config.success,
-                onConfirm: () => remove.mutateAsync(row),
-              }),
-          },
-        ]}
-        filters={
-          <FilterBar
-            list={list}
-            onRefetch={() => void query.refetch()}
-            busy={query.isFetching}
-            actions={
-              <ExcelButton
-                definition={() => config.workbook(query.data?.results ?? [])}
-                label="Excel İndir"
-              />
-            }
-          >
-            <FilterItem label="Adı Soyadı:" htmlFor={`${config.name}-name`}>
-              <Input
-                id={`${config.name}-name`}
-                value={list.draft.name}
-                onChange={(e) => list.set('name', e.target.value)}
-              />
-            </FilterItem>
-            <FilterItem label="Sınıfı:" htmlFor={`${config.name}-class`}>
-              <ClassPicker
-                id={`${config.name}-class`}
-                withDash
-                value={list.draft.classes_id}
-                onValueChange={(value) => list.set('classes_id', value)}
-              />
-            </FilterItem>
-          </FilterBar>
-        }
-      />
-    </div>
+    <ListPage<T>
+      title={config.title}
+      noun="başvuru"
+      columns={config.columns}
+      list={list}
+      query={query}
+      excel={{ workbook: config.workbook }}
+      filters={
+        <>
+          <FilterItem label="Adı Soyadı:" htmlFor={`${config.name}-name`}>
+            <Input
+              id={`${config.name}-name`}
+              value={list.draft.name}
+              onChange={(e) => list.set('name', e.target.value)}
+            />
+          </FilterItem>
+          <FilterItem label="Sınıfı:" htmlFor={`${config.name}-class`}>
+            <ClassPicker
+              id={`${config.name}-class`}
+              withDash
+              value={list.draft.classes_id}
+              onValueChange={(value) => list.set('classes_id', value)}
+            />
+          </FilterItem>
+        </>
+      }
+      remove={{
+        permission: 'ROLE_APPLICATIONS_EXAM_DELETE',
+        title: config.confirmTitle,
+        message: (row) => (
+          <>
+            <strong>{config.confirmLine}</strong>
+            <br />
+            {config.question(row.name_lastname ?? '')}
+          </>
+        ),
+        success: config.success,
+        run: (row) => remove.mutateAsync(row),
+      }}
+    />
   );
 }
 
