@@ -9,11 +9,9 @@
 #include "realtime/hub.h"
 #include "seed/seed.h"
 #include "site/static_files.h"
+#include "storage/private_file.h"
 
 #include <boost/asio/signal_set.hpp>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -25,16 +23,6 @@
 namespace {
 
 using namespace kelvora;
-
-void write_private_file(const std::filesystem::path& file, const std::string& text) {
-    std::filesystem::remove(file);
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) throw std::runtime_error("yazılamadı: " + file.string());
-    auto written = ::write(fd, text.data(), text.size());
-    ::close(fd);
-    if (written != static_cast<ssize_t>(text.size()))
-        throw std::runtime_error("yazılamadı: " + file.string());
-}
 
 nlohmann::json read_accounts(const std::filesystem::path& file) {
     std::ifstream in{file};
@@ -104,7 +92,7 @@ int run(const app::Options& options) {
     std::string invitation;
     if (fresh) {
         auto seeded = seed::seed_demo_data(*database, options.seed_students);
-        write_private_file(accounts_file, seed::accounts_json(seeded.accounts).dump(2) + "\n");
+        storage::write_private_file(accounts_file, seed::accounts_json(seeded.accounts).dump(2) + "\n");
         invitation = seeded.invitation_code;
     }
     auto tls = net::ensure_tls_files(data / "tls");

@@ -3,9 +3,7 @@
 #include "auth/passwords.h"
 #include "db/record_store.h"
 #include "http/api_error.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "storage/private_file.h"
 
 #include <filesystem>
 #include <fstream>
@@ -24,23 +22,6 @@ std::optional<std::string> image_kind(std::string_view data) {
         static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF)
         return "jpg";
     return std::nullopt;
-}
-
-void write_file(const std::filesystem::path& file, std::string_view data) {
-    std::filesystem::create_directories(file.parent_path());
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0) throw http::ApiError(http::ApiErrorCode::Internal);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        auto n = ::write(fd, data.data() + done, data.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            throw http::ApiError(http::ApiErrorCode::Internal);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
 }
 
 http::Response upload_sheets(http::Call& call) {
@@ -64,7 +45,10 @@ http::Response upload_sheets(http::Call& call) {
     auto tx = call.app.db().transaction();
     for (std::size_t i = 0; i < images.size(); ++i) {
         const auto& [path, kind] = accepted[i];
-        write_file(call.app.uploads_dir / path, images[i]->data);
+        auto file = call.app.uploads_dir / path;
+        std::filesystem::create_directories(file.parent_path());
+        storage::write_private_file(file, images[i]->data,
+                                    {.mode = 0600, .existing = storage::Existing::Keep});
         tx.prepare(
               "INSERT INTO uploads (company_id, path, content_type, size, created_at) VALUES (?, ?, ?, ?, ?)")
             .bind_all(company_id, path, kind == "png" ? "image/png" : "image/jpeg",

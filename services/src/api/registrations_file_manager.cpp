@@ -1,9 +1,7 @@
 #include "api/registrations_common.h"
 #include "api/registrations_files.h"
 #include "app/app_context.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "storage/private_file.h"
 
 #include <chrono>
 #include <ctime>
@@ -122,22 +120,6 @@ http::Response create_folder(http::Call& call) {
     return http::Response::json(200, {{"success", true}});
 }
 
-void write_new_file(const fs::path& file, std::string_view data) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
-    if (fd < 0) throw http::ApiError(http::ApiErrorCode::Internal);
-    std::size_t done = 0;
-    while (done < data.size()) {
-        auto n = ::write(fd, data.data() + done, data.size() - done);
-        if (n <= 0) {
-            ::close(fd);
-            throw http::ApiError(http::ApiErrorCode::Internal);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
-}
-
 http::Response upload_files(http::Call& call) {
     auto company_id = call.company_id();
     auto student_id = student_id_of(call);
@@ -161,7 +143,7 @@ http::Response upload_files(http::Call& call) {
         if (fs::is_directory(targets[i], ec))
             throw http::ApiError(http::ApiErrorCode::Conflict,
                                  "Bu adla bir klasör zaten var: " + targets[i].filename().string());
-        write_new_file(targets[i], documents[i]->data);
+        storage::write_private_file(targets[i], documents[i]->data);
     }
     return http::Response::json(200, {{"success", true}});
 }

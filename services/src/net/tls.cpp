@@ -1,13 +1,13 @@
 #include "net/tls.h"
 
+#include "storage/private_file.h"
+
+#include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -35,17 +35,20 @@ using File = std::unique_ptr<std::FILE, FileClose>;
     throw std::runtime_error("TLS: " + what);
 }
 
-File open_for_write(const std::filesystem::path& path, mode_t mode) {
-    std::filesystem::remove(path);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-    if (fd < 0) fail("yazılamadı: " + path.string());
-    ::fchmod(fd, mode);
-    File file{::fdopen(fd, "w")};
-    if (!file) {
-        ::close(fd);
-        fail("yazılamadı: " + path.string());
-    }
-    return file;
+struct BioFree {
+    void operator()(BIO* bio) const { BIO_free(bio); }
+};
+using Bio = std::unique_ptr<BIO, BioFree>;
+
+// The PEM text a writer puts into a memory buffer.
+template <typename Write>
+std::string pem_text(Write&& write, const char* what) {
+    Bio bio{BIO_new(BIO_s_mem())};
+    if (!bio || !write(bio.get())) fail(what);
+    char* data = nullptr;
+    auto size = BIO_get_mem_data(bio.get(), &data);
+    if (size <= 0 || !data) fail(what);
+    return std::string(data, static_cast<std::size_t>(size));
 }
 
 Pkey read_key(const std::filesystem::path& path) {
@@ -61,14 +64,15 @@ Cert read_cert(const std::filesystem::path& path) {
 }
 
 void write_key(const std::filesystem::path& path, EVP_PKEY* key) {
-    auto file = open_for_write(path, 0600);
-    if (!PEM_write_PrivateKey(file.get(), key, nullptr, nullptr, 0, nullptr, nullptr))
-        fail("anahtar yazılamadı");
+    auto pem = pem_text(
+        [key](BIO* bio) { return PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr); },
+        "anahtar yazılamadı");
+    storage::write_private_file(path, pem, {.mode = 0600});
 }
 
 void write_cert(const std::filesystem::path& path, X509* cert) {
-    auto file = open_for_write(path, 0644);
-    if (!PEM_write_X509(file.get(), cert)) fail("sertifika yazılamadı");
+    auto pem = pem_text([cert](BIO* bio) { return PEM_write_bio_X509(bio, cert); }, "sertifika yazılamadı");
+    storage::write_private_file(path, pem, {.mode = 0644});
 }
 
 Pkey new_key() {
