@@ -1,4 +1,5 @@
 #include "api/registrations_common.h"
+#include "api/student_records.h"
 #include "app/app_context.h"
 
 #include <sodium.h>
@@ -27,15 +28,6 @@ http::Response ok() {
 
 constexpr std::string_view k_notes = "registration_notes";
 
-http::Response notes_list(http::Call& call) {
-    auto company_id = call.company_id();
-    auto student_id = student_id_of(call);
-    auto session = call.app.db().reader();
-    return http::Response::json(200,
-                                records_where(session, k_notes, company_id, "registration_application_id",
-                                              std::to_string(student_id)));
-}
-
 std::string note_text(const nlohmann::json& body) {
     auto note = trim(text_field(body, "note").value_or(""));
     if (note.empty()) bad_request("Not yazın.");
@@ -43,46 +35,8 @@ std::string note_text(const nlohmann::json& body) {
     return note;
 }
 
-http::Response note_create(http::Call& call) {
-    auto company_id = call.company_id();
-    auto student_id = student_id_of(call);
-    auto note = note_text(call.body());
-    auto tx = call.app.db().transaction();
-    (void)live_registration(tx, company_id, student_id);
-    auto created = db::records::insert(tx, k_notes, company_id,
-                                       {{"note", note}, {"registration_application_id", student_id}});
-    tx.commit();
-    return http::Response::json(200, created);
-}
-
-// The note named by the body, checked to belong to the student it claims.
-nlohmann::json owned_note(db::Session& session, std::int64_t company_id, const http::Call& call) {
-    auto id = body_id(call.body());
-    auto student_id = student_id_of(call);
-    auto note = id ? db::records::find(session, k_notes, company_id, *id) : std::nullopt;
-    if (!note || http::json_integer((*note)["registration_application_id"]) != student_id)
-        throw http::ApiError(http::ApiErrorCode::NotFound, "Not bulunamadı.");
-    return *note;
-}
-
-http::Response note_update(http::Call& call) {
-    auto company_id = call.company_id();
-    auto text = note_text(call.body());
-    auto tx = call.app.db().transaction();
-    auto note = owned_note(tx, company_id, call);
-    auto updated =
-        db::records::update(tx, k_notes, company_id, note["id"].get<std::int64_t>(), {{"note", text}});
-    tx.commit();
-    return http::Response::json(200, *updated);
-}
-
-http::Response note_delete(http::Call& call) {
-    auto company_id = call.company_id();
-    auto tx = call.app.db().transaction();
-    auto note = owned_note(tx, company_id, call);
-    db::records::remove(tx, k_notes, company_id, note["id"].get<std::int64_t>());
-    tx.commit();
-    return ok();
+nlohmann::json note_fields(const nlohmann::json& body) {
+    return {{"note", note_text(body)}};
 }
 
 // --- participation days ---
@@ -150,57 +104,6 @@ nlohmann::json package_fields(const nlohmann::json& body) {
             {"end_date", plan::format_date(*end)},
             {"is_active", field_or(body, "is_active", true).is_boolean() ? field_or(body, "is_active", true)
                                                                          : nlohmann::json(true)}};
-}
-
-http::Response packages_list(http::Call& call) {
-    auto company_id = call.company_id();
-    auto student_id = student_id_of(call);
-    db::ListQuery query;
-    if (auto page = call.query.integer("page")) query.page = *page;
-    if (auto limit = call.query.integer("limit")) query.limit = *limit;
-    query.filters.emplace_back("student_id", std::to_string(student_id));
-    auto session = call.app.db().reader();
-    return http::Response::json(200, db::records::list(session, k_packages, company_id, query).envelope());
-}
-
-http::Response package_create(http::Call& call) {
-    auto company_id = call.company_id();
-    auto student_id = student_id_of(call);
-    auto fields = package_fields(call.body());
-    fields["student_id"] = student_id;
-    auto tx = call.app.db().transaction();
-    (void)live_registration(tx, company_id, student_id);
-    auto created = db::records::insert(tx, k_packages, company_id, fields);
-    tx.commit();
-    return http::Response::json(200, created);
-}
-
-nlohmann::json owned_package(db::Session& session, std::int64_t company_id, const http::Call& call) {
-    auto id = body_id(call.body());
-    auto student_id = student_id_of(call);
-    auto package = id ? db::records::find(session, k_packages, company_id, *id) : std::nullopt;
-    if (!package || http::json_integer((*package)["student_id"]) != student_id)
-        throw http::ApiError(http::ApiErrorCode::NotFound, "Paket bulunamadı.");
-    return *package;
-}
-
-http::Response package_update(http::Call& call) {
-    auto company_id = call.company_id();
-    auto fields = package_fields(call.body());
-    auto tx = call.app.db().transaction();
-    auto package = owned_package(tx, company_id, call);
-    auto updated = db::records::update(tx, k_packages, company_id, package["id"].get<std::int64_t>(), fields);
-    tx.commit();
-    return http::Response::json(200, *updated);
-}
-
-http::Response package_delete(http::Call& call) {
-    auto company_id = call.company_id();
-    auto tx = call.app.db().transaction();
-    auto package = owned_package(tx, company_id, call);
-    db::records::remove(tx, k_packages, company_id, package["id"].get<std::int64_t>());
-    tx.commit();
-    return ok();
 }
 
 // --- payments, invoices, debt ---
@@ -486,16 +389,22 @@ nlohmann::json debt_summary(db::Session& session, std::int64_t company_id,
 
 void register_registration_details(http::Router& router) {
     using http::Access;
-    router.get("/registration/notes/list", Access::Authenticated, notes_list);
-    router.post("/registration/notes/create", Access::Authenticated, note_create);
-    router.post("/registration/notes/update", Access::Authenticated, note_update);
-    router.post("/registration/notes/delete", Access::Authenticated, note_delete);
+    register_student_records(router, "/registration/notes",
+                             {.collection = std::string{k_notes},
+                              .owner_field = "registration_application_id",
+                              .owner_param = "student_id",
+                              .not_found = "Not bulunamadı.",
+                              .fields = note_fields,
+                              .paged = false});
     router.get("/registration/participation-days/list", Access::Authenticated, participation_list);
     router.post("/registration/participation-days/create", Access::Authenticated, participation_save);
-    router.get("/registration/packages/list", Access::Authenticated, packages_list);
-    router.post("/registration/packages/create", Access::Authenticated, package_create);
-    router.post("/registration/packages/update", Access::Authenticated, package_update);
-    router.post("/registration/packages/delete", Access::Authenticated, package_delete);
+    register_student_records(router, "/registration/packages",
+                             {.collection = std::string{k_packages},
+                              .owner_field = "student_id",
+                              .owner_param = "student_id",
+                              .not_found = "Paket bulunamadı.",
+                              .fields = package_fields,
+                              .paged = true});
     router.get("/registration/payments/list", Access::Authenticated, student_payments);
     router.get("/payments/gib/student/invoices", Access::Authenticated, student_invoices);
     router.post("/payments/debt/inquiry", Access::Authenticated, debt_inquiry);

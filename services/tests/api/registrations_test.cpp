@@ -348,6 +348,63 @@ TEST_F(RegistrationsTest, NotesPackagesAndParticipationDaysBelongToTheirStudent)
               1);
 }
 
+// Notes and lesson packages share one set of handlers; each must keep its
+// records with the student they were created for.
+TEST_F(RegistrationsTest, StudentRecordsAreReachedOnlyThroughTheirStudent) {
+    auto students = get(scoped("/v1/registration/certain/list?limit=2", "id"))["results"];
+    auto id = students[0]["id"].get<std::int64_t>();
+    auto other = students[1]["id"].get<std::int64_t>();
+    struct Case {
+        std::string base;
+        nlohmann::json fields;
+        std::string not_found;
+        std::string owner_field;
+    };
+    const std::vector<Case> cases{
+        {"/v1/registration/notes",
+         {{"note", "Servis saati değişti."}},
+         "Not bulunamadı.",
+         "registration_application_id"},
+        {"/v1/registration/packages",
+         {{"name", "Hafta Sonu"},
+          {"lesson_count", 4},
+          {"price", "800"},
+          {"start_date", "2026-09-01"},
+          {"end_date", "2026-10-01"}},
+         "Paket bulunamadı.",
+         "student_id"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base);
+        auto body = c.fields;
+        body["student_id"] = 999999;
+        body["company_id"] = m_company;
+        EXPECT_EQ(post(c.base + "/create", body, 404)["message"], "Kayıt bulunamadı.");
+        body["student_id"] = id;
+        auto created = post(c.base + "/create", body);
+        EXPECT_EQ(created[c.owner_field], id);
+
+        auto named = body;
+        named["id"] = created["id"];
+        named["student_id"] = other;
+        EXPECT_EQ(post(c.base + "/update", named, 404)["message"], c.not_found);
+        EXPECT_EQ(post(c.base + "/delete", named, 404)["message"], c.not_found);
+        named["student_id"] = id;
+        named["id"] = "yok";
+        EXPECT_EQ(post(c.base + "/update", named, 404)["message"], c.not_found);
+
+        // An update cannot hand the record to another student.
+        named["id"] = created["id"];
+        if (c.owner_field != "student_id") named[c.owner_field] = other;
+        EXPECT_EQ(post(c.base + "/update", named)[c.owner_field], id);
+        auto listed = get(scoped(c.base + "/list?student_id=" + std::to_string(other)));
+        EXPECT_EQ(listed.is_array() ? listed.size() : listed["results"].size(), 0u);
+        post(c.base + "/delete", named);
+        listed = get(scoped(c.base + "/list?student_id=" + std::to_string(id)));
+        EXPECT_EQ(listed.is_array() ? listed.size() : listed["results"].size(), 0u);
+    }
+}
+
 TEST_F(RegistrationsTest, FileManagerKeepsFilesInsideTheStudentsFolder) {
     auto id =
         get(scoped("/v1/registration/certain/list?limit=1", "id"))["results"][0]["id"].get<std::int64_t>();
