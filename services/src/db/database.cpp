@@ -28,6 +28,30 @@ void add_functions(sqlite3* db) {
 
 }  // namespace
 
+namespace {
+
+DbErrorKind kind_of(int extended_code) {
+    switch (extended_code & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return DbErrorKind::Busy;
+        case SQLITE_CONSTRAINT:
+            return DbErrorKind::Constraint;
+        default:
+            return DbErrorKind::Failure;
+    }
+}
+
+}  // namespace
+
+DatabaseError::DatabaseError(std::string message, int extended_code)
+    : std::runtime_error(std::move(message)),
+      m_kind(kind_of(extended_code)),
+      m_extended_code(extended_code) {}
+
+DatabaseError::DatabaseError(DbErrorKind kind, std::string message)
+    : std::runtime_error(std::move(message)), m_kind(kind), m_extended_code(SQLITE_OK) {}
+
 void throw_sqlite(sqlite3* db, std::string_view what) {
     throw DatabaseError(std::string{what} + ": " + sqlite3_errmsg(db), sqlite3_extended_errcode(db));
 }

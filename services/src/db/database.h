@@ -17,13 +17,31 @@
 
 namespace kelvora::db {
 
+// What went wrong in the database layer, as its callers need to tell it apart.
+enum class DbErrorKind {
+    /** The caller asked for something the store refuses (a field name that is not one, a page
+        beyond any list); the message is meant for the user. */
+    BadQuery,
+    /** The database stayed locked by another writer past the wait. */
+    Busy,
+    /** A uniqueness, foreign-key or other constraint refused the change. */
+    Constraint,
+    /** Anything else: SQL that does not prepare, a full disk, a damaged file. */
+    Failure,
+};
+
+// Every failure of the database layer. It knows nothing of HTTP: the router
+// turns it into an answer.
 class DatabaseError : public std::runtime_error {
 public:
-    DatabaseError(std::string message, int extended_code)
-        : std::runtime_error(std::move(message)), m_extended_code(extended_code) {}
+    // A failure SQLite reported; the kind follows from its extended code.
+    DatabaseError(std::string message, int extended_code);
+    DatabaseError(DbErrorKind kind, std::string message);
+    [[nodiscard]] DbErrorKind kind() const { return m_kind; }
     [[nodiscard]] int extended_code() const { return m_extended_code; }
 
 private:
+    DbErrorKind m_kind;
     int m_extended_code;
 };
 

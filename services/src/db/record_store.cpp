@@ -1,7 +1,6 @@
 #include "db/record_store.h"
 
 #include "db/turkish_fold.h"
-#include "http/api_error.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +25,7 @@ bool is_field_name(std::string_view name) {
 
 std::string field_path(std::string_view name) {
     if (!is_field_name(name))
-        throw http::ApiError(http::ApiErrorCode::BadRequest, "Geçersiz bir alana göre filtreleme istendi.");
+        throw DatabaseError(DbErrorKind::BadQuery, "Geçersiz bir alana göre filtreleme istendi.");
     return "$." + std::string{name};
 }
 

@@ -1,5 +1,9 @@
 #include "http/api_error.h"
 
+#include "db/database.h"
+
+#include <iostream>
+
 namespace kelvora::http {
 
 namespace {
@@ -33,6 +37,8 @@ ErrorRow row_of(ApiErrorCode code) {
             return {413, "Gönderilen veri izin verilen boyutu aşıyor."};
         case ApiErrorCode::TooManyRequests:
             return {429, "Çok fazla deneme yaptınız. Lütfen biraz sonra yeniden deneyin."};
+        case ApiErrorCode::Unavailable:
+            return {503, "Sistem şu anda yoğun. Lütfen birkaç saniye sonra yeniden deneyin."};
         case ApiErrorCode::Internal:
             return {500, "İşleminizi bilinmeyen bir hatadan ötürü tamamlayamadık."};
     }
@@ -61,6 +67,24 @@ Response ApiError::to_response() const {
 
 Response error_response(ApiErrorCode code, std::optional<std::string> message) {
     return ApiError(code, std::move(message)).to_response();
+}
+
+Response database_error_response(const db::DatabaseError& error) {
+    switch (error.kind()) {
+        case db::DbErrorKind::BadQuery:
+            return error_response(ApiErrorCode::BadRequest, error.what());
+        case db::DbErrorKind::Busy: {
+            std::cerr << "veritabanı meşgul: " << error.what() << "\n";
+            auto response = error_response(ApiErrorCode::Unavailable);
+            response.set_header("retry-after", "2");
+            return response;
+        }
+        case db::DbErrorKind::Constraint:
+        case db::DbErrorKind::Failure:
+            break;
+    }
+    std::cerr << "veritabanı hatası: " << error.what() << " (" << error.extended_code() << ")\n";
+    return error_response(ApiErrorCode::Internal);
 }
 
 }  // namespace kelvora::http

@@ -33,6 +33,8 @@ enum class ApiErrorCode {
     PayloadTooLarge,
     /** Too many attempts in a short time. */
     TooManyRequests,
+    /** Busy for a moment (the database stayed locked); trying again shortly works. */
+    Unavailable,
     /** Anything unexpected on our side. */
     Internal,
 };
@@ -54,5 +56,18 @@ private:
 };
 
 Response error_response(ApiErrorCode code, std::optional<std::string> message = std::nullopt);
+
+}  // namespace kelvora::http
+
+namespace kelvora::db {
+class DatabaseError;
+}
+
+namespace kelvora::http {
+
+// The answer to a failure of the database layer: a refused query is the
+// caller's 400 with its message, a lock held too long a 503, anything else a
+// 500 that is logged with its SQLite code and never shown.
+Response database_error_response(const db::DatabaseError& error);
 
 }  // namespace kelvora::http

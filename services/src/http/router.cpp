@@ -193,8 +193,7 @@ Response Router::route(const Request& request, app::AppContext& app) const {
         } catch (const nlohmann::json::exception&) {
             return error_response(ApiErrorCode::BadRequest);
         } catch (const db::DatabaseError& error) {
-            std::cerr << "veritabanı hatası: " << error.what() << " (" << error.extended_code() << ")\n";
-            return error_response(ApiErrorCode::Internal);
+            return database_error_response(error);
         } catch (const std::exception& error) {
             std::cerr << "beklenmeyen hata: " << error.what() << "\n";
             return error_response(ApiErrorCode::Internal);

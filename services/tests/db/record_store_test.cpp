@@ -2,7 +2,6 @@
 
 #include "db/migrations.h"
 #include "db/turkish_fold.h"
-#include "http/api_error.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
@@ -113,7 +112,13 @@ TEST_F(RecordStoreTest, FilterOnANameThatIsNotAFieldIsRefused) {
     auto s = temp.database->session();
     ListQuery query;
     query.filters = {{"state') OR 1=1 --", "x"}};
-    EXPECT_THROW(records::list(s, "students", 1, query), http::ApiError);
+    try {
+        records::list(s, "students", 1, query);
+        FAIL() << "the filter must be refused";
+    } catch (const DatabaseError& error) {
+        EXPECT_EQ(error.kind(), DbErrorKind::BadQuery);
+        EXPECT_STREQ(error.what(), "Geçersiz bir alana göre filtreleme istendi.");
+    }
 }
 
 TEST_F(RecordStoreTest, FiltersFollowWritesMadeWithPlainSql) {

@@ -3,6 +3,8 @@
 #include "api/registry.h"
 #include "app/app_context.h"
 #include "auth/tokens.h"
+#include "db/record_store.h"
+#include "http/api_error.h"
 #include "seed/seed.h"
 #include "test_database.h"
 
@@ -165,6 +167,60 @@ TEST_F(RouterTest, OutboxOnlyForThisMachine) {
     EXPECT_EQ(router->route(request, *context).status, 200);
     request.from_loopback = false;
     EXPECT_EQ(router->route(request, *context).status, 403);
+}
+
+// Failures of the database layer, raised by real SQL where SQLite can be made
+// to fail on demand, become answers here: the user sees a Turkish message,
+// never SQL or its error text.
+TEST_F(RouterTest, DatabaseFailuresBecomeAnswersWithoutTheirDetails) {
+    struct Case {
+        std::string name;
+        std::function<void(db::Database&)> fail;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"a refused filter",
+         [](db::Database& database) {
+             auto s = database.reader();
+             db::ListQuery query;
+             query.filters = {{"x') OR 1=1 --", "1"}};
+             db::records::list(s, "students", 1, query);
+         },
+         400, "Geçersiz bir alana göre filtreleme istendi."},
+        {"a duplicate key",
+         [](db::Database& database) {
+             auto s = database.session();
+             s.exec(
+                 "INSERT INTO companies (id, group_id, data, created_at, updated_at) "
+                 "SELECT id, group_id, data, created_at, updated_at FROM companies LIMIT 1");
+         },
+         500, default_message(ApiErrorCode::Internal)},
+        {"SQL that does not prepare",
+         [](db::Database& database) {
+             auto s = database.reader();
+             s.prepare("SELECT secret_column FROM no_such_table");
+         },
+         500, default_message(ApiErrorCode::Internal)},
+        {"a lock held too long",
+         [](db::Database&) { throw db::DatabaseError("BEGIN IMMEDIATE: database is locked", SQLITE_BUSY); },
+         503, default_message(ApiErrorCode::Unavailable)},
+    };
+    for (const auto& c : cases) {
+        Router own;
+        own.get("/fails", Access::Public, [&c](Call& call) -> Response {
+            c.fail(call.app.db());
+            return Response::json(200, nlohmann::json::object());
+        });
+        Request request;
+        request.method = "GET";
+        request.path = "/v1/fails";
+        auto answer = own.route(request, *context);
+        EXPECT_EQ(answer.status, c.status) << c.name;
+        EXPECT_EQ(json_of(answer)["message"], c.message) << c.name;
+        EXPECT_EQ(answer.body.find("no_such_table"), std::string::npos) << c.name;
+        EXPECT_EQ(answer.body.find("UNIQUE"), std::string::npos) << c.name;
+    }
 }
 
 }  // namespace
