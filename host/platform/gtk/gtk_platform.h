@@ -60,7 +60,10 @@ public:
     void answer_asset_request(WebKitURISchemeRequest* request);
     void answer_command_request(WebKitURISchemeRequest* request);
     void on_web_process_terminated(WebKitWebProcessTerminationReason reason);
+    void recover_from_web_process_end(WebKitWebProcessTerminationReason reason);
     void on_first_paint_ready() { m_page_loaded = true; }
+    // Ends the run as a closed window does; called for SIGINT and SIGTERM.
+    void stop_on_signal();
     void fail_start(std::string reason);
     void deliver_dropped_files(const std::vector<std::string>& uris, int x, int y);
     WebKitWebView* view() const { return m_view; }
@@ -84,6 +87,7 @@ private:
     int m_quick_crashes{0};
     std::chrono::steady_clock::time_point m_last_crash{};
     int m_exit_status{0};
+    bool m_stopping{false};
 };
 
 }  // namespace kelvora::host::gtk

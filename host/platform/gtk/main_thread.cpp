@@ -1,5 +1,9 @@
 #include "gtk_platform.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
+
 namespace kelvora::host::gtk {
 
 namespace {
@@ -13,7 +17,20 @@ void free_posted_task(gpointer data) {
     delete static_cast<std::function<void()>*>(data);
 }
 
+// SIGINT (Ctrl+C in a terminal) and SIGTERM close the window like the close
+// button does, so the host ends with exit 0 instead of dying or lingering.
+gboolean on_stop_signal(gpointer data) {
+    static_cast<GtkPlatform*>(data)->stop_on_signal();
+    return G_SOURCE_CONTINUE;
+}
+
 }  // namespace
+
+void GtkPlatform::stop_on_signal() {
+    if (m_stopping) return;
+    m_stopping = true;
+    quit();
+}
 
 void GtkPlatform::post_to_main(std::function<void()> task) {
     // The closure is owned by the idle source, which frees it after one run.
@@ -22,7 +39,11 @@ void GtkPlatform::post_to_main(std::function<void()> task) {
 }
 
 int GtkPlatform::run() {
+    guint interrupt = g_unix_signal_add(SIGINT, on_stop_signal, this);
+    guint terminate = g_unix_signal_add(SIGTERM, on_stop_signal, this);
     gtk_main();
+    g_source_remove(interrupt);
+    g_source_remove(terminate);
     return m_exit_status;
 }
 

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace kelvora::host::gtk {
 
@@ -72,6 +74,25 @@ void GtkPlatform::fail_start(std::string reason) {
 }
 
 void GtkPlatform::on_web_process_terminated(WebKitWebProcessTerminationReason reason) {
+    // Ctrl+C in a terminal reaches the web process too; its end is then part
+    // of stopping, not a crash to recover from. The host's own signal source
+    // may run just after this notice, so the decision waits a moment.
+    if (m_stopping) return;
+    auto decide = std::make_unique<std::pair<GtkPlatform*, WebKitWebProcessTerminationReason>>(this, reason);
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, 150,
+        +[](gpointer data) -> gboolean {
+            auto* pending = static_cast<std::pair<GtkPlatform*, WebKitWebProcessTerminationReason>*>(data);
+            if (!pending->first->m_stopping) pending->first->recover_from_web_process_end(pending->second);
+            return G_SOURCE_REMOVE;
+        },
+        decide.release(),
+        +[](gpointer data) {
+            delete static_cast<std::pair<GtkPlatform*, WebKitWebProcessTerminationReason>*>(data);
+        });
+}
+
+void GtkPlatform::recover_from_web_process_end(WebKitWebProcessTerminationReason reason) {
     std::string why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "bellek sınırı aşıldı"
                       : reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API   ? "işlem sonlandırıldı"
                                                                          : "web işlemi çöktü";

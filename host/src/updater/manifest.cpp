@@ -136,4 +136,12 @@ Result<ReleaseManifest> parse_release_manifest(std::string_view json_text, const
     return manifest;
 }
 
+Result<SemanticVersion> parse_manifest_version(std::string_view json_text) {
+    Json document = Json::parse(json_text, nullptr, false);
+    if (document.is_discarded()) return unreadable("geçerli bir JSON belgesi değil");
+    if (!document.is_object()) return unreadable("bir JSON nesnesi bekleniyordu");
+    std::string text;
+    return read_version(document, text);
+}
+
 }  // namespace kelvora::updater

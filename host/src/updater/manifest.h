@@ -33,6 +33,10 @@ struct ReleaseManifest {
 // level. Anything unreadable, or no entry for this machine, is an error.
 Result<ReleaseManifest> parse_release_manifest(std::string_view json_text, const PlatformTarget& target);
 
+// The version a manifest announces, read alone: a manifest that offers
+// nothing newer than the running version needs no package for this machine.
+Result<SemanticVersion> parse_manifest_version(std::string_view json_text);
+
 // RFC 3339 "date-time": 2026-12-21T01:30:00Z, with optional fractional
 // seconds and a numeric offset; calendar and clock ranges are checked.
 bool is_rfc3339_date_time(std::string_view text);

@@ -87,11 +87,13 @@ Result<PassOutcome> run_update_pass(const UpdaterContext& context, const PassSet
     HttpsClient client("Kelvora/" + context.running_version, context.local_ca_file);
     auto manifest_text = client.get(context.endpoint, settings.manifest_limits);
     if (!manifest_text) return manifest_text.error();
+    auto announced = parse_manifest_version(manifest_text.value());
+    if (!announced) return announced.error();
+    if (!(announced.value() > running.value())) return PassOutcome::KeepChecking;
     auto manifest =
         parse_release_manifest(manifest_text.value(), {settings.platform, context.installer_kind});
     if (!manifest) return manifest.error();
     const auto& release = manifest.value();
-    if (!(release.version > running.value())) return PassOutcome::KeepChecking;
 
     auto answer = context.ask(
         {update_box_title, update_box_text(release.version.to_string()), update_button, later_button});

@@ -60,8 +60,11 @@ class Host:
         self.stderr = tempfile.TemporaryFile()
         self.started = time.monotonic()
         self.started_wall = time.time()
+        # A process group of its own, as a terminal gives a program it runs, so a
+        # test can send the group what Ctrl+C sends.
         self.process = subprocess.Popen([binary, "--automation", *args], env=environment,
-                                        stdout=subprocess.DEVNULL, stderr=self.stderr)
+                                        stdout=subprocess.DEVNULL, stderr=self.stderr,
+                                        start_new_session=True)
         self.driver = None
         self.session = None
         try:

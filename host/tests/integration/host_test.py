@@ -7,6 +7,7 @@ import hashlib
 import http.server
 import json
 import os
+import signal
 import shutil
 import ssl
 import subprocess
@@ -311,6 +312,17 @@ class HostTest(unittest.TestCase):
             time.sleep(0.1)
         self.assertIsNone(host.process.poll())
         self.assertIn("web işlemi yeniden başlatılıyor", host.stderr_text())
+
+    def test_interrupt_and_terminate_close_the_window_and_exit_zero(self):
+        # Ctrl+C in a terminal reaches the whole group, the web process included.
+        for name, stop in (("SIGINT to the group", lambda host: os.killpg(host.process.pid, signal.SIGINT)),
+                           ("SIGTERM", lambda host: host.process.send_signal(signal.SIGTERM))):
+            with self.subTest(name):
+                host = self.start(self.new_home("stop-%d" % len(name)))
+                stop(host)
+                self.assertEqual(host.wait_for_exit(10), 0)
+                self.assertEqual([w for w in top_level_windows() if w[0] == "Kelvora"], [])
+                self.assertNotIn("yeniden başlatılıyor", host.stderr_text())
 
     def test_local_storage_survives_a_restart_and_closing_exits_zero(self):
         home = self.new_home("restart")

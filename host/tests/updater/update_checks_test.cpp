@@ -159,6 +159,17 @@ TEST_F(UpdateChecksTest, UpToDateChecksAgainEveryFourHours) {
     EXPECT_EQ(errors, "");
 }
 
+TEST_F(UpdateChecksTest, TheRunningVersionNeedsNoPackageForThisMachine) {
+    // What a site with no release yet serves: the running version, no packages.
+    publish_raw(R"({"version":"2.0.3","pub_date":"2026-12-01T00:00:00Z","platforms":{}})");
+    ScriptedHost host;
+    std::string errors;
+    auto sleeps = run_loop(host.context(endpoint(), release->setting, site->ca_file()), 2, errors);
+    EXPECT_EQ(sleeps.size(), 2u);
+    EXPECT_TRUE(host.boxes.empty());
+    EXPECT_EQ(errors, "");
+}
+
 TEST_F(UpdateChecksTest, LaterOrClosingStopsAllChecks) {
     publish("2.1.0", package_path, good_signature);
     for (auto answer : {MessageBoxAnswer::Second, MessageBoxAnswer::Closed}) {
