@@ -416,15 +416,17 @@ http::Handler history(const Kind& kind) {
 }  // namespace
 
 void register_bulk_transactions(http::Router& router) {
-    using http::Access;
+    using http::Action;
+    using http::needs;
+    constexpr std::string_view area = "ROLE_BULK_TRANSACTION_REGISTRATION";
     for (const Kind* kind : {&registration_kind(), &payment_kind()}) {
         auto base = "/bulk-transactions/" + std::string(kind->name);
-        router.post(base + "/download", Access::Authenticated, download(*kind));
-        router.get(base + "/list", Access::Authenticated, history(*kind));
+        router.post(base + "/download", needs(area), download(*kind));
+        router.get(base + "/list", needs(area), history(*kind));
     }
-    router.post("/bulk-transactions/registration/upload", Access::Authenticated,
+    router.post("/bulk-transactions/registration/upload", needs(area, Action::Create),
                 upload<RegistrationRows>(registration_kind()), k_upload_limit);
-    router.post("/bulk-transactions/payments/upload", Access::Authenticated,
+    router.post("/bulk-transactions/payments/upload", needs(area, Action::Create),
                 upload<PaymentRows>(payment_kind()), k_upload_limit);
 }
 

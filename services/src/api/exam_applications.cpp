@@ -166,27 +166,35 @@ http::Response exam_analysis(http::Call& call) {
 }  // namespace
 
 void register_exam_applications(http::Router& router) {
-    using http::Access;
-    router.get("/exam/records/list", Access::Authenticated, paged_list(std::string{k_records}, {"identity"}));
-    router.post("/exam/records/create", Access::Authenticated, record_create);
-    router.post("/exam/records/update", Access::Authenticated, record_update);
-    router.post("/exam/records/delete", Access::Authenticated,
+    using http::Action;
+    using http::needs;
+    // The exam pages have no create or edit ids of their own: seeing them allows both.
+    constexpr std::string_view exam = "ROLE_APPLICATIONS_EXAM";
+    constexpr std::string_view sessions = "ROLE_APPLICATIONS_EXAM_SESSIONS";
+    router.get("/exam/records/list", needs(exam), paged_list(std::string{k_records}, {"identity"}));
+    router.post("/exam/records/create", needs(exam), record_create);
+    router.post("/exam/records/update", needs(exam), record_update);
+    router.post("/exam/records/delete", needs(exam, Action::Delete),
                 remove_by_id(std::string{k_records}, "company_id"));
-    router.get("/exam/list", Access::Authenticated, paged_list(std::string{k_applications}, {"classes_id"}));
-    router.post("/exam/delete", Access::Authenticated,
+    router.get("/exam/list", needs(exam), paged_list(std::string{k_applications}, {"classes_id"}));
+    router.post("/exam/delete", needs(exam, Action::Delete),
                 remove_by_id(std::string{k_applications}, "exam_application_id"));
-    router.get("/examsessions/list", Access::Authenticated,
+    // The exam records page picks sessions too.
+    router.get("/examsessions/list", http::needs_any({sessions, exam}),
                paged_list(std::string{k_sessions}, {"exam_at"}, "name"));
-    router.post("/examsessions/create", Access::Authenticated, session_create);
-    router.post("/examsessions/update", Access::Authenticated, session_update);
-    router.post("/examsessions/delete", Access::Authenticated,
+    router.post("/examsessions/create", needs(sessions, Action::Create), session_create);
+    router.post("/examsessions/update", needs(sessions, Action::Edit), session_update);
+    router.post("/examsessions/delete", needs(sessions, Action::Delete),
                 remove_by_id(std::string{k_sessions}, "exam_session_id"));
-    router.get("/other/list", Access::Authenticated, paged_list(std::string{k_other}, {"classes_id"}));
-    router.post("/other/delete", Access::Authenticated, remove_by_id(std::string{k_other}, "company_id"));
+    router.get("/other/list", needs(exam), paged_list(std::string{k_other}, {"classes_id"}));
+    router.post("/other/delete", needs(exam, Action::Delete),
+                remove_by_id(std::string{k_other}, "company_id"));
 }
 
 void register_exam_analysis(http::Router& router) {
-    router.get("/omr/exams/result/detail/all-exams-analysis", http::Access::Authenticated, exam_analysis);
+    // The registration detail's exam tab and the optical exam pages.
+    router.get("/omr/exams/result/detail/all-exams-analysis",
+               http::needs_any({"ROLE_APPLICATIONS", "ROLE_OPTICAL_EXAMS"}), exam_analysis);
 }
 
 }  // namespace kelvora::api

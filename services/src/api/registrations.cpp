@@ -244,10 +244,11 @@ http::Response certain_create(http::Call& call) {
     if (!id) bad_request("Kayıt numarası eksik.");
     auto tx = call.app.db().transaction();
     auto current = live_registration(tx, company_id, *id);
+    bool converting = current.value("state", "") == "pre";
+    call.require(http::needs(k_area, converting ? http::Action::Create : http::Action::Edit));
     nlohmann::json record = current;
     check_student_fields(body, record);
     apply_certain_terms(tx, company_id, body, record);
-    bool converting = current.value("state", "") == "pre";
     record["state"] = "certain";
     if (!converting && plan_terms_differ(current, record) && has_payments(tx, company_id, *id))
         throw http::ApiError(http::ApiErrorCode::Conflict,
@@ -483,21 +484,31 @@ plan::Date today() {
 }
 
 void register_registration(http::Router& router) {
-    using http::Access;
-    router.get("/registration/pre/list", Access::Authenticated, registration_list("pre"));
-    router.get("/registration/certain/list", Access::Authenticated, registration_list("certain"));
-    router.get("/registration/deleted/list", Access::Authenticated, registration_list("deleted"));
-    router.post("/registration/pre/create", Access::Authenticated, create_pre_registration);
-    router.post("/registration/certain/create", Access::Authenticated, certain_create);
-    router.post("/registration/certain/new/create", Access::Authenticated, certain_new_create);
-    router.post("/registration/delete", Access::Authenticated, delete_registration);
-    router.get("/registration/detail", Access::Authenticated, registration_detail);
-    router.post("/registration/notification-permission/update", Access::Authenticated,
+    using http::Action;
+    using http::needs;
+    using http::needs_any;
+    router.get("/registration/pre/list", needs(k_area), registration_list("pre"));
+    // Students are picked from the definite list on the bulk and payment pages too.
+    router.get("/registration/certain/list",
+               needs_any({k_area, "ROLE_BULK_TRANSACTION_REGISTRATION", "ROLE_FINANCE_PAYMENT"}),
+               registration_list("certain"));
+    router.get("/registration/deleted/list", needs(k_area), registration_list("deleted"));
+    router.post("/registration/pre/create", needs(k_area, Action::Create), create_pre_registration);
+    // Converting needs Create, editing Edit: the handler checks which.
+    router.post("/registration/certain/create",
+                needs_any({"ROLE_APPLICATIONS_CREATE", "ROLE_APPLICATIONS_EDIT"}, Action::Edit),
+                certain_create);
+    router.post("/registration/certain/new/create", needs(k_area, Action::Create), certain_new_create);
+    router.post("/registration/delete", needs(k_area, Action::Delete), delete_registration);
+    router.get("/registration/detail", needs(k_area), registration_detail);
+    router.post("/registration/notification-permission/update", needs(k_area, Action::Edit),
                 notification_permission);
-    router.post("/registration/user/generate-email", Access::Authenticated, generate_email);
+    router.post("/registration/user/generate-email",
+                needs_any({"ROLE_APPLICATIONS_CREATE", "ROLE_APPLICATIONS_EDIT"}, Action::Edit),
+                generate_email);
     register_registration_details(router);
     register_registration_files(router);
-    router.post("/registration/export", Access::Authenticated, export_registrations);
+    router.post("/registration/export", needs(k_area), export_registrations);
 }
 
 }  // namespace kelvora::api

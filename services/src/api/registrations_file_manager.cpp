@@ -188,12 +188,12 @@ http::Response download(http::Call& call) {
 }  // namespace
 
 void register_registration_files(http::Router& router) {
-    using http::Access;
-    router.get("/file-manager/list", Access::Authenticated, list_files);
-    router.post("/file-manager/create", Access::Authenticated, create_folder);
-    router.post("/file-manager/files-create", Access::Authenticated, upload_files, http::k_upload_body_limit);
-    router.post("/file-manager/files-delete", Access::Authenticated, delete_entry);
-    router.get("/file-manager/download", Access::Authenticated, download);
+    router.get("/file-manager/list", http::needs(k_area), list_files);
+    router.post("/file-manager/create", http::needs(k_area, http::Action::Create), create_folder);
+    router.post("/file-manager/files-create", http::needs(k_area, http::Action::Create), upload_files,
+                http::k_upload_body_limit);
+    router.post("/file-manager/files-delete", http::needs(k_area, http::Action::Delete), delete_entry);
+    router.get("/file-manager/download", http::needs(k_area), download);
 }
 
 }  // namespace kelvora::api

@@ -15,7 +15,7 @@ http::Response all_keys(http::Call&) {
 }  // namespace
 
 void register_roles(http::Router& router) {
-    router.get("/roles/all-keys-list", http::Access::Authenticated, all_keys);
+    router.get("/roles/all-keys-list", http::needs("ROLE_USERS"), all_keys);
 }
 
 }  // namespace kelvora::api

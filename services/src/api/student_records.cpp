@@ -85,11 +85,24 @@ http::Handler bound(Kind kind, http::Response (*handler)(const StudentRecords&, 
 
 void register_student_records(http::Router& router, const std::string& base, StudentRecords kind) {
     using http::Access;
+    using http::Action;
     auto shared = std::make_shared<const StudentRecords>(std::move(kind));
-    router.get(base + "/list", Access::Authenticated, bound(shared, list));
-    router.post(base + "/create", Access::Authenticated, bound(shared, create));
-    router.post(base + "/update", Access::Authenticated, bound(shared, update));
-    router.post(base + "/delete", Access::Authenticated, bound(shared, remove));
+    auto add = [&](const char* method, const std::string& path, http::Handler handler,
+                   std::optional<http::Permission> permission) {
+        http::Route route{method,
+                          path,
+                          Access::Authenticated,
+                          std::move(handler),
+                          http::k_default_body_limit,
+                          shared->area.empty() ? std::nullopt : std::move(permission)};
+        if (route.method == "GET") route.body_limit = 0;
+        router.add(std::move(route));
+    };
+    auto update_permission = shared->update_permission.value_or(http::needs(shared->area, Action::Edit));
+    add("GET", base + "/list", bound(shared, list), http::needs(shared->area));
+    add("POST", base + "/create", bound(shared, create), http::needs(shared->area, Action::Create));
+    add("POST", base + "/update", bound(shared, update), update_permission);
+    add("POST", base + "/delete", bound(shared, remove), http::needs(shared->area, Action::Delete));
 }
 
 }  // namespace kelvora::api

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,12 @@ struct StudentRecords {
     // Paged lists (page, limit) answer with the paging envelope; otherwise the
     // list holds all of the student's records, oldest first.
     bool paged = false;
+    // The permission area of the student's pages ("ROLE_APPLICATIONS"): list
+    // needs the area's id, create, update and delete its _CREATE, _EDIT and
+    // _DELETE ids. Empty: any signed-in user.
+    std::string area;
+    // What update needs, when not the area's _EDIT id.
+    std::optional<http::Permission> update_permission = std::nullopt;
 };
 
 // Registers GET base/list and POST base/create, base/update and base/delete.

@@ -18,7 +18,8 @@ http::Response workplace_inquiry(http::Call& call) {
 }  // namespace
 
 void register_workplace_inquiry(http::Router& router) {
-    router.get("/iyzipay/market-place/workplace-inquiry", http::Access::Authenticated, workplace_inquiry);
+    router.get("/iyzipay/market-place/workplace-inquiry", http::needs("ROLE_ACCOUNT_SETTINGS"),
+               workplace_inquiry);
 }
 
 }  // namespace kelvora::api

@@ -2,6 +2,8 @@
 
 #include "auth/tokens.h"
 
+#include <algorithm>
+
 namespace kelvora::auth {
 
 namespace {
@@ -45,6 +47,21 @@ std::optional<nlohmann::json> load_company(db::Session& session, std::int64_t co
     company["id"] = company_id;
     company["group_id"] = statement.int64(1);
     return company;
+}
+
+std::vector<std::string> permission_keys(db::Session& session, std::int64_t user_id) {
+    auto statement =
+        session.prepare("SELECT r.keys FROM users u JOIN roles r ON r.id = u.role_id WHERE u.id = ?");
+    statement.bind_all(user_id);
+    std::vector<std::string> keys;
+    if (!statement.step()) return keys;
+    auto parsed = nlohmann::json::parse(statement.text(0), nullptr, false);
+    if (parsed.is_array()) {
+        for (const auto& key : parsed)
+            if (key.is_string()) keys.push_back(key.get<std::string>());
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
 }
 
 nlohmann::json session_user(db::Session& session, std::int64_t user_id, std::int64_t company_id) {

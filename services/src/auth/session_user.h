@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelvora::auth {
 
@@ -24,6 +25,10 @@ bool user_has_branch(db::Session& session, std::int64_t user_id, std::int64_t co
 
 // The institution record as the panel reads it: its stored fields plus id.
 std::optional<nlohmann::json> load_company(db::Session& session, std::int64_t company_id);
+
+// The permission ids of the user's role, sorted (the session user's
+// authorization_keys); empty for an unknown user.
+std::vector<std::string> permission_keys(db::Session& session, std::int64_t user_id);
 
 // The session user of the panel for this user signed in to this branch.
 nlohmann::json session_user(db::Session& session, std::int64_t user_id, std::int64_t company_id);

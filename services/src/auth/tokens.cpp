@@ -70,7 +70,7 @@ std::optional<http::Identity> authenticate(db::Session& session, const std::stri
         "SELECT user_id, company_id, expires_at FROM tokens WHERE hash = ? AND kind = 'access'");
     statement.bind_all(hash);
     if (!statement.step() || statement.int64(2) <= epoch_millis()) return std::nullopt;
-    return http::Identity{statement.int64(0), statement.int64(1), hash};
+    return http::Identity{statement.int64(0), statement.int64(1), hash, {}};
 }
 
 void revoke_token(db::Session& session, const std::string& token_hash) {

@@ -1,11 +1,13 @@
 #include "http/router.h"
 
 #include "app/app_context.h"
+#include "auth/session_user.h"
 #include "auth/tokens.h"
 #include "db/database.h"
 #include "http/api_error.h"
 #include "http/cors.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace kelvora::http {
@@ -32,7 +34,54 @@ std::optional<std::string> bearer_token(const Request& request) {
     return std::string{header.substr(prefix.size())};
 }
 
+const char* refusal_of(Action action) {
+    switch (action) {
+        case Action::View:
+            return "Bu sayfayı görüntüleme yetkiniz bulunmuyor.";
+        case Action::Create:
+            return "Kayıt ekleme yetkiniz bulunmuyor.";
+        case Action::Edit:
+            return "Kayıt düzenleme yetkiniz bulunmuyor.";
+        case Action::Delete:
+            return "Kayıt silme yetkiniz bulunmuyor.";
+    }
+    return "Bu işlem için yetkiniz bulunmuyor.";
+}
+
 }  // namespace
+
+Permission needs(std::string_view area, Action action) {
+    std::string id{area};
+    switch (action) {
+        case Action::View:
+            break;
+        case Action::Create:
+            id += "_CREATE";
+            break;
+        case Action::Edit:
+            id += "_EDIT";
+            break;
+        case Action::Delete:
+            id += "_DELETE";
+            break;
+    }
+    return Permission{{std::move(id)}, action};
+}
+
+Permission needs_any(std::initializer_list<std::string_view> ids, Action action) {
+    Permission permission{{}, action};
+    for (auto id : ids) permission.any_of.emplace_back(id);
+    return permission;
+}
+
+bool Identity::holds(std::string_view id) const {
+    return std::binary_search(permissions.begin(), permissions.end(), id, std::less<>{});
+}
+
+bool Identity::allowed(const Permission& permission) const {
+    return std::any_of(permission.any_of.begin(), permission.any_of.end(),
+                       [&](const std::string& id) { return holds(id); });
+}
 
 std::optional<std::int64_t> json_integer(const nlohmann::json& value) {
     if (value.is_number_integer()) return value.get<std::int64_t>();
@@ -108,6 +157,11 @@ std::optional<std::string> Call::path_param(std::string_view name) const {
     return it == m_path_params.end() ? std::nullopt : std::optional<std::string>{it->second};
 }
 
+void Call::require(const Permission& permission) const {
+    if (!identity().allowed(permission))
+        throw ApiError(ApiErrorCode::Forbidden, std::string{refusal_of(permission.action)});
+}
+
 Router::Router(std::string prefix) : m_prefix(std::move(prefix)) {}
 
 void Router::add(Route route) {
@@ -125,6 +179,15 @@ void Router::get(std::string path, Access access, Handler handler) {
 
 void Router::post(std::string path, Access access, Handler handler, std::size_t body_limit) {
     add(Route{"POST", std::move(path), access, std::move(handler), body_limit});
+}
+
+void Router::get(std::string path, Permission permission, Handler handler) {
+    add(Route{"GET", std::move(path), Access::Authenticated, std::move(handler), 0, std::move(permission)});
+}
+
+void Router::post(std::string path, Permission permission, Handler handler, std::size_t body_limit) {
+    add(Route{"POST", std::move(path), Access::Authenticated, std::move(handler), body_limit,
+              std::move(permission)});
 }
 
 const Route* Router::match(std::string_view method, std::string_view path, bool& path_known,
@@ -180,8 +243,12 @@ Response Router::route(const Request& request, app::AppContext& app) const {
                 if (token) {
                     auto session = app.db().reader();
                     identity = auth::authenticate(session, *token);
+                    if (identity) identity->permissions = auth::permission_keys(session, identity->user_id);
                 }
                 if (!identity) return error_response(ApiErrorCode::Unauthorized);
+                if (found->permission && !identity->allowed(*found->permission))
+                    return error_response(ApiErrorCode::Forbidden,
+                                          std::string{refusal_of(found->permission->action)});
             }
             bool has_params = !params.empty();
             Call call(request, app, Query::parse(request.query), std::move(identity), std::move(params));

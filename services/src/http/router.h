@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,11 +30,36 @@ enum class Access {
     LoopbackOnly,
 };
 
+// What a permission lets its holder do in an area of the panel: an area's id
+// ("ROLE_FINANCE_BANK") opens its pages, the id with "_CREATE", "_EDIT" or
+// "_DELETE" allows that action there.
+enum class Action { View, Create, Edit, Delete };
+
+// The permission ids a route needs: the caller's role must hold at least one.
+// Routes declare it at registration:
+//   router.get("/banks/page", http::needs("ROLE_FINANCE_BANK"), list);
+//   router.post("/banks/delete", http::needs("ROLE_FINANCE_BANK", http::Action::Delete), remove);
+//   router.get("/payments/debt/inquiry", http::needs_any({"ROLE_APPLICATIONS",
+//              "ROLE_FINANCE_PAYMENT_INQUIRE_ABOUT_DEBT"}), debt);
+struct Permission {
+    std::vector<std::string> any_of;
+    Action action = Action::View;  // chooses the refusal's wording
+};
+
+// The area's id for View, else the area's id with the action's suffix.
+Permission needs(std::string_view area, Action action = Action::View);
+// Any one of the given ids (special rights, or a route several pages read).
+Permission needs_any(std::initializer_list<std::string_view> ids, Action action = Action::View);
+
 // The signed-in caller, resolved from the bearer token.
 struct Identity {
     std::int64_t user_id = 0;
     std::int64_t company_id = 0;  // the branch the token was issued for
     std::string token_hash;
+    std::vector<std::string> permissions;  // the role's ids, sorted
+
+    [[nodiscard]] bool holds(std::string_view id) const;
+    [[nodiscard]] bool allowed(const Permission& permission) const;
 };
 
 constexpr std::size_t k_default_body_limit = 1024 * 1024;
@@ -58,6 +84,9 @@ public:
     // key (query on GET, JSON body otherwise), it must be the caller's own.
     [[nodiscard]] std::int64_t company_id(std::string_view key = "company_id") const;
     [[nodiscard]] std::optional<std::string> path_param(std::string_view name) const;
+    // A further check where the right depends on the record (converting a
+    // pre-registration needs Create, editing a definite one Edit): 403 unless held.
+    void require(const Permission& permission) const;
 
 private:
     std::optional<Identity> m_identity;
@@ -74,6 +103,8 @@ struct Route {
     Access access = Access::Authenticated;
     Handler handler;
     std::size_t body_limit = k_default_body_limit;
+    // Checked after the token; absent means any signed-in user.
+    std::optional<Permission> permission = std::nullopt;
 };
 
 class Router {
@@ -85,6 +116,10 @@ public:
     void add_unprefixed(Route route);
     void get(std::string path, Access access, Handler handler);
     void post(std::string path, Access access, Handler handler,
+              std::size_t body_limit = k_default_body_limit);
+    // A signed-in caller whose role holds the permission.
+    void get(std::string path, Permission permission, Handler handler);
+    void post(std::string path, Permission permission, Handler handler,
               std::size_t body_limit = k_default_body_limit);
 
     // The largest body the matching route accepts (the default when none matches).

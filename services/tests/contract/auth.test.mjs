@@ -348,6 +348,38 @@ describe('session calls', () => {
     }
   });
 
+  test('each call checks the role: the finance-only account reads debts but cannot delete a registration', async () => {
+    const admin = await s.login(ADMIN);
+    const finance = await s.login(FINANCE);
+    const id = admin.user.company_id;
+    const list = await s.api.get('/registration/certain/list', { params: { id, limit: 1 }, ...s.auth(finance) });
+    assert.equal(list.status, 200, 'the payment pages pick students from the definite list');
+    const student = list.data.results[0].id;
+
+    const removal = await s.api.post(
+      '/registration/delete',
+      { id: student, registration_application_id: id },
+      s.auth(finance),
+    );
+    assert.equal(removal.status, 403);
+    assert.equal(removal.data.message, 'Kayıt silme yetkiniz bulunmuyor.');
+    const pre = await s.api.get('/registration/pre/list', { params: { id }, ...s.auth(finance) });
+    assert.equal(pre.status, 403);
+    assert.equal(pre.data.message, 'Bu sayfayı görüntüleme yetkiniz bulunmuyor.');
+    const debt = await s.api.post(
+      '/payments/debt/inquiry',
+      { registration_id: student, payment_id: id },
+      s.auth(finance),
+    );
+    assert.equal(debt.status, 200, JSON.stringify(debt.data));
+
+    const detail = await s.api.get('/registration/detail', {
+      params: { student_id: student, company_id: id },
+      ...s.auth(admin),
+    });
+    assert.equal(detail.data.state, 'certain', 'the refused deletion changed nothing');
+  });
+
   test('paging envelope of a list', async () => {
     const admin = await s.login(ADMIN);
     const id = admin.user.company_id;
