@@ -1,0 +1,211 @@
+// Reading rendered sheets back: every degradation a phone photo brings, on a
+// 4-lesson LGS-shaped form and a 120-question form, must give back exactly the
+// marks that were drawn.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <random>
+
+#include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
+
+#include "omr/omr.h"
+
+namespace omr = kelvora::omr;
+
+namespace {
+
+omr::Template load_form(const std::string& name) {
+    std::ifstream in(std::string(KELVORA_OMR_FORMS_DIR) + "/" + name + ".json");
+    const auto design = omr::Json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+    omr::FormError error;
+    auto form = omr::template_from_design(design, error);
+    if (!form) throw std::runtime_error(name + ": " + error.message);
+    return *form;
+}
+
+// Mostly single marks, with blanks and double marks among them.
+omr::Answers sample_answers(const omr::Template& form, unsigned seed) {
+    std::mt19937 random(seed);
+    omr::Answers answers;
+    for (const auto& block : form.blocks) {
+        for (int field = 0; field < block.field_count; ++field) {
+            const auto pick = [&] {
+                return static_cast<int>(random() % static_cast<unsigned>(block.bubble_count));
+            };
+            std::string value;
+            const unsigned roll = random() % 100;
+            if (block.kind == omr::BlockKind::question && roll < 8) {
+                value = "";
+            } else if (block.kind == omr::BlockKind::question && roll < 15 && block.bubble_count > 1) {
+                int a = pick();
+                int b = pick();
+                while (b == a) b = pick();
+                if (a > b) std::swap(a, b);
+                value = block.bubble_values[static_cast<std::size_t>(a)] +
+                        block.bubble_values[static_cast<std::size_t>(b)];
+            } else if (block.kind != omr::BlockKind::name) {
+                value = block.bubble_values[static_cast<std::size_t>(pick())];
+            }
+            if (!value.empty()) answers[block.field_name(field)] = value;
+        }
+    }
+    if (std::any_of(form.blocks.begin(), form.blocks.end(),
+                    [](const auto& b) { return b.key == "adisoyadi"; }))
+        answers["adisoyadi"] = "AYŞE YILMAZ";
+    return answers;
+}
+
+struct Case {
+    std::string form;
+    std::string degradation;
+};
+
+class ReaderAccuracy : public ::testing::TestWithParam<Case> {
+public:
+    static inline int fields_read = 0;
+    static inline int fields_right = 0;
+    static void TearDownTestSuite() {
+        if (fields_read > 0)
+            std::cout << "[ accuracy ] " << fields_right << " / " << fields_read << " fields read right ("
+                      << 100.0 * fields_right / fields_read << " %)\n";
+    }
+};
+
+TEST_P(ReaderAccuracy, ReadsBackEveryMark) {
+    const Case& c = GetParam();
+    const omr::Template form = load_form(c.form);
+    const omr::Answers drawn = omr::expand_answers(form, sample_answers(form, 11));
+    const cv::Mat sheet = omr::render_sheet(form, sample_answers(form, 11));
+    const auto bytes = omr::photograph(sheet, *omr::degradation_named(c.degradation));
+    omr::DecodeLimits limits;
+    limits.prefer_side = 1600;
+    const auto decoded = omr::decode_image(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), limits);
+    ASSERT_FALSE(decoded.gray.empty()) << decoded.error;
+    const auto reading = omr::read_sheet(decoded.gray, form);
+    ASSERT_EQ(reading.error, "");
+    EXPECT_EQ(reading.alignment, "markers");
+    int wrong = 0;
+    int expected_multi = 0;
+    int expected_answered = 0;
+    for (const auto& field : reading.fields) {
+        const auto found = drawn.find(field.name);
+        const std::string want = found == drawn.end() ? "" : found->second;
+        ++fields_read;
+        if (field.value == want) {
+            ++fields_right;
+        } else {
+            ++wrong;
+            ADD_FAILURE() << field.name << ": read \"" << field.value << "\", drawn \"" << want << "\"";
+        }
+    }
+    for (const auto& block : form.blocks) {
+        if (block.kind != omr::BlockKind::question) continue;
+        for (int f = 0; f < block.field_count; ++f) {
+            const auto found = drawn.find(block.field_name(f));
+            if (found == drawn.end()) continue;
+            ++expected_answered;
+            if (found->second.size() > 1) ++expected_multi;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(reading.answered, expected_answered);
+    EXPECT_EQ(reading.multi_marked, expected_multi);
+    EXPECT_EQ(reading.turn != 0, c.degradation == "turned");
+    const std::string digits = [&] {
+        std::string s;
+        for (int i = 1; i <= 11; ++i) s += drawn.at("tc" + std::to_string(i));
+        return s;
+    }();
+    EXPECT_EQ(reading.tc, digits);
+    if (c.form == "lgs-4") {
+        EXPECT_EQ(reading.name, "AYŞE YILMAZ");
+    }
+}
+
+std::vector<Case> cases() {
+    std::vector<Case> out;
+    for (const std::string form : {"lgs-4", "tyt-120"})
+        for (const auto& degradation : omr::degradation_names()) out.push_back({form, degradation});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(, ReaderAccuracy, ::testing::ValuesIn(cases()), [](const auto& info) {
+    std::string name = info.param.form + "_" + info.param.degradation;
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+    return name;
+});
+
+std::string as_text(const std::vector<unsigned char>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+TEST(ReaderFailures, RefusesWhatIsNotAReadableSheet) {
+    const omr::Template form = load_form("lgs-4");
+    cv::Mat plain(1400, 1000, CV_8UC1, cv::Scalar(235));
+    cv::putText(plain, "bir mektup", {100, 300}, cv::FONT_HERSHEY_SIMPLEX, 3, cv::Scalar(20), 5);
+    const auto photo = omr::encode_jpeg(plain, 85);
+    const std::string jpeg = as_text(photo);
+    const std::string sheet_png = as_text(omr::encode_png(omr::render_sheet(form)));
+    struct Row {
+        std::string what;
+        std::string bytes;
+        std::string error;
+    };
+    const Row rows[] = {
+        {"a photo without corner marks", jpeg, "Formun köşe işaretleri bulunamadı"},
+        {"a text file", "ad;soyad\nAyşe;Yılmaz\n", "Dosya bir görüntü olarak okunamadı"},
+        {"an empty file", "", "Dosya bir görüntü olarak okunamadı"},
+        {"a JPEG cut short after its header", jpeg.substr(0, 200), "Dosya bir görüntü olarak okunamadı"},
+        {"a PNG cut in half", sheet_png.substr(0, sheet_png.size() / 2),
+         "Dosya bir görüntü olarak okunamadı"},
+        {"a PNG signature alone", sheet_png.substr(0, 8), "Dosya bir görüntü olarak okunamadı"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto decoded = omr::decode_image(row.bytes);
+        std::string error = decoded.error;
+        if (!decoded.gray.empty()) error = omr::read_sheet(decoded.gray, form).error;
+        EXPECT_NE(error.find(row.error), std::string::npos) << error;
+    }
+}
+
+TEST(ReaderFailures, RefusesImagesOverThePixelLimit) {
+    const cv::Mat wide(100, 3000, CV_8UC1, cv::Scalar(200));
+    omr::DecodeLimits limits;
+    limits.max_pixels = 200'000;
+    for (const auto& bytes : {omr::encode_png(wide), omr::encode_jpeg(wide, 80)}) {
+        const auto decoded = omr::decode_image(as_text(bytes), limits);
+        EXPECT_TRUE(decoded.gray.empty());
+        EXPECT_NE(decoded.error.find("çok büyük"), std::string::npos);
+    }
+}
+
+TEST(ReaderQuality, OverlayShowsTheMarksAndTheFiguresAddUp) {
+    const omr::Template form = load_form("lgs-4");
+    const omr::Answers answers{{"turkce1", "A"}, {"turkce2", "BC"}, {"matematik5", "D"}};
+    const auto reading = omr::read_page(omr::render_sheet(form, answers), form);
+    EXPECT_EQ(reading.answered, 3);
+    EXPECT_EQ(reading.multi_marked, 1);
+    EXPECT_EQ(reading.blank, 77);
+    EXPECT_GT(reading.contrast, 0.4);
+    const cv::Mat picture = omr::overlay(reading, form);
+    ASSERT_EQ(picture.size(), form.page);
+    // Around turkce1's A: green; around turkce2's B: red.
+    const auto& turkce = form.blocks[3];
+    ASSERT_EQ(turkce.key, "turkce");
+    const auto ring = [&](int field, int bubble) {
+        const cv::Point2d at = turkce.bubble_at(field, bubble);
+        const int x = static_cast<int>(at.x + form.bubble.width / 2);
+        const int y = static_cast<int>(at.y - 2);
+        return picture.at<cv::Vec3b>(y, x);
+    };
+    EXPECT_GT(ring(0, 0)[1], 120);
+    EXPECT_LT(ring(0, 0)[2], 100);
+    EXPECT_GT(ring(1, 1)[2], 150);
+    EXPECT_LT(ring(1, 1)[1], 100);
+}
+
+}  // namespace
