@@ -61,6 +61,10 @@ struct Case {
     std::string degradation;
 };
 
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.form << " / " << c.degradation;
+}
+
 class ReaderAccuracy : public ::testing::TestWithParam<Case> {
 public:
     static inline int fields_read = 0;
