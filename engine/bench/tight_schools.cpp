@@ -64,8 +64,8 @@ int main(int argc, char** argv) {
                 base.max_improve_steps
                     ? ("max improve steps " + std::to_string(*base.max_improve_steps)).c_str()
                     : "default");
-    std::printf("| case | seed | hours | unplaced | lower bound | cost | planted cost | ratio | time ms |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("| case | seed | hours | unplaced | lower bound | cost | planted cost | ratio | repair steps | time ms |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     double ratio_sum = 0;
     int ratio_count = 0;
     for (auto const& c : cases) {
@@ -93,9 +93,9 @@ int main(int argc, char** argv) {
                 ratio_sum += ratio;
                 ++ratio_count;
             }
-            std::printf("| %s | %d | %d | %d | %d | %.0f | %.0f | %.2f | %.0f |\n", c.name, seed,
+            std::printf("| %s | %d | %d | %d | %d | %.0f | %.0f | %.2f | %lld | %.0f |\n", c.name, seed,
                         out.stats.total_hours, out.stats.unplaced_hours, school.lower_bound, out.score.total,
-                        planted, ratio, ms);
+                        planted, ratio, static_cast<long long>(out.stats.repair_steps), ms);
         }
     }
     if (ratio_count > 0)

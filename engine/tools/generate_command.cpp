@@ -1,5 +1,6 @@
 // `generate FILE [--directory FILE] [--seed N] [--mode fill|rebuild]
-// [--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N]`: reads a
+// [--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N]
+// [--repair-stagnation N]`: reads a
 // stored timetable as `check` does, fills the chosen branches and prints
 // {grids, unplaced, score, stats} as one JSON object.
 
@@ -18,7 +19,7 @@ namespace {
 
 constexpr char const* generate_usage =
     "Kullanım: kelvora-timetable generate FILE [--directory FILE] [--seed N] [--mode fill|rebuild] "
-    "[--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N]\n";
+    "[--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N] [--repair-stagnation N]\n";
 
 std::optional<long long> whole_number(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -60,7 +61,7 @@ int run_generate(std::span<char const* const> arguments) {
             }
             options["sections"] = std::move(keys);
         } else if ((argument == "--seed" || argument == "--max-improve-steps" ||
-                    argument == "--max-repair-steps") &&
+                    argument == "--max-repair-steps" || argument == "--repair-stagnation") &&
                    has_value) {
             auto const value = whole_number(arguments[++i]);
             if (!value || (argument != "--seed" && *value < 0)) {
@@ -69,7 +70,8 @@ int run_generate(std::span<char const* const> arguments) {
             }
             char const* name = argument == "--seed"                ? "seed"
                                : argument == "--max-improve-steps" ? "maxImproveSteps"
-                                                                   : "maxRepairSteps";
+                               : argument == "--max-repair-steps"  ? "maxRepairSteps"
+                                                                   : "repairStagnation";
             options[name] = *value;
         } else if (!file && (argument == "-" || !argument.starts_with("--"))) {
             file = std::string(argument);

@@ -7,9 +7,12 @@ namespace kelvora::engine::generator {
 SearchLimits resolve_limits(GenerateOptions const& options, int total_hours) {
     std::int64_t const hours = std::max(total_hours, 0);
     SearchLimits limits;
-    limits.max_repair_steps = std::max<std::int64_t>(0, options.max_repair_steps.value_or(200000));
+    // Repair on a tight school keeps finding room long after the first
+    // plateau, so its limits grow with the school.
+    limits.max_repair_steps = std::max<std::int64_t>(
+        0, options.max_repair_steps.value_or(std::max<std::int64_t>(200000, 500 * hours)));
     limits.repair_stagnation = std::max<std::int64_t>(
-        0, options.repair_stagnation.value_or(std::max<std::int64_t>(4000, 40 * hours)));
+        0, options.repair_stagnation.value_or(std::max<std::int64_t>(4000, 100 * hours)));
     limits.max_improve_steps =
         std::max<std::int64_t>(0, options.max_improve_steps.value_or(std::min<std::int64_t>(
                                       1000000, std::max<std::int64_t>(60000, 600 * hours))));

@@ -41,6 +41,7 @@ Search::Search(Problem const& problem, GenerateOptions const& options)
     }
     m_limits = resolve_limits(options, m_total_hours);
     compute_attempts();
+    m_open_bound = compute_open_bound();
     m_feasible.assign(units, 0);
     m_changed.assign(units, 1);
     m_visits.assign(units * static_cast<size_t>(m_state.slot_count()), 0);
@@ -80,6 +81,54 @@ void Search::compute_attempts() {
         }
         m_attempt[u] = std::min(m_need[u], reachable);
     }
+}
+
+int Search::compute_open_bound() const {
+    auto const& problem = *m_problem;
+    int const sections = problem.section_count();
+    int const entities = sections + static_cast<int>(problem.resources.size());
+    std::vector<std::vector<int>> units_of(static_cast<size_t>(entities));
+    for (size_t u = 0; u < problem.units.size(); ++u) {
+        if (m_attempt[u] <= 0) continue;
+        for (int section : problem.units[u].sections)
+            units_of[static_cast<size_t>(section)].push_back(static_cast<int>(u));
+        for (int resource : problem.units[u].resources)
+            units_of[static_cast<size_t>(sections + resource)].push_back(static_cast<int>(u));
+    }
+    std::vector<bool> counted(problem.units.size(), false);
+    int bound = 0;
+    for (int entity = 0; entity < entities; ++entity) {
+        auto const& list = units_of[static_cast<size_t>(entity)];
+        if (list.empty()) continue;
+        if (std::any_of(list.begin(), list.end(), [&](int u) { return counted[static_cast<size_t>(u)]; }))
+            continue;
+        int load = 0;
+        for (int u : list) load += m_attempt[static_cast<size_t>(u)];
+        int free = 0;
+        bool const is_section = entity < sections;
+        int const resource = entity - sections;
+        int const cap =
+            is_section ? no_daily_cap : problem.resources[static_cast<size_t>(resource)].daily_cap;
+        for (int day = 0; day < week_days; ++day) {
+            if (!problem.work_days[static_cast<size_t>(day)]) continue;
+            int day_free = 0;
+            for (int period = 0; period < problem.periods; ++period) {
+                int const slot = day * problem.width + period;
+                day_free += is_section ? (!m_state.section_fixed(entity, slot) ? 1 : 0)
+                                       : (!m_state.resource_unavailable(resource, slot) &&
+                                                  !m_state.resource_busy(resource, slot)
+                                              ? 1
+                                              : 0);
+            }
+            if (!is_section)
+                day_free = std::min(day_free, cap - m_state.resource_fixed_day_busy(resource, day));
+            free += std::max(0, day_free);
+        }
+        if (load <= free) continue;
+        bound += load - free;
+        for (int u : list) counted[static_cast<size_t>(u)] = true;
+    }
+    return bound;
 }
 
 Progress Search::run(std::int64_t steps) {
@@ -328,7 +377,7 @@ void Search::remove_random_holder(int resource, int day) {
 
 bool Search::repair_step() {
     if (m_queue.empty() || m_repair_steps >= m_limits.max_repair_steps ||
-        m_since_best >= m_limits.repair_stagnation)
+        m_since_best >= m_limits.repair_stagnation || m_best_open <= m_open_bound)
         return false;
     ++m_repair_steps;
 
@@ -337,10 +386,11 @@ bool Search::repair_step() {
     m_queue[index] = m_queue.back();
     m_queue.pop_back();
 
-    int const chosen = repair_slot(unit);
+    int conflict = 0;
+    int const chosen = repair_slot(unit, conflict);
     if (chosen < 0)
         ++m_hopeless;
-    else
+    else if (conflict == 0 || !chain_insert(unit))
         force_into(unit, chosen);
 
     auto const open = static_cast<std::int64_t>(m_queue.size()) + m_hopeless;
@@ -356,7 +406,7 @@ bool Search::repair_step() {
 
 // The slot whose conflicts cost least, visits counted against slots
 // tried often; ties drawn uniformly. -1 when no slot can take the unit.
-int Search::repair_slot(int unit) {
+int Search::repair_slot(int unit, int& best_conflict) {
     auto const slots = static_cast<size_t>(m_state.slot_count());
     std::vector<int> conflicts;
     int chosen = -1;
@@ -371,10 +421,14 @@ int Search::repair_slot(int unit) {
         if (chosen < 0 || score < best) {
             chosen = slot;
             best = score;
+            best_conflict = conflict;
             ties = 1;
         } else if (score == best) {
             ++ties;
-            if (m_random.replaces(ties)) chosen = slot;
+            if (m_random.replaces(ties)) {
+                chosen = slot;
+                best_conflict = conflict;
+            }
         }
     }
     return chosen;

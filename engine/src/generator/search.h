@@ -64,6 +64,8 @@ public:
     SearchLimits const& limits() const { return m_limits; }
     int need(int unit) const { return m_need[static_cast<size_t>(unit)]; }
     int attempt(int unit) const { return m_attempt[static_cast<size_t>(unit)]; }
+    // Repair ends once this few hours are open: none can be placed.
+    int open_bound() const { return m_open_bound; }
 
     // Exposed for testing: the slot choice of the construct and finish phases.
     int choose_slot(int unit);
@@ -77,10 +79,19 @@ private:
     static constexpr double tie_tolerance = 0.000000001;
 
     void compute_attempts();
+    // Hours that no timetable can place among those the search tries: over
+    // branches, teachers and rooms asked for more hours than they have free
+    // slots, each counted only when none of its lessons was counted before.
+    int compute_open_bound() const;
     bool construct_step();
     void enter_repair();
     bool repair_step();
-    int repair_slot(int unit);
+    int repair_slot(int unit, int& conflict);
+    // Places the unit without taking anything out: the lessons in its way at
+    // a slot trade places with those at another slot (a Kempe chain over
+    // branches and resources). False when no chain within the trial budget
+    // makes room.
+    bool chain_insert(int unit);
     void force_into(int unit, int slot);
     int repair_conflict(int unit, int slot, bool& removes_own, std::vector<int>& conflicts) const;
     void leave_repair();
@@ -99,6 +110,10 @@ private:
     // Empty when a slot is fixed for a branch, a resource cannot be at the
     // other slot, or the swap drags too many branches along.
     std::optional<Swap> swap_for(int section, int a, int b) const;
+    // The chain of units that must trade slots a and b so that `unit` fits
+    // at a; empty when a fixed lesson or an unavailable resource is in the
+    // way, or the chain grows too long.
+    std::optional<Swap> chain_for(int unit, int a, int b) const;
     // The cost terms that the swap can change.
     double swap_cost(Swap const& swap) const;
     // Moves the units; when one cannot move, leaves everything as it was and
@@ -134,6 +149,7 @@ private:
     std::int64_t m_best_open = 0;
     std::int64_t m_since_best = 0;
     int m_hopeless = 0;
+    int m_open_bound = 0;
     bool m_repair_entered = false;
 
     std::vector<int> m_improve_sections;

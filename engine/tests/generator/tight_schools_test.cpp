@@ -4,6 +4,7 @@
 // small margin) where none does.
 
 #include "fixture.h"
+#include "generator/generate_json.h"
 #include "plan_check.h"
 #include "tight_school.h"
 
@@ -14,6 +15,28 @@ namespace {
 
 using kelvora::engine::testing::TightSchool;
 using kelvora::engine::testing::TightShape;
+
+Model applied(Model model, GenerateResult const& result) {
+    for (auto const& grid : result.grids) model.find_section(grid.section_key)->grid = grid.grid;
+    return model;
+}
+
+TightSchool school_of(int spare, int overloaded, std::uint32_t seed, int sections = 12) {
+    TightShape shape;
+    shape.sections = sections;
+    shape.spare_slots = spare;
+    shape.overloaded_teachers = overloaded;
+    shape.seed = seed;
+    return kelvora::engine::testing::tight_school(shape);
+}
+
+// Step-bounded, so that every run is the same on every machine.
+GenerateOptions bounded(std::uint32_t seed) {
+    GenerateOptions options;
+    options.seed = seed;
+    options.max_improve_steps = 20000;
+    return options;
+}
 
 int cells_filled(Model const& model) {
     int count = 0;
@@ -35,20 +58,55 @@ TEST(TightSchoolTest, PlantedTimetableKeepsEveryHardRule) {
     };
     for (auto const c : {Case{0, 0}, Case{2, 0}, Case{4, 0}, Case{2, 3}}) {
         for (std::uint32_t seed : {1u, 2u}) {
-            TightShape shape;
-            shape.sections = 8;
-            shape.spare_slots = c.spare;
-            shape.overloaded_teachers = c.overloaded;
-            shape.seed = seed;
-            TightSchool const school = kelvora::engine::testing::tight_school(shape);
+            TightSchool const school = school_of(c.spare, c.overloaded, seed, 8);
             std::string const label = "spare " + std::to_string(c.spare) + ", over " +
                                       std::to_string(c.overloaded) + ", seed " + std::to_string(seed);
             EXPECT_EQ(testing::hard_rule_errors(school.planted, school.directory), std::vector<std::string>{})
                 << label;
             EXPECT_EQ(cells_filled(school.planted) + school.lower_bound, school.total_hours) << label;
             EXPECT_EQ(static_cast<int>(school.overloaded.size()), c.overloaded) << label;
-            EXPECT_EQ(school.lower_bound, c.overloaded * shape.extra_hours) << label;
+            EXPECT_EQ(school.lower_bound, c.overloaded * TightShape{}.extra_hours) << label;
         }
+    }
+}
+
+TEST(TightSchoolPropertyTest, EveryHourPlacedWhereATimetableExists) {
+    for (int spare : {2, 4, 0}) {
+        for (std::uint32_t seed : {1u, 2u, 3u}) {
+            auto const school = school_of(spare, 0, seed);
+            auto const result = generate(school.model, school.directory, bounded(seed * 31u));
+            ASSERT_TRUE(result.has_value());
+            std::string const label = "spare " + std::to_string(spare) + ", seed " + std::to_string(seed);
+            EXPECT_EQ(result.value().stats.unplaced_hours, 0) << label;
+            EXPECT_TRUE(result.value().unplaced.empty()) << label;
+            EXPECT_EQ(testing::hard_rule_errors(applied(school.model, result.value()), school.directory),
+                      std::vector<std::string>{})
+                << label;
+        }
+    }
+}
+
+TEST(TightSchoolPropertyTest, OverPlannedSchoolsStayWithinTheBound) {
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        auto const school = school_of(2, 3, seed);
+        auto const result = generate(school.model, school.directory, bounded(seed));
+        ASSERT_TRUE(result.has_value());
+        auto const& stats = result.value().stats;
+        EXPECT_GE(stats.unplaced_hours, school.lower_bound) << "seed " << seed;
+        EXPECT_LE(stats.unplaced_hours, school.lower_bound + 2) << "seed " << seed;
+        EXPECT_EQ(testing::hard_rule_errors(applied(school.model, result.value()), school.directory),
+                  std::vector<std::string>{})
+            << "seed " << seed;
+    }
+}
+
+TEST(TightSchoolPropertyTest, StepBoundedRunsRepeat) {
+    for (auto const& [spare, overloaded] : {std::pair{0, 0}, std::pair{2, 3}}) {
+        auto const school = school_of(spare, overloaded, 5);
+        auto const first = generate(school.model, school.directory, bounded(9));
+        auto const second = generate(school.model, school.directory, bounded(9));
+        ASSERT_TRUE(first.has_value() && second.has_value());
+        EXPECT_EQ(to_json(first.value()), to_json(second.value())) << "spare " << spare;
     }
 }
 

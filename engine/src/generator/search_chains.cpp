@@ -1,0 +1,109 @@
+// Repair without eviction: the lessons standing in a unit's way at one slot
+// trade places with those at another slot, closing over every branch and
+// resource they meet there, so that the unit fits and nothing leaves the
+// timetable.
+
+#include "generator/id_lists.h"
+#include "generator/search.h"
+
+#include <algorithm>
+
+namespace kelvora::engine::generator {
+
+namespace {
+
+constexpr size_t longest_chain = 24;
+// Slot pairs tried per repair step before falling back to eviction.
+constexpr int chain_trials = 400;
+
+}  // namespace
+
+std::optional<Search::Swap> Search::chain_for(int unit, int a, int b) const {
+    auto const& units = m_problem->units;
+    auto const& spec = units[static_cast<size_t>(unit)];
+    Swap swap;
+    swap.a = a;
+    swap.b = b;
+    for (int section : spec.sections) {
+        if (m_state.section_fixed(section, a)) return std::nullopt;
+        int const holder = m_state.section_unit(section, a);
+        if (holder >= 0) add_once(swap.from_a, holder);
+    }
+    for (int resource : spec.resources) {
+        if (m_state.resource_unavailable(resource, a) || m_state.resource_fixed(resource, a) > 0)
+            return std::nullopt;
+        int const holder = m_state.resource_unit(resource, a);
+        if (holder >= 0) add_once(swap.from_a, holder);
+    }
+    if (swap.from_a.empty() || contains(swap.from_a, unit)) return std::nullopt;
+    // Each unit moving to the other slot pulls in what holds its branches
+    // and resources there.
+    size_t next_a = 0;
+    size_t next_b = 0;
+    while (next_a < swap.from_a.size() || next_b < swap.from_b.size()) {
+        bool const from_a = next_a < swap.from_a.size();
+        int const moving = from_a ? swap.from_a[next_a++] : swap.from_b[next_b++];
+        int const there = from_a ? b : a;
+        auto& pulled = from_a ? swap.from_b : swap.from_a;
+        auto const& moving_spec = units[static_cast<size_t>(moving)];
+        for (int section : moving_spec.sections) {
+            if (m_state.section_fixed(section, there)) return std::nullopt;
+            int const holder = m_state.section_unit(section, there);
+            if (holder >= 0 && holder != moving) add_once(pulled, holder);
+        }
+        for (int resource : moving_spec.resources) {
+            if (m_state.resource_unavailable(resource, there) || m_state.resource_fixed(resource, there) > 0)
+                return std::nullopt;
+            int const holder = m_state.resource_unit(resource, there);
+            if (holder >= 0 && holder != moving) add_once(pulled, holder);
+        }
+        if (swap.from_a.size() + swap.from_b.size() > longest_chain) return std::nullopt;
+    }
+    return swap;
+}
+
+bool Search::chain_insert(int unit) {
+    auto const& valid = m_state.valid_slots();
+    int const count = static_cast<int>(valid.size());
+    if (count < 2) return false;
+    auto const& spec = m_problem->units[static_cast<size_t>(unit)];
+    // A chain keeps the number of slots each resource holds: a resource with
+    // no free slot it can use stays full.
+    for (int resource : spec.resources) {
+        bool const has_room = std::any_of(valid.begin(), valid.end(), [&](int slot) {
+            return !m_state.resource_unavailable(resource, slot) && !m_state.resource_busy(resource, slot);
+        });
+        if (!has_room) return false;
+    }
+    // Slots with the fewest lessons in the way first, ties in random order.
+    std::vector<std::pair<int, int>> order;
+    std::vector<int> conflicts;
+    for (int a : valid) {
+        if (m_state.unit_day_count(unit, m_problem->day_of(a)) >= spec.max_per_day) continue;
+        bool removes_own = false;
+        int const conflict = repair_conflict(unit, a, removes_own, conflicts);
+        if (conflict <= 0 || removes_own) continue;
+        order.emplace_back(conflict * 4096 + m_random.below(4096), a);
+    }
+    std::sort(order.begin(), order.end());
+    int trials = 0;
+    for (auto const& [rank, a] : order) {
+        int const offset = m_random.below(count);
+        for (int j = 0; j < count; ++j) {
+            if (++trials > chain_trials) return false;
+            int const b = valid[static_cast<size_t>((offset + j) % count)];
+            if (b == a) continue;
+            auto const chain = chain_for(unit, a, b);
+            if (!chain) continue;
+            if (!apply_swap(*chain)) continue;
+            if (m_state.feasible(unit, a)) {
+                m_state.place(unit, a);
+                return true;
+            }
+            undo_swap(*chain, chain->from_a.size(), chain->from_b.size());
+        }
+    }
+    return false;
+}
+
+}  // namespace kelvora::engine::generator
