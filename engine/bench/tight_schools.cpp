@@ -64,7 +64,9 @@ int main(int argc, char** argv) {
                 base.max_improve_steps
                     ? ("max improve steps " + std::to_string(*base.max_improve_steps)).c_str()
                     : "default");
-    std::printf("| case | seed | hours | unplaced | lower bound | cost | planted cost | ratio | repair steps | time ms |\n");
+    std::printf(
+        "| case | seed | hours | unplaced | lower bound | cost | planted cost | ratio | repair steps | time "
+        "ms |\n");
     std::printf("|---|---|---|---|---|---|---|---|---|---|\n");
     double ratio_sum = 0;
     int ratio_count = 0;
