@@ -28,6 +28,8 @@ struct Finding {
     std::optional<std::string> room_id;
     std::optional<std::string> shared_id;
     bool split = false;
+    // Capacity findings: the planned hours beyond what the slots allow.
+    std::optional<int> over_hours;
 };
 
 // Errors before warnings, each keeping the order in which it was found.

@@ -38,7 +38,7 @@ std::vector<Finding> PlanChecker::run() {
 }
 
 Finding& PlanChecker::add(std::string code, Severity severity, std::string message) {
-    m_findings.push_back({std::move(code), severity, std::move(message), {}, {}, {}, {}, {}, {}, false});
+    m_findings.push_back({std::move(code), severity, std::move(message), {}, {}, {}, {}, {}, {}, false, {}});
     return m_findings.back();
 }
 
@@ -315,7 +315,8 @@ void PlanChecker::check_capacity(int s, Section const& section, std::string cons
     add_for(section, nullptr, "section-over-capacity", Severity::Error,
             name + ": planın toplamı " + std::to_string(total) + " saat, haftalık kapasite " +
                 std::to_string(open) + " saat" + locked + ". " + std::to_string(total - open) +
-                " saat fazla.");
+                " saat fazla.")
+        .over_hours = static_cast<int>(total - open);
 }
 
 }  // namespace plan_checking

@@ -56,11 +56,12 @@ void PlanChecker::check_teachers() {
                 constraints && constraints->max_daily
                     ? ", günde en çok " + std::to_string(*constraints->max_daily) + " ders"
                     : "";
-            add("teacher-over-availability", Severity::Error,
-                name + ": planlardaki toplam yükü " + std::to_string(load) + " saat ama haftada en çok " +
-                    std::to_string(available) + " saat derse girebilir (uygun olmadığı saatler" + cap +
-                    " düşüldü).")
-                .teacher_id = id;
+            auto& finding = add("teacher-over-availability", Severity::Error,
+                                name + ": planlardaki toplam yükü " + std::to_string(load) +
+                                    " saat ama haftada en çok " + std::to_string(available) +
+                                    " saat derse girebilir (uygun olmadığı saatler" + cap + " düşüldü).");
+            finding.teacher_id = id;
+            finding.over_hours = static_cast<int>(load - available);
         }
         if (constraints && constraints->weekly_hours && load > *constraints->weekly_hours) {
             add("teacher-over-weekly-limit", Severity::Warning,
@@ -80,11 +81,12 @@ void PlanChecker::check_rooms() {
         auto const* room = m_model.settings.find_room(id);
         long long const hours = loads[id].hours;
         if (room == nullptr || hours <= capacity) continue;
-        add("room-over-capacity", Severity::Error,
-            room->name + ": bu dersliği isteyen derslerin toplamı " + std::to_string(hours) +
-                " saat ama haftada " + std::to_string(capacity) + " ders saati var. " +
-                std::to_string(hours - capacity) + " saat fazla.")
-            .room_id = id;
+        auto& finding = add("room-over-capacity", Severity::Error,
+                            room->name + ": bu dersliği isteyen derslerin toplamı " + std::to_string(hours) +
+                                " saat ama haftada " + std::to_string(capacity) + " ders saati var. " +
+                                std::to_string(hours - capacity) + " saat fazla.");
+        finding.room_id = id;
+        finding.over_hours = static_cast<int>(hours - capacity);
     }
 }
 

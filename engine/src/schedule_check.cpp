@@ -35,7 +35,8 @@ public:
 
 private:
     Finding& add(std::string code, Severity severity, std::string message) {
-        m_findings.push_back({std::move(code), severity, std::move(message), {}, {}, {}, {}, {}, {}, false});
+        m_findings.push_back(
+            {std::move(code), severity, std::move(message), {}, {}, {}, {}, {}, {}, false, {}});
         return m_findings.back();
     }
 

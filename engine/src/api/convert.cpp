@@ -57,6 +57,7 @@ json to_json(Finding const& finding) {
     if (finding.room_id) out["roomId"] = *finding.room_id;
     if (finding.shared_id) out["sharedId"] = *finding.shared_id;
     if (finding.split) out["split"] = true;
+    if (finding.over_hours) out["overHours"] = *finding.over_hours;
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "generator/generate_json.h"
 
+#include "api/convert.h"
 #include "json_read.h"
 #include "slot.h"
 
@@ -189,10 +190,11 @@ json to_json(GenerateResult const& result) {
     for (auto const& grid : result.grids) grids[grid.section_key] = grid_json(grid.grid);
     json unplaced = json::array();
     for (auto const& entry : result.unplaced) unplaced.push_back(to_json(entry));
+    json root_causes = json::array();
+    for (auto const& finding : result.root_causes) root_causes.push_back(api::to_json(finding));
     return {
-        {"grids", std::move(grids)},
-        {"unplaced", std::move(unplaced)},
-        {"score", to_json(result.score)},
+        {"grids", std::move(grids)},       {"rootCauses", std::move(root_causes)},
+        {"unplaced", std::move(unplaced)}, {"score", to_json(result.score)},
         {"stats", to_json(result.stats)},
     };
 }

@@ -1,5 +1,7 @@
 #include "generator/generator.h"
 
+#include "plan_check.h"
+
 #include <algorithm>
 
 namespace kelvora::engine::generator {
@@ -57,6 +59,15 @@ GenerateResult Generator::result() {
              grid_of(section)});
     }
     result.unplaced = explain();
+    if (!result.unplaced.empty()) {
+        std::vector<std::string> keys;
+        for (auto const& grid : result.grids) keys.push_back(grid.section_key);
+        for (auto& finding : plan_check(m_model, m_directory, keys)) {
+            if (finding.code == "teacher-over-availability" || finding.code == "room-over-capacity" ||
+                finding.code == "section-over-capacity")
+                result.root_causes.push_back(std::move(finding));
+        }
+    }
     result.score = m_search->costs().score();
     auto const search_stats = m_search->stats();
     auto& stats = result.stats;

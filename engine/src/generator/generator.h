@@ -1,6 +1,7 @@
 #pragma once
 
 #include "directory.h"
+#include "finding.h"
 #include "generator/cost_model.h"
 #include "generator/options.h"
 #include "generator/search.h"
@@ -65,6 +66,10 @@ struct GeneratedGrid {
 
 struct GenerateResult {
     std::vector<GeneratedGrid> grids;  // the chosen branches, in model order
+    // Why hours could not be placed at all, before the reasons per lesson:
+    // the plan check's findings of teachers, rooms and branches planned over
+    // what their slots allow. Only when hours stayed unplaced.
+    std::vector<Finding> root_causes;
     std::vector<UnplacedEntry> unplaced;
     ScoreBreakdown score;
     GenerateStats stats;

@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace kelvora::engine::generator {
 namespace {
@@ -153,6 +154,65 @@ TEST(UnplacedReasonTest, OverCapacityLeavesNoFreeSlot) {
                 std::string::npos)
                 << entry.reason;
         }
+    }
+}
+
+// Before the reasons per lesson, the result names what was planned over the
+// slots it has, as the plan check does, with the hours too many.
+TEST(UnplacedReasonTest, RootCausesComeFromThePlanCheck) {
+    struct Cause {
+        std::string code;
+        std::string about;  // teacher, room or branch
+        int over;
+    };
+    auto about = [](Finding const& finding) {
+        if (finding.teacher_id) return *finding.teacher_id;
+        if (finding.room_id) return *finding.room_id;
+        return finding.section_keys.empty() ? std::string() : finding.section_keys.front();
+    };
+    struct Case {
+        char const* name;
+        std::function<void(Fixture&)> plan;
+        std::vector<Cause> expected;
+    };
+    Case const cases[] = {
+        {"branch and teacher over their week",
+         [](Fixture& f) { f.section("c1-1", "9 / A").plan = {row("p1", "Matematik", "t1", 5, 3)}; },
+         {{"section-over-capacity", "c1-1", 1}, {"teacher-over-availability", "t1", 1}}},
+        {"teacher away",
+         [](Fixture& f) {
+             f.model.teachers["t1"].unavailable = {{0, 0}, {0, 1}, {1, 0}};
+             f.section("c1-1", "9 / A").plan = {row("p1", "Matematik", "t1", 2, 2)};
+         },
+         {{"teacher-over-availability", "t1", 1}}},
+        {"room asked for too often",
+         [](Fixture& f) {
+             f.model.settings.rooms.push_back({"lab", "Laboratuvar"});
+             f.section("c1-1", "9 / A").plan = {row("p1", "Kimya", "t1", 3, 2)};
+             f.section("c1-2", "9 / B").plan = {row("p1", "Fizik", "t2", 3, 2)};
+             f.model.sections[0].plan[0].room_id = "lab";
+             f.model.sections[1].plan[0].room_id = "lab";
+         },
+         {{"room-over-capacity", "lab", 2}}},
+        {"everything fits",
+         [](Fixture& f) { f.section("c1-1", "9 / A").plan = {row("p1", "Matematik", "t1", 4, 2)}; },
+         {}},
+    };
+    for (auto const& c : cases) {
+        Fixture fixture(2, {0, 1});
+        fixture.teacher("t1", "Ayşe Kaya");
+        fixture.teacher("t2", "Can Demir");
+        c.plan(fixture);
+        auto const result = fixture.generate();
+        std::vector<std::string> got;
+        for (auto const& finding : result.root_causes)
+            got.push_back(finding.code + " " + about(finding) + " " +
+                          std::to_string(finding.over_hours.value_or(-1)));
+        std::vector<std::string> expected;
+        for (auto const& cause : c.expected)
+            expected.push_back(cause.code + " " + cause.about + " " + std::to_string(cause.over));
+        EXPECT_EQ(got, expected) << c.name;
+        EXPECT_EQ(result.root_causes.empty(), result.stats.complete) << c.name;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tight_school.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 
 namespace kelvora::engine::generator {
 namespace {
@@ -97,6 +98,17 @@ TEST(TightSchoolPropertyTest, OverPlannedSchoolsStayWithinTheBound) {
         EXPECT_EQ(testing::hard_rule_errors(applied(school.model, result.value()), school.directory),
                   std::vector<std::string>{})
             << "seed " << seed;
+        // The over-planned teachers come first, each with its hours too many.
+        std::vector<std::string> named;
+        for (auto const& finding : result.value().root_causes) {
+            EXPECT_EQ(finding.code, "teacher-over-availability");
+            EXPECT_EQ(finding.over_hours, TightShape{}.extra_hours);
+            named.push_back(finding.teacher_id.value_or(""));
+        }
+        std::sort(named.begin(), named.end());
+        auto overloaded = school.overloaded;
+        std::sort(overloaded.begin(), overloaded.end());
+        EXPECT_EQ(named, overloaded) << "seed " << seed;
     }
 }
 
