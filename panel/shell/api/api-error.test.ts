@@ -1,6 +1,6 @@
 import { AxiosError, AxiosHeaders, CanceledError, type InternalAxiosRequestConfig } from 'axios';
 import { describe, expect, it } from 'vitest';
-import { ApiError, DEFAULT_ERROR_TEXT, errorText, toApiError } from './api-error';
+import { ApiError, DEFAULT_ERROR_TEXT, errorText, isTransient, toApiError } from './api-error';
 
 const config = { method: 'get', url: '/x', headers: new AxiosHeaders() } as InternalAxiosRequestConfig;
 
@@ -84,6 +84,41 @@ describe('toApiError', () => {
     expect(await toApiError(existing)).toBe(existing);
     const cause = new TypeError('boom');
     expect(await toApiError(cause)).toMatchObject({ message: DEFAULT_ERROR_TEXT, cause });
+  });
+});
+
+describe('ApiError kind', () => {
+  it.each([
+    [400, 'invalid'],
+    [401, 'unauthorized'],
+    [403, 'forbidden'],
+    [404, 'not-found'],
+    [409, 'conflict'],
+    [413, 'invalid'],
+    [422, 'invalid'],
+    [429, 'rate-limited'],
+    [431, 'invalid'],
+    [500, 'server'],
+    [501, 'unsupported'],
+    [503, 'server'],
+  ])('an answer with status %i is %s', async (status, kind) => {
+    expect((await toApiError(responseError(status, { message: 'x' }))).kind).toBe(kind);
+  });
+
+  it.each([
+    ['no answer', new AxiosError('Network Error', 'ERR_NETWORK', config, {}), 'network'],
+    ['a request never sent', new AxiosError('bad config', 'ERR_BAD_OPTION', config), 'unknown'],
+    ['a cancellation', new CanceledError(undefined, undefined, config), 'canceled'],
+    ['a thrown TypeError', new TypeError('boom'), 'unknown'],
+  ])('%s is %s', async (_name, failure, kind) => {
+    expect((await toApiError(failure)).kind).toBe(kind);
+  });
+
+  it('retries later only what may pass then', () => {
+    const transient = (['network', 'server', 'forbidden', 'invalid', 'conflict', 'canceled'] as const).filter(
+      isTransient,
+    );
+    expect(transient).toEqual(['network', 'server']);
   });
 });
 

@@ -11,7 +11,84 @@ export interface RequestDescription {
   skipAuth?: boolean;
 }
 
+/**
+ * What went wrong, in the terms screens decide on. The set is closed: every place that acts on a kind
+ * switches over all of them, so a new kind fails the type check until each of those places handles it.
+ */
+export type ApiErrorKind =
+  /** The request was abandoned (a newer one replaced it, the page went away). */
+  | 'canceled'
+  /** No answer came back: the service is unreachable or the connection dropped. */
+  | 'network'
+  /** 401: the session's token was refused. */
+  | 'unauthorized'
+  /** 403: the user may not do this. */
+  | 'forbidden'
+  /** 404: the record or the address does not exist. */
+  | 'not-found'
+  /** 501: the service does not offer this here. */
+  | 'unsupported'
+  /** 409: the record changed since it was loaded. */
+  | 'conflict'
+  /** 429: too many attempts; the message says how long to wait. */
+  | 'rate-limited'
+  /** Any other 4xx: the input or a rule was refused; the message says why. */
+  | 'invalid'
+  /** A 5xx other than 501. */
+  | 'server'
+  /** Anything else: a request that could not be sent, a non-HTTP failure. */
+  | 'unknown';
+
+/** The kind of an answered request by its status. */
+export function kindOfStatus(status: number): ApiErrorKind {
+  switch (status) {
+    case 401:
+      return 'unauthorized';
+    case 403:
+      return 'forbidden';
+    case 404:
+      return 'not-found';
+    case 409:
+      return 'conflict';
+    case 429:
+      return 'rate-limited';
+    case 501:
+      return 'unsupported';
+  }
+  if (status >= 400 && status < 500) return 'invalid';
+  if (status >= 500 && status < 600) return 'server';
+  return 'unknown';
+}
+
+/** Whether trying again later may succeed: no answer, or a 5xx from the service. */
+export function isTransient(kind: ApiErrorKind): boolean {
+  switch (kind) {
+    case 'network':
+    case 'server':
+    case 'unsupported':
+      return true;
+    case 'canceled':
+    case 'unauthorized':
+    case 'forbidden':
+    case 'not-found':
+    case 'conflict':
+    case 'rate-limited':
+    case 'invalid':
+    case 'unknown':
+      return false;
+    default:
+      return unhandledKind(kind);
+  }
+}
+
+/** The `default` branch of a switch over every kind: reached only when a kind is left out. */
+export function unhandledKind(kind: never): never {
+  throw new Error(`ApiError: işlenmeyen hata türü ${String(kind)}`);
+}
+
 export interface ApiErrorInit {
+  /** Derived from the other fields unless given. */
+  kind?: ApiErrorKind;
   message?: string;
   status?: number;
   code?: number;
@@ -25,6 +102,8 @@ export interface ApiErrorInit {
 /** The one error type of every service call; `message` is Turkish and ready to show. */
 export class ApiError extends Error {
   override readonly name = 'ApiError';
+  readonly kind: ApiErrorKind;
+  /** The answer's status, for diagnostics; screens decide on `kind`. */
   readonly status?: number;
   readonly code?: number;
   readonly data?: unknown;
@@ -39,25 +118,38 @@ export class ApiError extends Error {
     this.code = init.code;
     this.data = init.data;
     this.config = init.config;
-    this.isNetwork = init.isNetwork ?? false;
-    this.isCanceled = init.isCanceled ?? false;
+    this.kind =
+      init.kind ??
+      (init.isCanceled
+        ? 'canceled'
+        : init.isNetwork
+          ? 'network'
+          : init.status !== undefined
+            ? kindOfStatus(init.status)
+            : 'unknown');
+    this.isNetwork = this.kind === 'network';
+    this.isCanceled = this.kind === 'canceled';
     this.cause = init.cause;
   }
+}
+
+/** Whether the failure is an `ApiError` of one of the kinds. */
+export function hasKind(error: unknown, ...kinds: readonly ApiErrorKind[]): error is ApiError {
+  return error instanceof ApiError && kinds.includes(error.kind);
 }
 
 export function isApiError(value: unknown): value is ApiError {
   return value instanceof ApiError;
 }
 
-/** 403: the user may not do this; pages show their forbidden state. */
-export const isForbidden = (error: unknown) => error instanceof ApiError && error.status === 403;
+/** The user may not do this; pages show their forbidden state. */
+export const isForbidden = (error: unknown) => hasKind(error, 'forbidden');
 
-/** 404 or 501: the feature or record is not available; pages show their unavailable state. */
-export const isUnavailable = (error: unknown) =>
-  error instanceof ApiError && (error.status === 404 || error.status === 501);
+/** The feature or record is not available; pages show their unavailable state. */
+export const isUnavailable = (error: unknown) => hasKind(error, 'not-found', 'unsupported');
 
-/** 409: the record changed since it was loaded. */
-export const isConflict = (error: unknown) => error instanceof ApiError && error.status === 409;
+/** The record changed since it was loaded. */
+export const isConflict = (error: unknown) => hasKind(error, 'conflict');
 
 /** The service's own message, or the caller's fallback when the failure carried none. */
 export function serviceMessage(error: unknown, fallback: string): string {

@@ -131,7 +131,7 @@ describe('query cache defaults', () => {
       cache.fetchQuery({
         queryKey: ['quiet'],
         queryFn: () => api.get('/missing'),
-        meta: { silentStatus: [404] },
+        meta: { silentKinds: ['not-found'] },
       }),
     ]);
     expect(error).not.toHaveBeenCalled();

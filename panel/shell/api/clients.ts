@@ -34,7 +34,7 @@ export function installSessionInterceptors(client: AxiosInstance, baseUrl: () =>
   client.interceptors.response.use(undefined, async (failure: unknown) => {
     const error = await toApiError(failure);
     const config = (failure as { config?: InternalAxiosRequestConfig }).config;
-    if (error.status === 401 && !config?.skipAuth) {
+    if (error.kind === 'unauthorized' && !config?.skipAuth) {
       const carried = bearerOf(config);
       const current = sessionBridge().accessToken();
       if (carried !== null && current !== null && carried === current) sessionBridge().onTokenRejected(error);

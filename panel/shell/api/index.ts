@@ -2,8 +2,16 @@ export {
   ApiError,
   DEFAULT_ERROR_TEXT,
   errorText,
+  hasKind,
   isApiError,
+  isConflict,
+  isForbidden,
+  isTransient,
+  isUnavailable,
+  serviceMessage,
   toApiError,
+  unhandledKind,
+  type ApiErrorKind,
   type RequestDescription,
 } from './api-error';
 export { apiClient, lanClient, omrClient } from './clients';

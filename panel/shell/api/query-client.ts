@@ -4,7 +4,7 @@ import { reportQueryError } from './report-query-error';
 
 /** Queries are retried once, at once, and only when no usable response came back. */
 export function retryNetworkOnce(failureCount: number, error: unknown): boolean {
-  return failureCount < 1 && error instanceof ApiError && error.isNetwork;
+  return failureCount < 1 && error instanceof ApiError && error.kind === 'network';
 }
 
 export function createQueryClient(): QueryClient {

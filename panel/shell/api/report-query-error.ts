@@ -1,10 +1,11 @@
-import { ApiError, errorText } from './api-error';
+import { ApiError, errorText, unhandledKind, type ApiErrorKind } from './api-error';
 import { TOAST_DURATION_MS, toast } from './toast';
 
 /** Options a query or mutation gives in its `meta` to shape its error toast. */
 export interface ErrorMeta {
   silent?: boolean;
-  silentStatus?: number[];
+  /** Kinds the screen shows in its own way, without the toast. */
+  silentKinds?: readonly ApiErrorKind[];
   errorMessage?: string;
   errorDuration?: number | ((error: unknown) => number);
 }
@@ -17,15 +18,33 @@ declare module '@tanstack/react-query' {
   }
 }
 
-/** Whether a failure gets the generic error toast: cancellations and the session's own 401 never do. */
+/**
+ * Whether a failure gets the generic error toast: cancellations never do, nor a refused token, which
+ * ends the session with its own notice (unless the call was one made without the session).
+ */
 export function shouldReport(error: unknown, meta: ErrorMeta | undefined): boolean {
   if (meta?.silent) return false;
-  if (error instanceof ApiError) {
-    if (error.isCanceled) return false;
-    if (error.status === 401 && !error.config?.skipAuth) return false;
-    if (error.status !== undefined && meta?.silentStatus?.includes(error.status)) return false;
+  if (!(error instanceof ApiError)) return true;
+  if (meta?.silentKinds?.includes(error.kind)) return false;
+  const kind = error.kind;
+  switch (kind) {
+    case 'canceled':
+      return false;
+    case 'unauthorized':
+      return Boolean(error.config?.skipAuth);
+    case 'network':
+    case 'forbidden':
+    case 'not-found':
+    case 'unsupported':
+    case 'conflict':
+    case 'rate-limited':
+    case 'invalid':
+    case 'server':
+    case 'unknown':
+      return true;
+    default:
+      return unhandledKind(kind);
   }
-  return true;
 }
 
 /** Shows one error toast per distinct text, however many queries fail with it together. */

@@ -1,4 +1,14 @@
-import { ApiError, apiClient, connectSession, errorText, isApiError, queryClient, toast } from '../api';
+import {
+  ApiError,
+  apiClient,
+  connectSession,
+  errorText,
+  hasKind,
+  isApiError,
+  isTransient,
+  queryClient,
+  toast,
+} from '../api';
 import { platform } from '../platform';
 import { closePreview } from '../platform/preview-store';
 import { currentLocation, navigateTo } from './session-navigation';
@@ -69,8 +79,8 @@ export async function refreshSessionUser(timeoutMs?: number): Promise<RefreshRes
       lastAppliedCall = call;
       return { user: fresh, status: 'fresh' };
     } catch (error) {
-      if (isApiError(error) && error.status === 401) throw error;
-      const transient = isApiError(error) && (error.isNetwork || (error.status ?? 0) >= 500);
+      if (hasKind(error, 'unauthorized')) throw error;
+      const transient = isApiError(error) && isTransient(error.kind);
       const inTime = deadline === undefined || Date.now() < deadline;
       if (transient && attempt < 2 && accessToken() === token && inTime) continue;
       console.warn(
@@ -186,7 +196,7 @@ export async function switchBranch(branch: SessionCompany): Promise<void> {
     await refreshSessionUser().catch(() => null);
     navigateTo('/dashboard', { replace: true });
   } catch (error) {
-    if (!(isApiError(error) && (error.isCanceled || error.status === 401))) toast.error(errorText(error));
+    if (!hasKind(error, 'canceled', 'unauthorized')) toast.error(errorText(error));
   } finally {
     session.setPhase('ready');
   }

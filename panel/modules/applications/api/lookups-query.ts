@@ -37,7 +37,7 @@ export function lookupOptions(name: LookupName, companyId: unknown) {
     queryFn: async ({ signal }) =>
       asRows((await apiClient.get<unknown>(PATHS[name], { params: { company_id: companyId }, signal })).data),
     staleTime: FIVE_MINUTES,
-    meta: { silentStatus: [403] },
+    meta: { silentKinds: ['forbidden'] },
   });
 }
 

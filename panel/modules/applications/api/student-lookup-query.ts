@@ -33,7 +33,7 @@ export function studentLookupOptions(companyId: unknown, page = 1, limit = 1500)
       return normalizePage<Registration>(response.data).results;
     },
     staleTime: 300_000,
-    meta: { silentStatus: [403] },
+    meta: { silentKinds: ['forbidden'] },
   });
 }
 

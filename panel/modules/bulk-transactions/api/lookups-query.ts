@@ -23,7 +23,7 @@ export function lookupOptions(
     queryKey: [...bulkKeys.lookup(name, companyId), params],
     queryFn: async ({ signal }) => asList((await apiClient.get<unknown>(path, { params, signal })).data),
     staleTime: FIVE_MINUTES,
-    meta: { silentStatus: [403] },
+    meta: { silentKinds: ['forbidden'] },
   });
 }
 

@@ -3,7 +3,7 @@ import { useMutation } from '@tanstack/react-query';
 import { useRef, useState, type ReactNode } from 'react';
 import { useForm, type Resolver } from 'react-hook-form';
 import { Link, useNavigate } from 'react-router';
-import { ApiError, errorText, toast } from '../../api';
+import { errorText, hasKind, toast } from '../../api';
 import { completeSignIn, type SignInAnswer } from '../../session';
 import { Alert, Card, CardContent, CardHeader } from '../../ui';
 import { Wizard, type WizardStep } from '../../ui/wizard';
@@ -75,7 +75,7 @@ export function RegistrationPage() {
 
   const create = useMutation({
     mutationFn: (values: RegistrationValues) => signInCalls.createCompany(registrationBody(values)),
-    meta: { silentStatus: [403] },
+    meta: { silentKinds: ['forbidden'] },
   });
 
   const checkStep = (id: StepId) => async () => {
@@ -105,7 +105,7 @@ export function RegistrationPage() {
       );
       void navigate('/auth/login');
     } catch (error) {
-      if (error instanceof ApiError && error.status === 403) {
+      if (hasKind(error, 'forbidden')) {
         const message = errorText(error);
         const match = matchRegistrationError(message);
         if (match) form.setError(match.field, { type: 'server', message });
