@@ -335,7 +335,9 @@ http::Handler download(const Kind& kind) {
         (void)call.company_id();
         http::Response response;
         response.content_type = k_xlsx;
-        xlsx::Sheet sheet{.name = std::string(kind.sheet), .header = kind.header, .widths = {}, .rows = {}};
+        xlsx::Sheet sheet;
+        sheet.name = std::string(kind.sheet);
+        sheet.header = kind.header;
         sheet.rows.emplace_back(kind.example.begin(), kind.example.end());
         response.body = xlsx::workbook(sheet);
         response.set_header("content-disposition",

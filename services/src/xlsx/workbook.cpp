@@ -1,237 +1,244 @@
 #include "xlsx/workbook.h"
 
-#include <array>
-#include <cstdint>
-#include <cstdio>
+#include <xlsxwriter.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <stdexcept>
 
 namespace kelvora::xlsx {
 
 namespace {
 
-std::uint32_t crc32(std::string_view data) {
-    static const auto table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (unsigned char byte : data) c = table[(c ^ byte) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+constexpr std::size_t k_max_text = 32767;  // characters Excel keeps in one cell
+
+[[noreturn]] void fail(std::string_view what) {
+    throw std::runtime_error("Excel dosyası oluşturulamadı: " + std::string{what});
 }
 
-void put16(std::string& out, std::uint32_t v) {
-    out.push_back(static_cast<char>(v & 0xFF));
-    out.push_back(static_cast<char>((v >> 8) & 0xFF));
+void check(lxw_error error) {
+    if (error != LXW_NO_ERROR) fail(lxw_strerror(error));
 }
 
-void put32(std::string& out, std::uint32_t v) {
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-// Text made safe for XML; characters XML 1.0 cannot carry are dropped.
-std::string escaped(std::string_view text) {
+// Characters XML 1.0 cannot carry are dropped, and the text is cut at the
+// length Excel keeps (on a character boundary).
+std::string cell_text(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (unsigned char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') break;
-                out.push_back(static_cast<char>(c));
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') continue;
+        if ((c & 0xC0) != 0x80) {
+            if (characters == k_max_text) break;
+            ++characters;
         }
+        out.push_back(static_cast<char>(c));
     }
     return out;
 }
 
-std::string column_name(std::size_t index) {
-    std::string name;
-    ++index;
-    while (index > 0) {
-        name.insert(name.begin(), static_cast<char>('A' + (index - 1) % 26));
-        index = (index - 1) / 26;
-    }
-    return name;
+std::size_t utf8_length(std::string_view text) {
+    std::size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 : 0;
+    return n;
 }
 
-std::string cell_xml(const Cell& cell, std::size_t column, std::size_t row, bool bold) {
-    auto ref = column_name(column) + std::to_string(row);
-    std::string style = bold ? " s=\"1\"" : "";
-    if (const auto* text = std::get_if<std::string>(&cell))
-        return "<c r=\"" + ref + "\" t=\"inlineStr\"" + style + "><is><t xml:space=\"preserve\">" +
-               escaped(*text) + "</t></is></c>";
-    if (const auto* number = std::get_if<double>(&cell)) {
-        char buffer[32];
-        std::snprintf(buffer, sizeof buffer, "%.15g", *number);
-        return "<c r=\"" + ref + "\"" + style + "><v>" + buffer + "</v></c>";
+// A folder of our own for the workbook and the library's scratch files,
+// removed with everything in it.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        auto pattern = (std::filesystem::temp_directory_path() / "kelvora-xlsx-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) fail("geçici klasör açılamadı");
+        m_path = pattern;
     }
-    return {};
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Closes (and so discards) a workbook that was not closed on purpose.
+struct WorkbookClose {
+    void operator()(lxw_workbook* book) const { workbook_close(book); }
+};
+using Book = std::unique_ptr<lxw_workbook, WorkbookClose>;
+
+lxw_format* make_format(lxw_workbook* book, const Style& style) {
+    auto* format = workbook_add_format(book);
+    if (!format) fail("biçim eklenemedi");
+    if (style.bold) format_set_bold(format);
+    if (style.italic) format_set_italic(format);
+    if (style.font_size > 0) format_set_font_size(format, style.font_size);
+    if (style.color) format_set_font_color(format, *style.color);
+    if (style.fill) {
+        format_set_pattern(format, LXW_PATTERN_SOLID);
+        format_set_bg_color(format, *style.fill);
+    }
+    switch (style.align) {
+        case Style::Align::General:
+            break;
+        case Style::Align::Left:
+            format_set_align(format, LXW_ALIGN_LEFT);
+            break;
+        case Style::Align::Center:
+            format_set_align(format, LXW_ALIGN_CENTER);
+            break;
+        case Style::Align::Right:
+            format_set_align(format, LXW_ALIGN_RIGHT);
+            break;
+    }
+    if (style.vertical_center) format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+    if (style.wrap) format_set_text_wrap(format);
+    if (style.border) format_set_border(format, LXW_BORDER_THIN);
+    if (!style.number_format.empty()) format_set_num_format(format, style.number_format.c_str());
+    return format;
 }
 
-std::string sheet_xml(const Sheet& sheet) {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<sheetViews><sheetView workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" "
-        "activePane=\"bottomLeft\" "
-        "state=\"frozen\"/></sheetView></sheetViews>";
-    if (!sheet.widths.empty()) {
-        xml += "<cols>";
-        for (std::size_t i = 0; i < sheet.widths.size(); ++i) {
-            if (sheet.widths[i] <= 0) continue;
-            char buffer[160];
-            std::snprintf(buffer, sizeof buffer,
-                          "<col min=\"%zu\" max=\"%zu\" width=\"%g\" customWidth=\"1\"/>", i + 1, i + 1,
-                          sheet.widths[i]);
-            xml += buffer;
+void write_cell(lxw_worksheet* sheet, lxw_row_t row, lxw_col_t column, const Cell& cell, lxw_format* format) {
+    if (const auto* text = std::get_if<std::string>(&cell.value)) {
+        auto clean = cell_text(*text);
+        check(worksheet_write_string(sheet, row, column, clean.c_str(), format));
+    } else if (const auto* number = std::get_if<double>(&cell.value)) {
+        check(worksheet_write_number(sheet, row, column, *number, format));
+    } else if (format) {
+        check(worksheet_write_blank(sheet, row, column, format));
+    }
+}
+
+void write_sheet(lxw_workbook* book, const Sheet& sheet, const std::string& name, lxw_format* bold) {
+    auto* out = workbook_add_worksheet(book, name.c_str());
+    if (!out) fail("sayfa eklenemedi");
+    std::vector<lxw_format*> formats{nullptr};
+    for (const auto& style : sheet.styles) formats.push_back(make_format(book, style));
+    auto format_of = [&](const Cell& cell) {
+        if (cell.style >= formats.size()) fail("tanımsız biçim");
+        return formats[cell.style];
+    };
+
+    for (std::size_t c = 0; c < sheet.widths.size(); ++c) {
+        if (sheet.widths[c] > 0)
+            check(worksheet_set_column(out, static_cast<lxw_col_t>(c), static_cast<lxw_col_t>(c),
+                                       sheet.widths[c], nullptr));
+    }
+    lxw_row_t row = 0;
+    if (!sheet.header.empty()) {
+        for (std::size_t c = 0; c < sheet.header.size(); ++c)
+            write_cell(out, 0, static_cast<lxw_col_t>(c), Cell{sheet.header[c]}, bold);
+        worksheet_freeze_panes(out, 1, 0);
+        row = 1;
+    }
+    for (const auto& cells : sheet.rows) {
+        for (std::size_t c = 0; c < cells.size(); ++c)
+            write_cell(out, row, static_cast<lxw_col_t>(c), cells[c], format_of(cells[c]));
+        ++row;
+    }
+    std::size_t header_rows = sheet.header.empty() ? 0 : 1;
+    for (const auto& merge : sheet.merges) {
+        if (merge.last_row < merge.first_row || merge.last_column < merge.first_column)
+            fail("geçersiz birleştirme");
+        // merge_range writes a text into the first cell, so the range is merged
+        // blank and the first cell's own value written again.
+        std::optional<Cell> first;
+        lxw_format* format = nullptr;
+        if (merge.first_row < header_rows) {
+            if (merge.first_column < sheet.header.size()) first = Cell{sheet.header[merge.first_column]};
+            format = bold;
+        } else if (auto r = merge.first_row - header_rows;
+                   r < sheet.rows.size() && merge.first_column < sheet.rows[r].size()) {
+            first = sheet.rows[r][merge.first_column];
+            format = format_of(*first);
         }
-        xml += "</cols>";
+        check(worksheet_merge_range(
+            out, static_cast<lxw_row_t>(merge.first_row), static_cast<lxw_col_t>(merge.first_column),
+            static_cast<lxw_row_t>(merge.last_row), static_cast<lxw_col_t>(merge.last_column), "", format));
+        if (first)
+            write_cell(out, static_cast<lxw_row_t>(merge.first_row),
+                       static_cast<lxw_col_t>(merge.first_column), *first, format);
     }
-    xml += "<sheetData><row r=\"1\">";
-    for (std::size_t c = 0; c < sheet.header.size(); ++c) xml += cell_xml(Cell{sheet.header[c]}, c, 1, true);
-    xml += "</row>";
-    for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
-        xml += "<row r=\"" + std::to_string(r + 2) + "\">";
-        for (std::size_t c = 0; c < sheet.rows[r].size(); ++c)
-            xml += cell_xml(sheet.rows[r][c], c, r + 2, false);
-        xml += "</row>";
-    }
-    xml += "</sheetData></worksheet>";
-    return xml;
 }
 
 }  // namespace
 
-std::string zip_stored(const std::vector<std::pair<std::string, std::string>>& entries) {
-    std::string out;
-    std::string directory;
-    // 2026-01-01 00:00 in DOS time; readers show it, nothing depends on it.
-    constexpr std::uint32_t dos_time = 0;
-    constexpr std::uint32_t dos_date = ((2026 - 1980) << 9) | (1 << 5) | 1;
-    for (const auto& [name, data] : entries) {
-        auto offset = static_cast<std::uint32_t>(out.size());
-        auto crc = crc32(data);
-        auto size = static_cast<std::uint32_t>(data.size());
-        put32(out, 0x04034b50);
-        put16(out, 20);
-        put16(out, 0x0800);  // names are UTF-8
-        put16(out, 0);
-        put16(out, dos_time);
-        put16(out, dos_date);
-        put32(out, crc);
-        put32(out, size);
-        put32(out, size);
-        put16(out, static_cast<std::uint32_t>(name.size()));
-        put16(out, 0);
-        out += name;
-        out += data;
-
-        put32(directory, 0x02014b50);
-        put16(directory, 20);
-        put16(directory, 20);
-        put16(directory, 0x0800);
-        put16(directory, 0);
-        put16(directory, dos_time);
-        put16(directory, dos_date);
-        put32(directory, crc);
-        put32(directory, size);
-        put32(directory, size);
-        put16(directory, static_cast<std::uint32_t>(name.size()));
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put32(directory, 0);
-        put32(directory, offset);
-        directory += name;
+std::string sheet_name(std::string_view wanted) {
+    std::string name;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        auto c = static_cast<unsigned char>(wanted[i]);
+        if ((c & 0xC0) != 0x80) {
+            if (characters == LXW_SHEETNAME_MAX) break;
+            ++characters;
+        }
+        bool refused =
+            c < 0x20 || c == '[' || c == ']' || c == ':' || c == '*' || c == '?' || c == '/' || c == '\\';
+        name.push_back(refused ? '_' : static_cast<char>(c));
     }
-    auto directory_offset = static_cast<std::uint32_t>(out.size());
-    out += directory;
-    put32(out, 0x06054b50);
-    put16(out, 0);
-    put16(out, 0);
-    put16(out, static_cast<std::uint32_t>(entries.size()));
-    put16(out, static_cast<std::uint32_t>(entries.size()));
-    put32(out, static_cast<std::uint32_t>(directory.size()));
-    put32(out, directory_offset);
-    put16(out, 0);
-    return out;
+    // Excel refuses a name that starts or ends with an apostrophe.
+    if (!name.empty() && name.front() == '\'') name.front() = '_';
+    if (!name.empty() && name.back() == '\'') name.back() = '_';
+    if (name.empty()) name = "Sayfa";
+    return name;
+}
+
+std::string workbook(const std::vector<Sheet>& sheets) {
+    ScratchFolder scratch;
+    auto file = scratch.path() / "kitap.xlsx";
+    auto folder = scratch.path().string();
+    lxw_workbook_options options{};
+    options.tmpdir = folder.data();
+    Book book{workbook_new_opt(file.c_str(), &options)};
+    if (!book) fail("çalışma kitabı açılamadı");
+    auto* bold = workbook_add_format(book.get());
+    if (!bold) fail("biçim eklenemedi");
+    format_set_bold(bold);
+
+    std::set<std::string> used;  // Excel compares sheet names without case; ASCII is enough here
+    auto lower = [](std::string text) {
+        for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        return text;
+    };
+    for (std::size_t i = 0; i < (sheets.empty() ? 1 : sheets.size()); ++i) {
+        Sheet empty;
+        const Sheet& sheet = sheets.empty() ? empty : sheets[i];
+        auto name = sheet_name(sheet.name);
+        for (int n = 2; used.contains(lower(name)); ++n) {
+            auto suffix = " (" + std::to_string(n) + ")";
+            auto base = sheet_name(sheet.name);
+            while (utf8_length(base) + suffix.size() > LXW_SHEETNAME_MAX) {
+                while (!base.empty() && (static_cast<unsigned char>(base.back()) & 0xC0) == 0x80)
+                    base.pop_back();
+                if (!base.empty()) base.pop_back();
+            }
+            name = base + suffix;
+        }
+        used.insert(lower(name));
+        write_sheet(book.get(), sheet, name, bold);
+    }
+    auto closed = workbook_close(book.release());
+    check(closed);
+
+    std::ifstream in{file, std::ios::binary};
+    if (!in) fail("çalışma kitabı okunamadı");
+    std::ostringstream data;
+    data << in.rdbuf();
+    return data.str();
 }
 
 std::string workbook(const Sheet& sheet) {
-    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
-    std::vector<std::pair<std::string, std::string>> entries;
-    entries.emplace_back(
-        "[Content_Types].xml",
-        head +
-            "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-            "<Default Extension=\"rels\" "
-            "ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-            "<Override PartName=\"/xl/workbook.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-            "<Override PartName=\"/xl/worksheets/sheet1.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-            "<Override PartName=\"/xl/styles.xml\" "
-            "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>"
-            "</Types>");
-    entries.emplace_back(
-        "_rels/.rels",
-        head +
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-            "Target=\"xl/workbook.xml\"/></Relationships>");
-    entries.emplace_back("xl/workbook.xml",
-                         head +
-                             "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                             "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/"
-                             "relationships\"><sheets><sheet name=\"" +
-                             escaped(sheet.name.substr(0, 31)) +
-                             "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-    entries.emplace_back(
-        "xl/_rels/workbook.xml.rels",
-        head +
-            "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-            "<Relationship Id=\"rId1\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-            "Target=\"worksheets/sheet1.xml\"/>"
-            "<Relationship Id=\"rId2\" "
-            "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
-            "Target=\"styles.xml\"/></Relationships>");
-    entries.emplace_back(
-        "xl/styles.xml",
-        head +
-            "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-            "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/></font>"
-            "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/></font></fonts>"
-            "<fills count=\"2\"><fill><patternFill patternType=\"none\"/></fill><fill><patternFill "
-            "patternType=\"gray125\"/></fill></fills>"
-            "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
-            "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" "
-            "borderId=\"0\"/></cellStyleXfs>"
-            "<cellXfs count=\"2\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
-            "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
-            "applyFont=\"1\"/></cellXfs>"
-            "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
-            "</styleSheet>");
-    entries.emplace_back("xl/worksheets/sheet1.xml", sheet_xml(sheet));
-    return zip_stored(entries);
+    return workbook(std::vector<Sheet>{sheet});
 }
 
 }  // namespace kelvora::xlsx

@@ -219,7 +219,9 @@ TEST(Spreadsheet, WorkbookOpensInAnIndependentReader) {
                       .header = {"Öğrenci No", "Adı Soyadı", "Not"},
                       .widths = {12, 28, 0},
                       .rows = {{1.0, std::string{"Çağla Öztürk"}, std::string{"<b>&\"ş\""}},
-                               {2.0, std::string{"İsmail Ş."}, std::monostate{}}}};
+                               {2.0, std::string{"İsmail Ş."}, std::monostate{}}},
+                      .styles = {},
+                      .merges = {}};
     auto file = std::filesystem::temp_directory_path() /
                 ("kelvora-sheet-" + std::to_string(std::random_device{}()) + ".xlsx");
     {

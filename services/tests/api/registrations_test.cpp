@@ -4,6 +4,7 @@
 #include "http/router.h"
 #include "seed/seed.h"
 #include "test_database.h"
+#include "xlsx_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -538,8 +539,12 @@ TEST_F(RegistrationsTest, ExportIsASpreadsheetOfTheTabWithItsColumns) {
                                     [](const auto& header) { return header.first == "content-disposition"; });
     ASSERT_NE(disposition, response.headers.end());
     EXPECT_NE(disposition->second.find("kayit-basvurulari_"), std::string::npos);
-    EXPECT_NE(response.body.find("Dönem"), std::string::npos);
-    EXPECT_NE(response.body.find("Kayıt Tarihi"), std::string::npos);
+    auto read = testing::read_workbook(response.body);
+    ASSERT_EQ(read["sheets"].size(), 1u);
+    EXPECT_EQ(read["sheets"][0]["title"], "Kesin Kayıt");
+    const auto& header = read["sheets"][0]["values"][0];
+    EXPECT_EQ(header[7], "Dönem");
+    EXPECT_EQ(header[8], "Kayıt Tarihi");
 }
 
 }  // namespace
