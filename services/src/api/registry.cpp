@@ -14,6 +14,8 @@ http::Router main_api_router() {
     register_roles(router);
     register_exam_applications(router);
     register_bulk_transactions(router);
+    register_sms(router);
+    register_devices(router);
     register_outbox(router);
     return router;
 }

@@ -19,6 +19,8 @@ void register_roles(http::Router& router);
 void register_exam_applications(http::Router& router);
 void register_exam_analysis(http::Router& router);
 void register_bulk_transactions(http::Router& router);
+void register_sms(http::Router& router);
+void register_devices(http::Router& router);
 
 http::Router main_api_router();
 http::Router omr_api_router();

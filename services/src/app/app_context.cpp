@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "db/record_store.h"
+#include "secrets/secret_box.h"
 
 namespace kelvora::app {
 
@@ -10,6 +11,15 @@ AppContext::AppContext(Options opts, std::shared_ptr<db::Database> db)
       cors_origins(built_in_origins()),
       uploads_dir(options.data_dir / "uploads") {
     cors_origins.insert(cors_origins.end(), options.cors_origins.begin(), options.cors_origins.end());
+}
+
+AppContext::~AppContext() = default;
+
+secrets::SecretBox& AppContext::secret_box() {
+    std::call_once(m_secret_once, [this] {
+        m_secret_box = secrets::SecretBox::open_or_create(options.data_dir / "secret.key");
+    });
+    return *m_secret_box;
 }
 
 void send_to_outbox(db::Session& session, std::string_view channel, std::string_view to,

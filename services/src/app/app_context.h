@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,11 +14,16 @@ namespace kelvora::realtime {
 class Hub;
 }
 
+namespace kelvora::secrets {
+class SecretBox;
+}
+
 namespace kelvora::app {
 
 // What every handler may reach: storage, settings and the realtime hub.
 struct AppContext {
     AppContext(Options options, std::shared_ptr<db::Database> database);
+    ~AppContext();
 
     Options options;
     std::shared_ptr<db::Database> database;
@@ -26,6 +32,12 @@ struct AppContext {
     realtime::Hub* hub = nullptr;
 
     db::Database& db() { return *database; }
+    // The sealing key of the data folder, opened (or made) on first use.
+    secrets::SecretBox& secret_box();
+
+private:
+    std::once_flag m_secret_once;
+    std::unique_ptr<secrets::SecretBox> m_secret_box;
 };
 
 // Writes what the services would send by SMS or e-mail into the local outbox.

@@ -126,6 +126,93 @@ CREATE TRIGGER records_fields_delete AFTER DELETE ON records BEGIN
   DELETE FROM record_fields WHERE record_id = OLD.id;
 END;
 )sql",
+    // 4: the SMS provider: sealed settings, credit, packages and their messages;
+    // outbox rows name the package they were sent in.
+    R"sql(
+CREATE TABLE sms_settings (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL UNIQUE,
+  type_id INTEGER NOT NULL,
+  configuration TEXT NOT NULL, -- sealed JSON, never plain
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE TABLE sms_credit (
+  company_id INTEGER PRIMARY KEY,
+  loaded INTEGER NOT NULL
+);
+CREATE TABLE sms_packages (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL,
+  title TEXT NOT NULL,
+  message TEXT NOT NULL,
+  sent_ms INTEGER NOT NULL,
+  sent_local TEXT NOT NULL, -- "yyyy-MM-dd HH:mm:ss", Turkish time
+  total INTEGER NOT NULL,
+  charged INTEGER NOT NULL
+);
+CREATE INDEX sms_packages_range ON sms_packages(company_id, sent_local);
+CREATE TABLE sms_messages (
+  id INTEGER PRIMARY KEY,
+  package_id INTEGER NOT NULL REFERENCES sms_packages(id),
+  phone TEXT NOT NULL,
+  parts INTEGER NOT NULL,
+  outcome TEXT NOT NULL, -- delivered, failed, timeout or skipped
+  settles_ms INTEGER NOT NULL
+);
+CREATE INDEX sms_messages_package ON sms_messages(package_id);
+ALTER TABLE outbox ADD COLUMN package_id INTEGER;
+)sql",
+    // 5: card readers, the cards defined to people and every reading of them.
+    R"sql(
+CREATE TABLE devices (
+  id INTEGER PRIMARY KEY, -- the product id
+  company_id INTEGER NOT NULL,
+  name TEXT NOT NULL,
+  purpose_of_usage TEXT NOT NULL,
+  unique_key TEXT NOT NULL UNIQUE, -- serial number and chip id
+  device_key_hash TEXT NOT NULL,
+  local_ip TEXT,
+  mdns_name TEXT,
+  created_at TEXT NOT NULL,
+  pending_type TEXT, -- card definition mode: who the next card is for, and until when
+  pending_person_id INTEGER,
+  pending_name TEXT,
+  pending_until_ms INTEGER
+);
+CREATE INDEX devices_company ON devices(company_id, id);
+CREATE TABLE device_cards (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL,
+  serial TEXT NOT NULL, -- normalised: upper-case hex of the UID
+  user_type TEXT NOT NULL, -- registration or employee
+  person_id INTEGER NOT NULL,
+  name_lastname TEXT NOT NULL,
+  person_name TEXT,
+  person_surname TEXT,
+  purpose_of_usage TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  UNIQUE (company_id, serial)
+);
+CREATE INDEX device_cards_person ON device_cards(company_id, user_type, person_id);
+CREATE TABLE device_readings (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL,
+  device_id INTEGER NOT NULL,
+  card_id INTEGER, -- the card as defined then; name and serial are kept with the reading
+  serial TEXT NOT NULL,
+  purpose_of_usage TEXT NOT NULL,
+  record_type TEXT NOT NULL,
+  person_id INTEGER NOT NULL,
+  name_lastname TEXT NOT NULL,
+  person_name TEXT,
+  person_surname TEXT,
+  created_ms INTEGER NOT NULL,
+  created_at TEXT NOT NULL
+);
+CREATE INDEX device_readings_tab ON device_readings(device_id, record_type, id);
+CREATE INDEX device_readings_person ON device_readings(device_id, record_type, person_id, id);
+)sql",
 };
 
 }  // namespace

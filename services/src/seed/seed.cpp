@@ -2,6 +2,7 @@
 
 #include "auth/passwords.h"
 #include "db/record_store.h"
+#include "devices/devices.h"
 #include "seed/frame_seed.h"
 #include "seed/permissions.h"
 #include "seed/turkish_names.h"
@@ -343,6 +344,7 @@ SeedResult seed_demo_data(db::Database& database, int main_branch_students) {
         seed_exam_applications(tx, branch.id, classes);
     }
     seed_frame_data(tx, main_id, second_id);
+    devices::seed_devices(tx, main_id, second_id);
     tx.commit();
     return result;
 }
