@@ -3,6 +3,7 @@
 #include "api/list_params.h"
 #include "api/registry.h"
 #include "app/app_context.h"
+#include "app/turkish_time.h"
 #include "auth/passwords.h"
 #include "db/record_store.h"
 #include "devices/card_serial.h"
@@ -160,17 +161,13 @@ std::optional<std::int64_t> day_start_ms(const std::string& text) {
     parts.tm_year = y - 1900;
     parts.tm_mon = m - 1;
     parts.tm_mday = d;
-    return (static_cast<std::int64_t>(timegm(&parts)) - 3 * 3600) * 1000;
+    auto hours = std::chrono::duration_cast<std::chrono::hours>(app::k_turkey_utc_offset).count();
+    return (static_cast<std::int64_t>(timegm(&parts)) - hours * 3600) * 1000;
 }
 
 std::string turkish_date_time(std::int64_t epoch_ms) {
-    std::time_t seconds = static_cast<std::time_t>(epoch_ms / 1000) + 3 * 3600;
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[64];
-    std::snprintf(text, sizeof text, "%02d.%02d.%04d %02d:%02d:%02d", parts.tm_mday, parts.tm_mon + 1,
-                  parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
+    return app::turkish_time_text(std::chrono::system_clock::time_point{std::chrono::milliseconds{epoch_ms}},
+                                  "%d.%m.%Y %H:%M:%S");
 }
 
 http::Response detailed_report(http::Call& call) {
@@ -446,13 +443,17 @@ http::Response local_provision(http::Call& call) {
 
 void register_devices(http::Router& router) {
     using http::Access;
-    router.get("/products/devices/list", Access::Authenticated, device_list);
-    router.get("/products/devices/detail/list", Access::Authenticated, history);
-    router.post("/products/devices/detailed-report", Access::Authenticated, detailed_report);
-    router.post("/products/card-identification", Access::Authenticated, card_identification);
-    router.get("/products/card/list", Access::Authenticated, card_list);
-    router.post("/products/card/delete", Access::Authenticated, card_delete);
-    router.get("/esp8266/company/registration/list", Access::Authenticated, students_for_cards);
+    const auto devices = http::needs("ROLE_DEVICES");
+    const auto detail = http::needs("ROLE_DEVICES_EDIT");
+    const auto cards = http::needs("ROLE_DEVICES_DEFINED_CARDS");
+    const auto people = http::needs_any({"ROLE_DEVICES_EDIT", "ROLE_DEVICES_DEFINED_CARDS"});
+    router.get("/products/devices/list", devices, device_list);
+    router.get("/products/devices/detail/list", detail, history);
+    router.post("/products/devices/detailed-report", detail, detailed_report);
+    router.post("/products/card-identification", detail, card_identification);
+    router.get("/products/card/list", cards, card_list);
+    router.post("/products/card/delete", cards, card_delete);
+    router.get("/esp8266/company/registration/list", people, students_for_cards);
     router.post("/esp8266/device/announce", Access::Public, device_announce);
     router.post("/esp8266/device/card-read", Access::Public, device_card_read);
     router.add_unprefixed(http::Route{"POST", "/_local/devices/provision", Access::LoopbackOnly,

@@ -272,15 +272,16 @@ http::Response local_credit(http::Call& call) {
 }  // namespace
 
 void register_sms(http::Router& router) {
-    using http::Access;
-    router.get("/sms-entegration/types", Access::Authenticated, types);
-    router.get("/sms-entegration/company/info", Access::Authenticated, info);
-    router.post("/sms-entegration/company/info", Access::Authenticated, save_info);
-    router.post("/sms-entegration/company/delete", Access::Authenticated, delete_info);
-    router.get("/sms-entegration/company/originator", Access::Authenticated, originator_list);
-    router.get("/sms-entegration/company/credit", Access::Authenticated, credit);
-    router.post("/sms-entegration/company/send-sms", Access::Authenticated, send_sms);
-    router.get("/sms-entegration/company/reports", Access::Authenticated, report_list);
+    // Every call serves the bulk SMS pages, which the bulk-transactions right opens.
+    const auto sms = http::needs("ROLE_BULK_TRANSACTION_REGISTRATION");
+    router.get("/sms-entegration/types", sms, types);
+    router.get("/sms-entegration/company/info", sms, info);
+    router.post("/sms-entegration/company/info", sms, save_info);
+    router.post("/sms-entegration/company/delete", sms, delete_info);
+    router.get("/sms-entegration/company/originator", sms, originator_list);
+    router.get("/sms-entegration/company/credit", sms, credit);
+    router.post("/sms-entegration/company/send-sms", sms, send_sms);
+    router.get("/sms-entegration/company/reports", sms, report_list);
     router.add_unprefixed(http::Route{"POST", "/_local/sms/clock", http::Access::LoopbackOnly, local_clock,
                                       http::k_default_body_limit});
     router.add_unprefixed(http::Route{"POST", "/_local/sms/credit", http::Access::LoopbackOnly, local_credit,

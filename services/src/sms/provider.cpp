@@ -1,6 +1,7 @@
 #include "sms/provider.h"
 
 #include "app/app_context.h"
+#include "app/turkish_time.h"
 #include "db/record_store.h"
 #include "http/api_error.h"
 
@@ -75,13 +76,8 @@ void advance_provider_clock(std::int64_t milliseconds) {
 }
 
 std::string turkish_wall_clock(std::int64_t epoch_ms) {
-    std::time_t seconds = static_cast<std::time_t>(epoch_ms / 1000) + 3 * 3600;
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", parts.tm_year + 1900, parts.tm_mon + 1,
-                  parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
-    return text;
+    return app::turkish_time_text(std::chrono::system_clock::time_point{std::chrono::milliseconds{epoch_ms}},
+                                  "%Y-%m-%d %H:%M:%S");
 }
 
 std::int64_t credit_balance(db::Session& session, std::int64_t company_id, std::int64_t now_ms) {
