@@ -1,5 +1,5 @@
 import { formatDateAs } from '@shell/format';
-import { lessonsScore, scoreSheet, type ResultRecord } from './exam-scoring';
+import { lessonsScore, scoreSheet, type ResultRecord } from '@modules/optical';
 import type { Registration } from './registration-types';
 
 export const DETAIL_TABS = [

@@ -5,7 +5,7 @@ import { formatDateAs } from '@shell/format';
 import { useCompanyScope } from '@shell/session';
 import { Badge, Card, CardContent, CardHeader, CardTitle, EmptyState, Spinner } from '@shell/ui';
 import { DataTable, column } from '@shell/table';
-import type { ResultRecord } from '../api/exam-scoring';
+import type { ResultRecord } from '@modules/optical';
 import {
   analysisSections,
   examAnalysisSummary,

@@ -1,11 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import {
-  lessonsScore,
-  normalizeBooklet,
-  scoreSheet,
-  wrongAnswerFactor,
-  type ResultRecord,
-} from './exam-scoring';
+import type { ResultRecord } from '@modules/optical';
 import { examAnalysisSummary } from './registration-detail';
 
 const key = (booklet: string, answers: Record<string, string>) =>
@@ -36,71 +30,6 @@ const sheet = (result: Record<string, string>, extra: Partial<ResultRecord> = {}
 });
 
 const marks = { turkce1: 'A', turkce2: 'B', turkce3: 'AB', matematik1: '', matematik2: 'A' };
-
-describe('sheet scoring', () => {
-  it.each([
-    [null, 0],
-    ['', 0],
-    ['0', 0],
-    [0, 0],
-    ['4', 0.25],
-    [3, 1 / 3],
-  ])('wrong-answer factor of %j is %s', (value, factor) => {
-    expect(wrongAnswerFactor(value)).toBeCloseTo(factor);
-  });
-
-  it('normalises booklets the Turkish way', () => {
-    expect(normalizeBooklet(' tek_kitapçık ')).toBe('TEK KİTAPÇIK');
-  });
-
-  it('counts a multiple mark as wrong and nets it with the factor', () => {
-    const score = scoreSheet(sheet({ ...marks, kitapcik1: 'a' }));
-    expect(score.bookletSource).toBe('read');
-    expect(score.gainsResultList).toEqual([
-      {
-        name: 'turkce',
-        coefficient: 4.348,
-        correct: { count: 2 },
-        incorrect: { count: 1 },
-        blank: { count: 0 },
-        net: 1.75,
-      },
-      {
-        name: 'matematik',
-        coefficient: 2,
-        correct: { count: 1 },
-        incorrect: { count: 0 },
-        blank: { count: 1 },
-        net: 1,
-      },
-    ]);
-    expect(score).toMatchObject({ totalCorrect: 3, totalIncorrect: 1, totalBlank: 1, totalNet: 2.75 });
-  });
-
-  it.each([
-    ['an unmarked booklet picks the best of several', {}, 'A', 'best-match'],
-    ['a marked booklet wins even when it scores worse', { kitapcik1: 'B' }, 'B', 'read'],
-  ])('%s', (_case, extra, booklet, source) => {
-    expect(scoreSheet(sheet({ ...marks, ...extra }))).toMatchObject({ booklet, bookletSource: source });
-  });
-
-  it('scores against the only booklet, or the mark when the key has none', () => {
-    const single = sheet(marks);
-    single.answer_key = single.answer_key!.filter((entry) => entry.booklet === 'B');
-    expect(scoreSheet(single)).toMatchObject({ booklet: 'B', bookletSource: 'single', totalCorrect: 0 });
-    const none = sheet(marks, { answer_key: key('', { turkce1: 'A' }) });
-    expect(scoreSheet(none)).toMatchObject({ booklet: null, bookletSource: 'unknown', totalCorrect: 0 });
-  });
-
-  it.each([
-    ['lgs', 194.78 + 1.75 * 4.348 + 2],
-    ['yks', 100 + 1.75 * 4.348 + 2],
-    ['deneme', 0],
-  ])('a %s sheet scores %s', (examType, expected) => {
-    const record = sheet({ ...marks, kitapcik1: 'A' });
-    expect(lessonsScore(scoreSheet(record).gainsResultList, examType)).toBeCloseTo(expected, 6);
-  });
-});
 
 describe('exam analysis figures', () => {
   const exam = (name: string, result: Record<string, string>) =>

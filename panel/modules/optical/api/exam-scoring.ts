@@ -1,4 +1,7 @@
-/** Scoring of one read optical sheet from its raw marks and the exam's answer key. */
+/**
+ * Scoring of one read optical sheet from its raw marks and the exam's answer key. The OMR service
+ * ranks with a C++ port of this (omr/src/omr/scoring.cpp); both run omr/tests/vectors/scoring.json.
+ */
 
 export interface AnswerKeyEntry {
   booklet?: string;
@@ -87,13 +90,25 @@ function scoreAgainst(record: ResultRecord, booklet: string): Omit<SheetScore, '
       for (const [question, read] of marks) {
         if (!question.includes(prefix)) continue;
         const entry = entries.find(
-          (e) => e.answer_key_and_achievements && question in e.answer_key_and_achievements,
+          (e) => e.answer_key_and_achievements && Object.hasOwn(e.answer_key_and_achievements, question),
         );
         if (!entry) continue;
         const mark = String(read ?? '').trim();
         if (mark === '') blank += 1;
         else if (mark === String(entry.answer_key_and_achievements?.[question] ?? '')) correct += 1;
         else wrong += 1;
+      }
+      // A keyed question the sheet does not carry at all counts as wrong.
+      const missing = new Set<string>();
+      for (const entry of entries) {
+        for (const question of Object.keys(entry.answer_key_and_achievements ?? {})) {
+          if (question === 'gains' || !question.includes(prefix)) continue;
+          if (record.result && Object.hasOwn(record.result, question)) continue;
+          if (!missing.has(question)) {
+            missing.add(question);
+            wrong += 1;
+          }
+        }
       }
     }
     const own = typeof coefficient === 'number' && Number.isFinite(coefficient) ? coefficient : undefined;
@@ -139,7 +154,8 @@ export function scoreSheet(record: ResultRecord): SheetScore {
     let best = { ...scoreAgainst(record, booklets[0]!), booklet: booklets[0]! };
     for (const booklet of booklets.slice(1)) {
       const scored = scoreAgainst(record, booklet);
-      if (scored.totalNet > best.totalNet) best = { ...scored, booklet };
+      // Nets are sums of thirds and quarters: a difference below 1e-9 is rounding, not a better fit.
+      if (scored.totalNet > best.totalNet + 1e-9) best = { ...scored, booklet };
     }
     return { ...best, bookletSource: 'best-match' };
   }
