@@ -1,5 +1,6 @@
 // kelvora-services: the local stand-in for the main API, the OMR API with its
 // event socket and the public site, on 127.0.0.1 over TLS.
+#include "api/finance_common.h"
 #include "api/registry.h"
 #include "app/app_context.h"
 #include "app/options.h"
@@ -94,6 +95,15 @@ int run(const app::Options& options) {
         auto seeded = seed::seed_demo_data(*database, options.seed_students);
         storage::write_private_file(accounts_file, seed::accounts_json(seeded.accounts).dump(2) + "\n");
         invitation = seeded.invitation_code;
+    }
+    if (options.check_ledger) {
+        auto faults = api::finance::check_ledger(*database);
+        for (const auto& fault : faults) std::cerr << "defter: " << fault << "\n";
+        std::cout << (faults.empty()
+                          ? "Para hareketleri defteri tutarlı."
+                          : "Para hareketleri defteri tutarsız: " + std::to_string(faults.size()) + " hata.")
+                  << std::endl;
+        return faults.empty() ? 0 : 3;
     }
     auto tls = net::ensure_tls_files(data / "tls");
     write_default_manifest(options.site_root);

@@ -38,8 +38,6 @@ void register_lookups(http::Router& router) {
     router.get("/periods/list", Access::Authenticated, whole_collection("periods"));
     router.get("/paymentmethod/list", Access::Authenticated, whole_collection("payment_methods"));
     router.get("/paymentinstallment/list", Access::Authenticated, whole_collection("payment_installments"));
-    router.get("/banks/list", Access::Authenticated, whole_collection("banks"));
-    router.get("/cashes/list", Access::Authenticated, whole_collection("cashes"));
     router.get("/employees/list", Access::Authenticated, whole_collection("employees"));
     router.get("/branches/change/list", Access::Authenticated, switchable_branches);
 }

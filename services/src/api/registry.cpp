@@ -16,6 +16,10 @@ http::Router main_api_router() {
     register_bulk_transactions(router);
     register_sms(router);
     register_devices(router);
+    register_finance_accounts(router);
+    register_finance_transfers(router);
+    register_finance_income_expenses(router);
+    register_finance_report(router);
     register_outbox(router);
     return router;
 }

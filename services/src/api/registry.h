@@ -21,6 +21,10 @@ void register_exam_analysis(http::Router& router);
 void register_bulk_transactions(http::Router& router);
 void register_sms(http::Router& router);
 void register_devices(http::Router& router);
+void register_finance_accounts(http::Router& router);
+void register_finance_transfers(http::Router& router);
+void register_finance_income_expenses(http::Router& router);
+void register_finance_report(http::Router& router);
 
 http::Router main_api_router();
 http::Router omr_api_router();

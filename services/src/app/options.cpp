@@ -41,7 +41,9 @@ std::string usage_text() {
            "  --reset               verileri silip örnek verilerle yeniden oluşturur\n"
            "  --token-ttl SANIYE    erişim anahtarının geçerlilik süresi\n"
            "  --cors-origin ORIGIN  izin verilen ek origin (tekrarlanabilir)\n"
-           "  --seed-students N     örnek verideki merkez şube öğrenci sayısı (360)\n";
+           "  --seed-students N     örnek verideki merkez şube öğrenci sayısı (360)\n"
+           "  --check-ledger        para hareketleri defterini denetler, sonucu yazar ve çıkar\n"
+           "                        (tutarlıysa 0, tutarsızsa 3)\n";
 }
 
 ParsedOptions parse_options(const std::vector<std::string>& args) {
@@ -64,6 +66,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             return parsed;
         } else if (arg == "--reset") {
             options.reset = true;
+        } else if (arg == "--check-ledger") {
+            options.check_ledger = true;
         } else if (arg == "--data") {
             if (!value(text)) return parsed;
             options.data_dir = std::filesystem::absolute(text);

@@ -18,6 +18,7 @@ struct Options {
     std::int64_t token_ttl_seconds = 8 * 3600;
     std::vector<std::string> cors_origins;
     int seed_students = 360;
+    bool check_ledger = false;  // check the money journal, report and exit
 };
 
 struct ParsedOptions {

@@ -213,6 +213,30 @@ CREATE TABLE device_readings (
 CREATE INDEX device_readings_tab ON device_readings(device_id, record_type, id);
 CREATE INDEX device_readings_person ON device_readings(device_id, record_type, person_id, id);
 )sql",
+    // 6: the money journal: one row per movement of money into or out of a register or bank account,
+    // owned by the record that caused it; and the account key counters, so a key is never given twice.
+    R"sql(
+CREATE TABLE money_movements (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL,
+  account_key TEXT NOT NULL,
+  dir INTEGER NOT NULL CHECK (dir IN (-1, 1)),
+  amount_kurus INTEGER NOT NULL CHECK (amount_kurus > 0),
+  kind TEXT NOT NULL CHECK (kind IN ('payment', 'income_expense', 'current_account', 'transfer')),
+  source_id INTEGER NOT NULL,
+  tr_day TEXT NOT NULL,
+  at_utc TEXT NOT NULL
+);
+CREATE INDEX money_movements_account ON money_movements(company_id, account_key, kind, tr_day, dir, amount_kurus);
+CREATE INDEX money_movements_day ON money_movements(company_id, tr_day, kind, dir, amount_kurus, account_key);
+CREATE INDEX money_movements_source ON money_movements(company_id, kind, source_id);
+CREATE TABLE account_key_counters (
+  company_id INTEGER NOT NULL,
+  prefix TEXT NOT NULL,
+  last INTEGER NOT NULL,
+  PRIMARY KEY (company_id, prefix)
+) WITHOUT ROWID;
+)sql",
 };
 
 }  // namespace

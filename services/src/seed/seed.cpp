@@ -1,5 +1,7 @@
 #include "seed/seed.h"
 
+#include "ledger/ledger.h"
+
 #include "auth/passwords.h"
 #include "db/record_store.h"
 #include "devices/devices.h"
@@ -104,21 +106,37 @@ void seed_lookups(db::Session& s, std::int64_t company, std::vector<nlohmann::js
         db::records::insert(s, "payment_installments", company,
                             {{"number_of_installments", count}, {"name", std::to_string(count) + " Taksit"}});
     struct BankRow {
-        std::string_view name;
+        std::int64_t directory_id;
+        std::string_view account_name;
         std::string_view code;
+        std::string_view branch;
     };
     std::uint64_t account = static_cast<std::uint64_t>(company) * 1000;
-    for (auto [name, code] : {BankRow{"T.C. Ziraat Bankası", "00010"}, BankRow{"Türkiye İş Bankası", "00064"},
-                              BankRow{"Garanti BBVA", "00062"}}) {
+    for (auto [directory_id, name, code, branch] :
+         {BankRow{1, "Ziraat Tahsilat Hesabı", "00010", "Üsküdar Şubesi"},
+          BankRow{4, "İş Bankası Maaş Hesabı", "00064", "Kadıköy Şubesi"},
+          BankRow{5, "Garanti POS Hesabı", "00062", "Ataşehir Şubesi"}}) {
+        ++account;
+        bool pos = directory_id == 5;
         db::records::insert(s, "banks", company,
-                            {{"name", name},
-                             {"bank_name", name},
-                             {"iban", turkish_iban(code, ++account)},
-                             {"balance", 0},
-                             {"currency", "TRY"}});
+                            {{"unique_id", ledger::next_account_key(s, company, ledger::AccountType::Bank)},
+                             {"bank_id", directory_id},
+                             {"account_name", name},
+                             {"account_no", std::to_string(account)},
+                             {"bank_branch", branch},
+                             {"iban", turkish_iban(code, account)},
+                             {"is_pos", pos},
+                             {"blockage_day", pos ? nlohmann::json(30) : nlohmann::json(nullptr)}});
     }
     for (std::string_view cash : {"Merkez Kasa", "Muhasebe Kasası"})
-        db::records::insert(s, "cashes", company, {{"name", cash}, {"balance", 0}});
+        db::records::insert(s, "cashes", company,
+                            {{"unique_id", ledger::next_account_key(s, company, ledger::AccountType::Cash)},
+                             {"name", cash},
+                             {"description", ""}});
+    for (auto [type, name] : {std::pair{"Gelir", "Kantin Geliri"}, std::pair{"Gelir", "Kira Geliri"},
+                              std::pair{"Gider", "Kira Gideri"}, std::pair{"Gider", "Personel Maaşı"},
+                              std::pair{"Gider", "Kırtasiye"}})
+        db::records::insert(s, "income_expense_types", company, {{"type", type}, {"type_name", name}});
 }
 
 // Exam sessions with a few applications, candidates and other applications,
