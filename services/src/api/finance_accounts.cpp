@@ -2,6 +2,7 @@
 // each account, all summed from the money journal.
 #include "api/finance_common.h"
 #include "api/list_params.h"
+#include "api/money.h"
 #include "api/registry.h"
 #include "app/app_context.h"
 #include "ledger/turkish_time.h"
@@ -119,17 +120,9 @@ std::string_view collection_of(ledger::AccountType type) {
     return type == ledger::AccountType::Bank ? ledger::k_bank_collection : ledger::k_cash_collection;
 }
 
-struct AccountRoutes {
-    ledger::AccountType type;
-    const char* area;  // ROLE_FINANCE_CASH or ROLE_FINANCE_BANK
-};
-
 http::Handler list_accounts(ledger::AccountType type) {
     return [type](http::Call& call) {
         // Registers and accounts are also the pickers of every money form.
-        finance::require_any(
-            call, {"ROLE_FINANCE", "ROLE_FINANCE_CASH", "ROLE_FINANCE_BANK", "ROLE_FINANCE_PAYMENT",
-                   "ROLE_FINANCE_INCOME_EXPENSES", "ROLE_BALANCE_TRANSFER", "ROLE_CURRENT_ACCOUNTS"});
         auto company_id = call.company_id();
         auto session = call.app.db().reader();
         auto list = json::array();
@@ -148,9 +141,8 @@ std::optional<json> account_by_id(db::Session& session, ledger::AccountType type
     return db::records::find(session, collection_of(type), company_id, *id);
 }
 
-http::Handler account_detail(ledger::AccountType type, const char* area) {
-    return [type, area](http::Call& call) {
-        finance::require_any(call, {area});
+http::Handler account_detail(ledger::AccountType type) {
+    return [type](http::Call& call) {
         auto company_id = call.company_id();
         auto session = call.app.db().reader();
         auto account = account_by_id(session, type, company_id, call.query.get("id"));
@@ -160,9 +152,9 @@ http::Handler account_detail(ledger::AccountType type, const char* area) {
         auto sums = ledger::sums(session, company_id, ledger::account_range(account->value("unique_id", "")));
         return http::Response::json(200, {{info_key, finance::account_view(session, *account)},
                                           {"balance_info",
-                                           {{"bakiye", ledger::lira(sums.balance())},
-                                            {"gelir", ledger::lira(sums.income)},
-                                            {"gider", ledger::lira(sums.expense)}}}});
+                                           {{"bakiye", money::lira(sums.balance())},
+                                            {"gelir", money::lira(sums.income)},
+                                            {"gider", money::lira(sums.expense)}}}});
     };
 }
 
@@ -177,7 +169,7 @@ json ledger_row(db::Session& session, std::int64_t company_id, const ledger::Mov
         row = *record;
     else
         row = {{"id", movement.source_id}};
-    row["price"] = ledger::lira(movement.posting.amount);
+    row["price"] = money::lira(movement.posting.amount);
     auto key = movement.posting.account_key;
     bool bank = ledger::account_type_of(key) == ledger::AccountType::Bank;
     if (movement.kind == Kind::Transfer) {
@@ -203,9 +195,8 @@ json ledger_row(db::Session& session, std::int64_t company_id, const ledger::Mov
     return row;
 }
 
-http::Handler account_ledger(ledger::AccountType type, const char* area, Kind kind) {
-    return [type, area, kind](http::Call& call) {
-        finance::require_any(call, {area});
+http::Handler account_ledger(ledger::AccountType type, Kind kind) {
+    return [type, kind](http::Call& call) {
         auto company_id = call.company_id();
         auto session = call.app.db().reader();
         auto account = account_by_id(session, type, company_id, call.query.get("id"));
@@ -225,9 +216,9 @@ http::Handler account_ledger(ledger::AccountType type, const char* area, Kind ki
             sums = ledger::sums(session, company_id, range);
         }
         auto body = answer.envelope();
-        body["totalIncome"] = ledger::lira(sums.income);
-        body["totalExpense"] = ledger::lira(sums.expense);
-        body["totalBalance"] = ledger::lira(sums.balance());
+        body["totalIncome"] = money::lira(sums.income);
+        body["totalExpense"] = money::lira(sums.expense);
+        body["totalBalance"] = money::lira(sums.balance());
         return http::Response::json(200, body);
     };
 }
@@ -235,7 +226,6 @@ http::Handler account_ledger(ledger::AccountType type, const char* area, Kind ki
 http::Handler create_account(ledger::AccountType type) {
     return [type](http::Call& call) {
         bool bank = type == ledger::AccountType::Bank;
-        finance::require_any(call, {bank ? "ROLE_FINANCE_BANK_CREATE" : "ROLE_FINANCE_CASH_CREATE"});
         auto company_id = call.company_id();
         auto fields = bank ? bank_fields(call.body()) : cash_fields(call.body());
         auto tx = call.app.db().transaction();
@@ -253,7 +243,6 @@ http::Handler create_account(ledger::AccountType type) {
 http::Handler update_account(ledger::AccountType type) {
     return [type](http::Call& call) {
         bool bank = type == ledger::AccountType::Bank;
-        finance::require_any(call, {bank ? "ROLE_FINANCE_BANK_EDIT" : "ROLE_FINANCE_CASH_EDIT"});
         auto company_id = call.company_id();
         const auto& body = call.body();
         auto id = finance::id_of(body.value("id", json()), bank ? "Banka bulunamadı." : "Kasa bulunamadı.");
@@ -283,7 +272,6 @@ bool account_referenced(db::Session& session, std::int64_t company_id, const std
 http::Handler delete_account(ledger::AccountType type) {
     return [type](http::Call& call) {
         bool bank = type == ledger::AccountType::Bank;
-        finance::require_any(call, {bank ? "ROLE_FINANCE_BANK_DELETE" : "ROLE_FINANCE_CASH_DELETE"});
         auto company_id = call.company_id();
         auto id =
             finance::id_of(call.body().value("id", json()), bank ? "Banka bulunamadı." : "Kasa bulunamadı.");
@@ -321,7 +309,7 @@ json account_view(db::Session& session, const json& account) {
     auto company_id = account.value("company_id", std::int64_t{0});
     auto key = account.value("unique_id", "");
     auto sums = ledger::sums(session, company_id, ledger::account_range(key));
-    view["bakiye"] = ledger::lira(sums.balance());
+    view["bakiye"] = money::lira(sums.balance());
     if (ledger::account_type_of(key) == ledger::AccountType::Bank) {
         auto bank = bank_in_directory(account.value("bank_id", std::int64_t{0}));
         view["bank_info"] = {
@@ -339,29 +327,30 @@ std::string account_label(const json& account) {
 }  // namespace finance
 
 void register_finance_accounts(http::Router& router) {
-    using http::Access;
+    using http::Action;
+    using http::needs;
     using ledger::AccountType;
-    router.get("/banks/all-list", Access::Authenticated, bank_directory);
-    const std::array routes = {
-        AccountRoutes{AccountType::Cash, "ROLE_FINANCE_CASH"},
-        AccountRoutes{AccountType::Bank, "ROLE_FINANCE_BANK"},
-    };
-    for (const auto& r : routes) {
-        std::string base = r.type == AccountType::Bank ? "/banks" : "/cashes";
-        std::string ledger_prefix = r.type == AccountType::Bank ? "bank" : "cash";
-        router.get(base + "/list", Access::Authenticated, list_accounts(r.type));
-        router.get(base + "/detail", Access::Authenticated, account_detail(r.type, r.area));
-        router.get(base + "/" + ledger_prefix + "-transaction/detail", Access::Authenticated,
-                   account_ledger(r.type, r.area, Kind::Payment));
-        router.get(base + "/income-expenses/detail", Access::Authenticated,
-                   account_ledger(r.type, r.area, Kind::IncomeExpense));
-        router.get(base + "/currentaccount_activities/detail", Access::Authenticated,
-                   account_ledger(r.type, r.area, Kind::CurrentAccount));
-        router.get(base + "/transfers/detail", Access::Authenticated,
-                   account_ledger(r.type, r.area, Kind::Transfer));
-        router.post(base + "/create", Access::Authenticated, create_account(r.type));
-        router.post(base + "/update", Access::Authenticated, update_account(r.type));
-        router.post(base + "/delete", Access::Authenticated, delete_account(r.type));
+    router.get("/banks/all-list", http::Access::Authenticated, bank_directory);
+    for (auto type : {AccountType::Cash, AccountType::Bank}) {
+        bool bank = type == AccountType::Bank;
+        const char* area = bank ? "ROLE_FINANCE_BANK" : "ROLE_FINANCE_CASH";
+        std::string base = bank ? "/banks" : "/cashes";
+        std::string payments = bank ? "/bank-transaction/detail" : "/cash-transaction/detail";
+        // Registers and accounts are the pickers of every money form as well.
+        router.get(base + "/list",
+                   http::needs_any({"ROLE_FINANCE", "ROLE_FINANCE_CASH", "ROLE_FINANCE_BANK",
+                                    "ROLE_FINANCE_PAYMENT", "ROLE_FINANCE_INCOME_EXPENSES",
+                                    "ROLE_BALANCE_TRANSFER", "ROLE_CURRENT_ACCOUNTS"}),
+                   list_accounts(type));
+        router.get(base + "/detail", needs(area), account_detail(type));
+        router.get(base + payments, needs(area), account_ledger(type, Kind::Payment));
+        router.get(base + "/income-expenses/detail", needs(area), account_ledger(type, Kind::IncomeExpense));
+        router.get(base + "/currentaccount_activities/detail", needs(area),
+                   account_ledger(type, Kind::CurrentAccount));
+        router.get(base + "/transfers/detail", needs(area), account_ledger(type, Kind::Transfer));
+        router.post(base + "/create", needs(area, Action::Create), create_account(type));
+        router.post(base + "/update", needs(area, Action::Edit), update_account(type));
+        router.post(base + "/delete", needs(area, Action::Delete), delete_account(type));
     }
 }
 

@@ -1,39 +1,16 @@
 #include "api/finance_common.h"
+#include "api/money.h"
 
 #include "app/app_context.h"
 #include "http/api_error.h"
 #include "ledger/turkish_time.h"
 
-#include <algorithm>
-
 namespace kelvora::api::finance {
 
-void require_any(const http::Call& call, std::initializer_list<std::string_view> permission_ids) {
-    const auto& who = call.identity();
-    auto session = call.app.db().reader();
-    auto statement =
-        session.prepare("SELECT r.keys FROM users u JOIN roles r ON r.id = u.role_id WHERE u.id = ?");
-    statement.bind_all(who.user_id);
-    if (statement.step()) {
-        auto keys = nlohmann::json::parse(statement.text(0), nullptr, false);
-        if (keys.is_array()) {
-            for (const auto& key : keys) {
-                if (!key.is_string()) continue;
-                auto text = key.get<std::string>();
-                if (std::find(permission_ids.begin(), permission_ids.end(), text) != permission_ids.end())
-                    return;
-            }
-        }
-    }
-    throw http::ApiError(http::ApiErrorCode::Forbidden, "Bu işlem için yetkiniz bulunmuyor.");
-}
-
-ledger::Kurus amount_of(const nlohmann::json& body, std::string_view key) {
-    nlohmann::json value;
-    if (body.is_object() && body.contains(key)) value = body[std::string{key}];
-    auto reading = ledger::read_amount(value);
-    if (!reading.kurus) bad_request(reading.error);
-    return *reading.kurus;
+ledger::Kurus amount_of(const nlohmann::json& body, std::string_view key, std::string_view missing) {
+    auto kurus = money::require_field(body, key, "Tutar", missing);
+    if (kurus <= 0) bad_request("Tutar sıfırdan büyük olmalıdır.");
+    return kurus;
 }
 
 std::int64_t id_of(const nlohmann::json& value, const char* message) {

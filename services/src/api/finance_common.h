@@ -20,12 +20,9 @@ inline constexpr std::string_view k_income_expenses = "income_expenses";
 inline constexpr std::string_view k_income_expense_types = "income_expense_types";
 inline constexpr std::string_view k_payments = "payments";
 
-// Refuses (403) a caller whose role holds none of the permission ids.
-void require_any(const http::Call& call, std::initializer_list<std::string_view> permission_ids);
-
 // The amount under key, in kuruş; 400 with a Turkish message when it is missing, not above zero or has
-// more than two decimals.
-ledger::Kurus amount_of(const nlohmann::json& body, std::string_view key);
+// more than two decimals (missing: the form's own message for an absent amount).
+ledger::Kurus amount_of(const nlohmann::json& body, std::string_view key, std::string_view missing);
 
 // A positive id given as number or numeric text; 400 with message otherwise.
 std::int64_t id_of(const nlohmann::json& value, const char* message);

@@ -2,6 +2,7 @@
 // Times without a zone are Turkish time (UTC+3); entries keep their instant in UTC.
 #include "api/finance_common.h"
 #include "api/list_params.h"
+#include "api/money.h"
 #include "api/registry.h"
 #include "app/app_context.h"
 #include "ledger/turkish_time.h"
@@ -50,14 +51,12 @@ json type_fields(const json& body) {
 }
 
 http::Response list_types(http::Call& call) {
-    finance::require_any(call, {"ROLE_FINANCE_INCOME_EXPENSES_TYPE", "ROLE_FINANCE_INCOME_EXPENSES"});
     auto company_id = call.company_id();
     auto session = call.app.db().reader();
     return http::Response::json(200, db::records::all(session, finance::k_income_expense_types, company_id));
 }
 
 http::Response create_type(http::Call& call) {
-    finance::require_any(call, {"ROLE_FINANCE_INCOME_EXPENSES_TYPE_CREATE"});
     auto company_id = call.company_id();
     auto fields = type_fields(call.body());
     auto tx = call.app.db().transaction();
@@ -68,7 +67,6 @@ http::Response create_type(http::Call& call) {
 }
 
 http::Response update_type(http::Call& call) {
-    finance::require_any(call, {"ROLE_FINANCE_INCOME_EXPENSES_TYPE_EDIT"});
     auto company_id = call.company_id();
     const auto& body = call.body();
     auto id = finance::id_of(body.value("id", json()), "Gelir/Gider tipi bulunamadı.");
@@ -86,7 +84,6 @@ http::Response update_type(http::Call& call) {
 }
 
 http::Response delete_type(http::Call& call) {
-    finance::require_any(call, {"ROLE_FINANCE_INCOME_EXPENSES_TYPE_DELETE"});
     auto company_id = call.company_id();
     auto id = finance::id_of(call.body().value("id", json()), "Gelir/Gider tipi bulunamadı.");
     auto tx = call.app.db().transaction();
@@ -114,7 +111,7 @@ json entry_fields(db::Session& session, std::int64_t company_id, const json& bod
     if (date_text.empty()) bad_request("Lütfen işlem tarihini belirtin.");
     auto instant = date_text.size() >= 10 ? ledger::instant_from_input(date_text) : std::nullopt;
     if (!instant) bad_request("Lütfen geçerli bir işlem tarihi belirtin.");
-    auto amount = finance::amount_of(body, "price");
+    auto amount = finance::amount_of(body, "price", "Lütfen ödeme tutarını belirtin.");
     auto description = trim(text_field(body, "description").value_or(""));
     if (description.empty()) bad_request("Lütfen gelir/gider başlığı belirtin.");
     if (utf8_length(description) < 3) bad_request("Gelir/gider başlığı en az 3 karakter belirtin.");
@@ -129,7 +126,7 @@ json entry_fields(db::Session& session, std::int64_t company_id, const json& bod
 }
 
 json entry_view(db::Session& session, std::int64_t company_id, json record) {
-    record["price"] = ledger::lira(record.value("price_kurus", ledger::Kurus{0}));
+    record["price"] = money::lira(record.value("price_kurus", ledger::Kurus{0}));
     record.erase("price_kurus");
     if (auto type = find_type(session, company_id, record.value("type_id", json())))
         record["type_infos"] = {
@@ -138,7 +135,6 @@ json entry_view(db::Session& session, std::int64_t company_id, json record) {
 }
 
 http::Response list_entries(http::Call& call) {
-    finance::require_any(call, {"ROLE_FINANCE_INCOME_EXPENSES"});
     auto company_id = call.company_id();
     auto page = std::max<std::int64_t>(call.query.integer("page").value_or(1), 1);
     auto limit = std::clamp<std::int64_t>(call.query.integer("limit").value_or(10), 1, 100000);
@@ -187,7 +183,6 @@ http::Response list_entries(http::Call& call) {
 }
 
 http::Response create_entry(http::Call& call) {
-    finance::require_any(call, {"ROLE_FINANCE_INCOME_EXPENSES_CREATE"});
     auto company_id = call.company_id();
     auto tx = call.app.db().transaction();
     auto fields = entry_fields(tx, company_id, call.body());
@@ -200,7 +195,6 @@ http::Response create_entry(http::Call& call) {
 }
 
 http::Response update_entry(http::Call& call) {
-    finance::require_any(call, {"ROLE_FINANCE_INCOME_EXPENSES_EDIT"});
     auto company_id = call.company_id();
     const auto& body = call.body();
     auto id = finance::id_of(body.value("id", json()), "Gelir/Gider bulunamadı.");
@@ -215,7 +209,6 @@ http::Response update_entry(http::Call& call) {
 }
 
 http::Response delete_entry(http::Call& call) {
-    finance::require_any(call, {"ROLE_FINANCE_INCOME_EXPENSES_DELETE"});
     auto company_id = call.company_id();
     auto id = finance::id_of(call.body().value("id", json()), "Gelir/Gider bulunamadı.");
     auto tx = call.app.db().transaction();
@@ -237,15 +230,19 @@ ledger::Source income_expense_source() {
 }  // namespace finance
 
 void register_finance_income_expenses(http::Router& router) {
-    using http::Access;
-    router.get("/incomeExpenses/type/list", Access::Authenticated, list_types);
-    router.post("/incomeExpenses/type/create", Access::Authenticated, create_type);
-    router.post("/incomeExpenses/type/update", Access::Authenticated, update_type);
-    router.post("/incomeExpenses/type/delete", Access::Authenticated, delete_type);
-    router.get("/incomeExpenses/list", Access::Authenticated, list_entries);
-    router.post("/incomeExpenses/create", Access::Authenticated, create_entry);
-    router.post("/incomeExpenses/update", Access::Authenticated, update_entry);
-    router.post("/incomeExpenses/delete", Access::Authenticated, delete_entry);
+    using http::Action;
+    using http::needs;
+    constexpr const char* types = "ROLE_FINANCE_INCOME_EXPENSES_TYPE";
+    constexpr const char* entries = "ROLE_FINANCE_INCOME_EXPENSES";
+    // The entries page picks from the types too.
+    router.get("/incomeExpenses/type/list", http::needs_any({types, entries}), list_types);
+    router.post("/incomeExpenses/type/create", needs(types, Action::Create), create_type);
+    router.post("/incomeExpenses/type/update", needs(types, Action::Edit), update_type);
+    router.post("/incomeExpenses/type/delete", needs(types, Action::Delete), delete_type);
+    router.get("/incomeExpenses/list", needs(entries), list_entries);
+    router.post("/incomeExpenses/create", needs(entries, Action::Create), create_entry);
+    router.post("/incomeExpenses/update", needs(entries, Action::Edit), update_entry);
+    router.post("/incomeExpenses/delete", needs(entries, Action::Delete), delete_entry);
 }
 
 }  // namespace kelvora::api

@@ -4,6 +4,7 @@
 // Transfers move money between the institution's own accounts, so they count in each account's income and
 // expense (opening + income - expense = closing) but not in the institution's totals.
 #include "api/finance_common.h"
+#include "api/money.h"
 #include "api/registry.h"
 #include "app/app_context.h"
 #include "ledger/turkish_time.h"
@@ -31,7 +32,7 @@ json report_entry(db::Session& session, std::int64_t company_id, const ledger::M
         auto account = ledger::find_account(session, company_id, key);
         labels[key] = account ? finance::account_label(*account) : key;
     }
-    json entry{{"price", ledger::lira(movement.posting.amount)},
+    json entry{{"price", money::lira(movement.posting.amount)},
                {"method", labels[key]},
                {"transaction_date", movement.posting.at_utc},
                {"expiration_date", nullptr}};
@@ -72,7 +73,6 @@ json report_entry(db::Session& session, std::int64_t company_id, const ledger::M
 }
 
 http::Response end_of_day_report(http::Call& call) {
-    finance::require_any(call, {"ROLE_FINANCE_PAYMENT_END_OF_DAY_REPORT"});
     auto company_id = call.company_id();
     const auto& body = call.body();
     auto start = required_day(body, "start_date");
@@ -106,9 +106,9 @@ http::Response end_of_day_report(http::Call& call) {
             list.push_back({{"id", account["id"]},
                             {"unique_id", key},
                             {name_key, account.value(name_key, "")},
-                            {infos_key, json::array({{{"income", ledger::lira(in.income)},
-                                                      {"expense", ledger::lira(in.expense)},
-                                                      {"balance", ledger::lira(balance)}}})}});
+                            {infos_key, json::array({{{"income", money::lira(in.income)},
+                                                      {"expense", money::lira(in.expense)},
+                                                      {"balance", money::lira(balance)}}})}});
         }
         return list;
     };
@@ -117,19 +117,20 @@ http::Response end_of_day_report(http::Call& call) {
         {"expenseReport", expenses},
         {"cashesReport", accounts_report(ledger::k_cash_collection, "name", "cash_infos", cash_total)},
         {"banksReport", accounts_report(ledger::k_bank_collection, "account_name", "bank_infos", bank_total)},
-        {"totalIncome", ledger::lira(totals.income)},
-        {"totalExpense", ledger::lira(totals.expense)},
+        {"totalIncome", money::lira(totals.income)},
+        {"totalExpense", money::lira(totals.expense)},
         {"start_date", start},
         {"end_date", end}};
-    report["totalCashBalance"] = ledger::lira(cash_total);
-    report["totalBankBalance"] = ledger::lira(bank_total);
+    report["totalCashBalance"] = money::lira(cash_total);
+    report["totalBankBalance"] = money::lira(bank_total);
     return http::Response::json(200, json::array({report}));
 }
 
 }  // namespace
 
 void register_finance_report(http::Router& router) {
-    router.post("/payments/end-of-day-report", http::Access::Authenticated, end_of_day_report);
+    router.post("/payments/end-of-day-report", http::needs("ROLE_FINANCE_PAYMENT_END_OF_DAY_REPORT"),
+                end_of_day_report);
 }
 
 }  // namespace kelvora::api

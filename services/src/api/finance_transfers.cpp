@@ -3,6 +3,7 @@
 // payment in the same transaction, so a repeated call can never move the payment's money twice.
 #include "api/finance_common.h"
 #include "api/list_params.h"
+#include "api/money.h"
 #include "api/registry.h"
 #include "app/app_context.h"
 #include "ledger/turkish_time.h"
@@ -38,7 +39,7 @@ std::string side_key(db::Session& session, std::int64_t company_id, const json& 
 
 // The transfer as the lists show it: lira, and the names of both sides.
 json transfer_view(db::Session& session, std::int64_t company_id, json record) {
-    record["price"] = ledger::lira(record.value("price_kurus", ledger::Kurus{0}));
+    record["price"] = money::lira(record.value("price_kurus", ledger::Kurus{0}));
     record.erase("price_kurus");
     for (const char* side : {"source", "target"}) {
         std::string prefix = side;
@@ -65,7 +66,6 @@ std::string description_of(const json& body) {
 }
 
 http::Response list_transfers(http::Call& call) {
-    finance::require_any(call, {"ROLE_BALANCE_TRANSFER"});
     auto company_id = call.company_id();
     auto query = list_query(call);
     auto session = call.app.db().reader();
@@ -87,10 +87,9 @@ void lock_payment(db::Session& session, std::int64_t company_id, std::int64_t pa
 }
 
 http::Response create_transfer(http::Call& call) {
-    finance::require_any(call, {"ROLE_BALANCE_TRANSFER_CREATE", "ROLE_FINANCE_PAYMENT_EDIT"});
     auto company_id = call.company_id();
     const auto& body = call.body();
-    auto amount = finance::amount_of(body, "price");
+    auto amount = finance::amount_of(body, "price", "Lütfen tutarı giriniz.");
     auto description = description_of(body);
     std::optional<std::int64_t> payment_id;
     if (body.contains("payment_id") && !body["payment_id"].is_null())
@@ -112,11 +111,10 @@ http::Response create_transfer(http::Call& call) {
 }
 
 http::Response update_transfer(http::Call& call) {
-    finance::require_any(call, {"ROLE_BALANCE_TRANSFER_EDIT"});
     auto company_id = call.company_id();
     const auto& body = call.body();
     auto id = finance::id_of(body.value("id", json()), "Virman bulunamadı.");
-    auto amount = finance::amount_of(body, "price");
+    auto amount = finance::amount_of(body, "price", "Lütfen tutarı giriniz.");
     auto description = description_of(body);
     auto tx = call.app.db().transaction();
     auto stored = db::records::find(tx, finance::k_transfers, company_id, id);
@@ -136,7 +134,6 @@ http::Response update_transfer(http::Call& call) {
 }
 
 http::Response delete_transfer(http::Call& call) {
-    finance::require_any(call, {"ROLE_BALANCE_TRANSFER_DELETE"});
     auto company_id = call.company_id();
     auto id = finance::id_of(call.body().value("id", json()), "Virman bulunamadı.");
     auto tx = call.app.db().transaction();
@@ -160,7 +157,6 @@ http::Response delete_transfer(http::Call& call) {
 // Marks a payment transferred. A transfer created with the payment's id has locked it already, so the
 // call that follows it succeeds without a second change.
 http::Response lock_after_transfer(http::Call& call) {
-    finance::require_any(call, {"ROLE_BALANCE_TRANSFER_CREATE", "ROLE_FINANCE_PAYMENT_EDIT"});
     auto company_id = call.company_id();
     auto id = finance::id_of(call.body().value("id", json()), "Ödeme bulunamadı.");
     auto tx = call.app.db().transaction();
@@ -184,12 +180,20 @@ ledger::Source transfer_source() {
 }  // namespace finance
 
 void register_finance_transfers(http::Router& router) {
-    using http::Access;
-    router.get("/transfers/list", Access::Authenticated, list_transfers);
-    router.post("/transfers/create", Access::Authenticated, create_transfer);
-    router.post("/transfers/update", Access::Authenticated, update_transfer);
-    router.post("/transfers/delete", Access::Authenticated, delete_transfer);
-    router.post("/transfers/locking", Access::Authenticated, lock_after_transfer);
+    using http::Action;
+    using http::needs;
+    constexpr const char* area = "ROLE_BALANCE_TRANSFER";
+    router.get("/transfers/list", needs(area), list_transfers);
+    // The payments list transfers a payment's money with its own edit right.
+    router.post(
+        "/transfers/create",
+        http::needs_any({"ROLE_BALANCE_TRANSFER_CREATE", "ROLE_FINANCE_PAYMENT_EDIT"}, Action::Create),
+        create_transfer);
+    router.post("/transfers/update", needs(area, Action::Edit), update_transfer);
+    router.post("/transfers/delete", needs(area, Action::Delete), delete_transfer);
+    router.post("/transfers/locking",
+                http::needs_any({"ROLE_BALANCE_TRANSFER_CREATE", "ROLE_FINANCE_PAYMENT_EDIT"}, Action::Edit),
+                lock_after_transfer);
 }
 
 }  // namespace kelvora::api

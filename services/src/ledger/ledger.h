@@ -1,7 +1,6 @@
 #pragma once
 
 #include "db/database.h"
-#include "ledger/money.h"
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +20,11 @@
 // A source (a payment, an income or expense entry, a current-account movement, a transfer) owns its rows:
 // creating it posts them, editing it re-posts them, deleting it reverses them. Callers use only this header.
 namespace kelvora::ledger {
+
+// Amounts in whole kuruş (hundredths of a lira).
+using Kurus = std::int64_t;
+// The largest single movement: the largest amount the services accept anywhere.
+inline constexpr Kurus k_max_amount = 100'000'000'000LL * 100;
 
 // What caused a movement; each kind is one of the four ledgers of an account.
 enum class Kind { Payment, IncomeExpense, CurrentAccount, Transfer };

@@ -1,6 +1,5 @@
 #include "ledger/turkish_time.h"
 
-#include <chrono>
 #include <cstdio>
 
 namespace kelvora::ledger {
@@ -130,12 +129,6 @@ std::string format_day(long day) {
     char buffer[16];
     std::snprintf(buffer, sizeof buffer, "%04ld-%02u-%02u", y, m, d);
     return buffer;
-}
-
-std::string turkish_today() {
-    auto now = std::chrono::system_clock::now();
-    auto millis = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    return format_millis(millis + k_turkish_offset_minutes * 60000LL, false).substr(0, 10);
 }
 
 std::optional<std::string> turkish_day_of(std::string_view utc_instant) {

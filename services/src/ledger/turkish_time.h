@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-// Calendar days and instants in Turkish time, a fixed UTC+3 all year.
+// Calendar days and instants in Turkish time, a fixed UTC+3 all year (app/turkish_time.h gives today).
 namespace kelvora::ledger {
 
 constexpr int k_turkish_offset_minutes = 3 * 60;
@@ -12,9 +12,6 @@ constexpr int k_turkish_offset_minutes = 3 * 60;
 // "yyyy-MM-dd" as a day number (days since 1970-01-01); nullopt when not a real date.
 std::optional<long> parse_day(std::string_view text);
 std::string format_day(long day);
-
-// Today's date in Turkey.
-std::string turkish_today();
 
 // The Turkish calendar day of a UTC instant ("2025-12-31T21:30:00.000Z" is "2026-01-01").
 std::optional<std::string> turkish_day_of(std::string_view utc_instant);

@@ -1,5 +1,7 @@
 #include "ledger/finance_fixture.h"
 
+#include "api/money.h"
+#include "app/turkish_time.h"
 #include "auth/passwords.h"
 #include "db/record_store.h"
 #include "ledger/ledger.h"
@@ -114,7 +116,7 @@ TEST_F(LedgerTest, BalancesFollowEveryCreateEditMoveAndDelete) {
             // The list shows the same figure as the journal.
             for (const auto& row : get("/cashes/list")) {
                 if (row["unique_id"] == m_cash) {
-                    EXPECT_EQ(row["bakiye"], ledger::lira(step.cash));
+                    EXPECT_EQ(row["bakiye"], api::money::lira(step.cash));
                 }
             }
         }
@@ -378,7 +380,7 @@ TEST_F(LedgerTest, EndOfDayReport) {
     entry(m_income, m_cash, "200.10", "2026-05-02T09:00");
     entry(m_expense, m_bank, "50.05", "2026-05-03T23:59");
     post("/transfers/create", transfer_body(m_cash, m_bank, "250.50"));  // today
-    auto today = ledger::turkish_today();
+    auto today = app::day_text(app::local_today());
     auto report =
         post("/payments/end-of-day-report", {{"start_date", "2026-05-02"}, {"end_date", json(today)}})[0];
     EXPECT_EQ(report["incomeReport"].size(), 1u);

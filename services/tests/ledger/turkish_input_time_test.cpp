@@ -1,63 +1,9 @@
-#include "ledger/money.h"
 #include "ledger/turkish_time.h"
 
 #include <gtest/gtest.h>
 
 namespace kelvora::ledger {
 namespace {
-
-using nlohmann::json;
-
-TEST(AmountTest, AcceptsAtMostTwoDecimalsAboveZero) {
-    struct Case {
-        json input;
-        std::optional<Kurus> kurus;
-    };
-    const Case cases[] = {
-        {"250.50", 25050},
-        {"250.5", 25050},
-        {250.5, 25050},
-        {"0.01", 1},
-        {0.07, 7},
-        {"1000", 100000},
-        {1000, 100000},
-        {" 12.30 ", 1230},
-        {"1.005", {}},
-        {1.005, {}},
-        {"250.505", {}},
-        {"1.500", {}},
-        {"0", {}},
-        {0, {}},
-        {"0.00", {}},
-        {"-5", {}},
-        {-0.5, {}},
-        {"1,50", {}},
-        {"1.", {}},
-        {".5", {}},
-        {"12a", {}},
-        {"", {}},
-        {nullptr, {}},
-        {json::array(), {}},
-        {1e-5, {}},
-        {1e21, {}},
-        {"10000000000", 1'000'000'000'000LL},
-        {"10000000000.01", {}},
-    };
-    for (const auto& c : cases) {
-        auto reading = read_amount(c.input);
-        EXPECT_EQ(reading.kurus, c.kurus) << c.input.dump();
-        if (!c.kurus) {
-            EXPECT_FALSE(reading.error.empty()) << c.input.dump();
-        }
-    }
-}
-
-TEST(AmountTest, WritesLiraWithoutFloatNoise) {
-    EXPECT_EQ(lira(25050).dump(), "250.5");
-    EXPECT_EQ(lira(7).dump(), "0.07");
-    EXPECT_EQ(lira(100000).dump(), "1000");
-    EXPECT_EQ(lira(-14910).dump(), "-149.1");
-}
 
 TEST(TurkishTimeTest, ZoneLessTimesAreTurkishTime) {
     struct Case {
