@@ -94,6 +94,8 @@ int run(const app::Options& options) {
     if (fresh) {
         auto seeded = seed::seed_demo_data(*database, options.seed_students);
         storage::write_private_file(accounts_file, seed::accounts_json(seeded.accounts).dump(2) + "\n");
+        storage::write_private_file(data / "seed-students.json",
+                                    nlohmann::json{{"password", seeded.student_password}}.dump(2) + "\n");
         invitation = seeded.invitation_code;
     }
     if (options.check_ledger) {

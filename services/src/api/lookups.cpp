@@ -33,12 +33,9 @@ http::Response switchable_branches(http::Call& call) {
 
 void register_lookups(http::Router& router) {
     using http::Access;
-    router.get("/classes/list", Access::Authenticated, whole_collection("classes"));
-    router.get("/classesBranch/list", Access::Authenticated, whole_collection("class_branches"));
     router.get("/periods/list", Access::Authenticated, whole_collection("periods"));
     router.get("/paymentmethod/list", Access::Authenticated, whole_collection("payment_methods"));
     router.get("/paymentinstallment/list", Access::Authenticated, whole_collection("payment_installments"));
-    router.get("/employees/list", Access::Authenticated, whole_collection("employees"));
     router.get("/branches/change/list", Access::Authenticated, switchable_branches);
 }
 

@@ -20,6 +20,11 @@ http::Router main_api_router() {
     register_finance_transfers(router);
     register_finance_income_expenses(router);
     register_finance_report(router);
+    register_lessons_catalogue(router);
+    register_employees(router);
+    register_attendance(router);
+    register_homeworks(router);
+    register_student_app(router);
     register_outbox(router);
     return router;
 }

@@ -25,6 +25,11 @@ void register_finance_accounts(http::Router& router);
 void register_finance_transfers(http::Router& router);
 void register_finance_income_expenses(http::Router& router);
 void register_finance_report(http::Router& router);
+void register_lessons_catalogue(http::Router& router);
+void register_employees(http::Router& router);
+void register_attendance(http::Router& router);
+void register_homeworks(http::Router& router);
+void register_student_app(http::Router& router);
 
 http::Router main_api_router();
 http::Router omr_api_router();

@@ -212,7 +212,6 @@ CREATE TABLE device_readings (
 );
 CREATE INDEX device_readings_tab ON device_readings(device_id, record_type, id);
 CREATE INDEX device_readings_person ON device_readings(device_id, record_type, person_id, id);
-)sql",
     // 6: the money journal: one row per movement of money into or out of a register or bank account,
     // owned by the record that caused it; and the account key counters, so a key is never given twice.
     R"sql(
@@ -236,6 +235,43 @@ CREATE TABLE account_key_counters (
   last INTEGER NOT NULL,
   PRIMARY KEY (company_id, prefix)
 ) WITHOUT ROWID;
+)sql",
+    // 7: roll calls, one per branch and day, with one row per student listed:
+    // absent or present. A student is counted once a day whatever is saved again.
+    R"sql(
+CREATE TABLE roll_calls (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL,
+  classes_branch_id INTEGER NOT NULL,
+  examination_date TEXT NOT NULL, -- yyyy-MM-dd
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL,
+  UNIQUE (company_id, classes_branch_id, examination_date)
+);
+CREATE TABLE roll_call_students (
+  roll_call_id INTEGER NOT NULL REFERENCES roll_calls(id) ON DELETE CASCADE,
+  registration_id INTEGER NOT NULL,
+  company_id INTEGER NOT NULL,
+  examination_date TEXT NOT NULL,
+  absent INTEGER NOT NULL,
+  PRIMARY KEY (roll_call_id, registration_id)
+) WITHOUT ROWID;
+CREATE INDEX roll_call_students_days ON roll_call_students(company_id, absent, examination_date, registration_id);
+CREATE INDEX roll_call_students_student ON roll_call_students(company_id, registration_id, examination_date);
+-- Students sign in to the student application with their identity number.
+CREATE TABLE student_accounts (
+  registration_id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL,
+  identity TEXT NOT NULL,
+  password_hash TEXT NOT NULL
+);
+CREATE INDEX student_accounts_identity ON student_accounts(identity);
+CREATE TABLE student_tokens (
+  hash TEXT PRIMARY KEY,
+  registration_id INTEGER NOT NULL REFERENCES student_accounts(registration_id) ON DELETE CASCADE,
+  company_id INTEGER NOT NULL,
+  expires_at INTEGER NOT NULL -- seconds since the epoch
+);
 )sql",
 };
 

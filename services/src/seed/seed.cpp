@@ -6,6 +6,7 @@
 #include "db/record_store.h"
 #include "devices/devices.h"
 #include "seed/frame_seed.h"
+#include "seed/lessons_seed.h"
 #include "seed/permissions.h"
 #include "seed/turkish_names.h"
 
@@ -363,6 +364,7 @@ SeedResult seed_demo_data(db::Database& database, int main_branch_students) {
     }
     seed_frame_data(tx, main_id, second_id);
     devices::seed_devices(tx, main_id, second_id);
+    result.student_password = seed_lessons_and_staff(tx, {main_id, second_id, maintenance_id});
     tx.commit();
     return result;
 }

@@ -19,6 +19,9 @@ struct SeedAccount {
 struct SeedResult {
     std::vector<SeedAccount> accounts;
     std::string invitation_code;
+    // The student application's password of every seeded definite student
+    // of the first institution (they sign in with their identity number).
+    std::string student_password;
 };
 
 // Fills an empty database with the demo institution group: three branches
