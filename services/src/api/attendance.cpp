@@ -535,13 +535,15 @@ http::Response absences(http::Call& call) {
 }  // namespace
 
 void register_attendance(http::Router& router) {
-    using http::Access;
-    router.post("/examination/list", Access::Authenticated, roll_call_list);
-    router.post("/examination/add", Access::Authenticated, roll_call_add);
-    router.post("/examination/late-list", Access::Authenticated, late_list);
-    router.post("/examination/update", Access::Authenticated, roll_call_update);
-    router.post("/examination/delete", Access::Authenticated, roll_call_delete);
-    router.post("/examination/absences", Access::Authenticated, absences);
+    using http::Action;
+    using http::needs;
+    constexpr std::string_view area = "ROLE_LESSONS_EXAMINATION";
+    router.post("/examination/list", needs(area), roll_call_list);
+    router.post("/examination/add", needs(area, Action::Create), roll_call_add);
+    router.post("/examination/late-list", needs(area), late_list);
+    router.post("/examination/update", needs(area, Action::Edit), roll_call_update);
+    router.post("/examination/delete", needs(area, Action::Delete), roll_call_delete);
+    router.post("/examination/absences", needs(area), absences);
 }
 
 }  // namespace kelvora::api

@@ -213,15 +213,17 @@ http::Response major_delete(http::Call& call) {
 
 void register_employees(http::Router& router) {
     using http::Access;
+    using http::Action;
+    using http::needs;
     router.get("/employees/list", Access::Authenticated, employees_list);
-    router.post("/employees/create", Access::Authenticated, employee_create);
-    router.post("/employees/update", Access::Authenticated, employee_update);
-    router.post("/employees/deactivate", Access::Authenticated, employee_deactivate);
+    router.post("/employees/create", needs("ROLE_EMPLOYEES", Action::Create), employee_create);
+    router.post("/employees/update", needs("ROLE_EMPLOYEES", Action::Edit), employee_update);
+    router.post("/employees/deactivate", needs("ROLE_EMPLOYEES", Action::Delete), employee_deactivate);
     router.get("/employees/jobs", Access::Authenticated, jobs_list);
     router.get("/majors/list", Access::Authenticated, majors_list);
-    router.post("/majors/create", Access::Authenticated, major_create);
-    router.post("/majors/update", Access::Authenticated, major_update);
-    router.post("/majors/delete", Access::Authenticated, major_delete);
+    router.post("/majors/create", needs("ROLE_MAJORS", Action::Create), major_create);
+    router.post("/majors/update", needs("ROLE_MAJORS", Action::Edit), major_update);
+    router.post("/majors/delete", needs("ROLE_MAJORS", Action::Delete), major_delete);
 }
 
 }  // namespace kelvora::api

@@ -3,6 +3,7 @@
 #include "api/registrations_common.h"
 #include "api/registry.h"
 #include "app/app_context.h"
+#include "app/turkish_time.h"
 #include "auth/passwords.h"
 #include "auth/tokens.h"
 
@@ -687,17 +688,25 @@ http::Response student_send(http::Call& call) {
 
 void register_homeworks(http::Router& router) {
     using http::Access;
-    router.get("/homeworks/list", Access::Authenticated, homework_list);
-    router.get("/homeworks/list/open", Access::Authenticated, homework_state_list(false));
-    router.get("/homeworks/list/closed", Access::Authenticated, homework_state_list(true));
-    router.get("/homeworks/detail/open", Access::Authenticated, homework_detail);
-    router.get("/homeworks/list/students", Access::Authenticated, students_to_grade);
-    router.post("/homeworks/create", Access::Authenticated, homework_create, http::k_upload_body_limit);
-    router.post("/homeworks/update", Access::Authenticated, homework_update);
-    router.post("/homeworks/documents/update", Access::Authenticated, documents_upload,
+    using http::Action;
+    using http::needs;
+    using http::needs_any;
+    constexpr std::string_view area = "ROLE_HOMEWORKS";
+    router.get("/homeworks/list", needs(area), homework_list);
+    router.get("/homeworks/list/open", needs("ROLE_HOMEWORKS_EVALUATION"), homework_state_list(false));
+    router.get("/homeworks/list/closed", needs("ROLE_HOMEWORKS_EVALUATION"), homework_state_list(true));
+    router.get("/homeworks/detail/open", needs_any({"ROLE_HOMEWORKS", "ROLE_HOMEWORKS_EVALUATION"}),
+               homework_detail);
+    router.get("/homeworks/list/students", needs_any({"ROLE_HOMEWORKS", "ROLE_HOMEWORKS_EVALUATION"}),
+               students_to_grade);
+    router.post("/homeworks/create", needs(area, Action::Create), homework_create, http::k_upload_body_limit);
+    router.post("/homeworks/update", needs(area, Action::Edit), homework_update);
+    router.post("/homeworks/documents/update",
+                needs_any({"ROLE_HOMEWORKS_CREATE", "ROLE_HOMEWORKS_EDIT"}, Action::Edit), documents_upload,
                 http::k_upload_body_limit);
-    router.post("/homeworks/delete", Access::Authenticated, homework_delete);
-    router.post("/homeworks/evaluate/complete", Access::Authenticated, evaluate_complete);
+    router.post("/homeworks/delete", needs(area, Action::Delete), homework_delete);
+    router.post("/homeworks/evaluate/complete", needs_any({"ROLE_HOMEWORKS_EVALUATION_EDIT"}, Action::Edit),
+                evaluate_complete);
     router.get("/homeworks/lessons", Access::Authenticated, homework_lessons);
     homework_files::register_routes(router);
 }

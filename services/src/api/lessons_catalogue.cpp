@@ -266,18 +266,22 @@ std::int64_t count_linked(db::Session& session, std::string_view collection, std
 
 void register_lessons_catalogue(http::Router& router) {
     using http::Access;
+    using http::Action;
+    using http::needs;
     router.get("/classes/list", Access::Authenticated, classes_list);
-    router.post("/classes/create", Access::Authenticated, class_create);
-    router.post("/classes/update", Access::Authenticated, class_update);
-    router.post("/classes/delete", Access::Authenticated, class_delete);
+    router.post("/classes/create", needs("ROLE_LESSONS_CLASSES", Action::Create), class_create);
+    router.post("/classes/update", needs("ROLE_LESSONS_CLASSES", Action::Edit), class_update);
+    router.post("/classes/delete", needs("ROLE_LESSONS_CLASSES", Action::Delete), class_delete);
     router.get("/classesBranch/list", Access::Authenticated, branches_list);
-    router.post("/classesBranch/create", Access::Authenticated, branch_create);
-    router.post("/classesBranch/update", Access::Authenticated, branch_update);
-    router.post("/classesBranch/delete", Access::Authenticated, branch_delete);
+    router.post("/classesBranch/create", needs("ROLE_LESSONS_BRANCH", Action::Create), branch_create);
+    router.post("/classesBranch/update", needs("ROLE_LESSONS_BRANCH", Action::Edit), branch_update);
+    router.post("/classesBranch/delete", needs("ROLE_LESSONS_BRANCH", Action::Delete), branch_delete);
     router.get("/lessons-management/list", Access::Authenticated, lessons_list);
-    router.post("/lessons-management/create", Access::Authenticated, lesson_create);
-    router.post("/lessons-management/update", Access::Authenticated, lesson_update);
-    router.post("/lessons-management/delete", Access::Authenticated, lesson_delete);
+    router.post("/lessons-management/create", needs("ROLE_LESSONS_MANAGEMENT", Action::Create),
+                lesson_create);
+    router.post("/lessons-management/update", needs("ROLE_LESSONS_MANAGEMENT", Action::Edit), lesson_update);
+    router.post("/lessons-management/delete", needs("ROLE_LESSONS_MANAGEMENT", Action::Delete),
+                lesson_delete);
 }
 
 }  // namespace kelvora::api

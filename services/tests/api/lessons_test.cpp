@@ -436,5 +436,23 @@ TEST_F(LessonsTest, GradesAreNumbersAsTyped) {
     }
 }
 
+TEST_F(LessonsTest, ChangesNeedTheRightsOfTheirPages) {
+    auto answer =
+        send("POST", "/v1/auth/login",
+             nlohmann::json{{"email", m_seed.accounts[2].email}, {"password", m_seed.accounts[2].password}}
+                 .dump());
+    ASSERT_EQ(answer.status, 200) << answer.body;
+    m_token = nlohmann::json::parse(answer.body)["tokens"]["access"]["token"].get<std::string>();
+    // The finance-only account reads the class lookups but changes nothing here.
+    get(scoped("/v1/classes/list"));
+    get(scoped("/v1/employees/list"));
+    const char* refused[] = {
+        "/v1/classes/create",  "/v1/classesBranch/delete",       "/v1/lessons-management/update",
+        "/v1/examination/add", "/v1/examination/absences",       "/v1/employees/create",
+        "/v1/majors/delete",   "/v1/homeworks/evaluate/complete"};
+    for (const char* path : refused)
+        post(path, {{"classes_id", m_company}, {"classes_branch_id", m_company}}, 403);
+}
+
 }  // namespace
 }  // namespace kelvora::api
