@@ -212,6 +212,7 @@ CREATE TABLE device_readings (
 );
 CREATE INDEX device_readings_tab ON device_readings(device_id, record_type, id);
 CREATE INDEX device_readings_person ON device_readings(device_id, record_type, person_id, id);
+)sql",
     // 6: the money journal: one row per movement of money into or out of a register or bank account,
     // owned by the record that caused it; and the account key counters, so a key is never given twice.
     R"sql(
