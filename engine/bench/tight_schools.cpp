@@ -24,6 +24,22 @@ struct Case {
     int overloaded;
 };
 
+generator::ScoreBreakdown planted_score(testing::TightSchool const& school) {
+    generator::GenerateOptions options;
+    options.mode = generator::Mode::Fill;
+    options.max_repair_steps = 0;
+    options.max_improve_steps = 0;
+    auto result = generator::generate(school.planted, school.directory, options);
+    return result ? result.value().score : generator::ScoreBreakdown{};
+}
+
+void print_parts(char const* name, generator::ScoreBreakdown const& s) {
+    std::printf(
+        "  %s: gaps %d late %d imbalance %.1f splits %d scatter %d adjacent %d teacher gaps %d over %d\n",
+        name, s.section_gaps, s.late_starts, s.daily_imbalance, s.block_splits, s.scatter, s.adjacent_days,
+        s.teacher_gaps, s.consecutive_over);
+}
+
 double planted_cost(testing::TightSchool const& school) {
     generator::GenerateOptions options;
     options.mode = generator::Mode::Fill;
@@ -38,6 +54,7 @@ double planted_cost(testing::TightSchool const& school) {
 int main(int argc, char** argv) {
     int sections = 16;
     int seeds = 3;
+    bool parts = false;
     generator::GenerateOptions base;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view const name = argv[i];
@@ -52,6 +69,8 @@ int main(int argc, char** argv) {
             base.max_repair_steps = value;
         else if (name == "--repair-stagnation")
             base.repair_stagnation = value;
+        else if (name == "--parts")
+            parts = value != 0;
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -98,6 +117,10 @@ int main(int argc, char** argv) {
             std::printf("| %s | %d | %d | %d | %d | %.0f | %.0f | %.2f | %lld | %.0f |\n", c.name, seed,
                         out.stats.total_hours, out.stats.unplaced_hours, school.lower_bound, out.score.total,
                         planted, ratio, static_cast<long long>(out.stats.repair_steps), ms);
+            if (parts) {
+                print_parts("generated", out.score);
+                print_parts("planted", planted_score(school));
+            }
         }
     }
     if (ratio_count > 0)

@@ -12,6 +12,9 @@ namespace {
 constexpr int own_conflict_weight = 50;
 constexpr int conflict_scale = 8;
 constexpr std::uint16_t visit_ceiling = 65535;
+// Feasible slots beyond the missing hours a block lesson needs before
+// construction places it a double period at a time.
+constexpr int double_slack = 3;
 
 }  // namespace
 
@@ -246,6 +249,45 @@ int Search::choose_slot(int unit) {
     return chosen;
 }
 
+int Search::choose_double(int unit) {
+    auto const& spec = m_problem->units[static_cast<size_t>(unit)];
+    std::array<double, week_days> before{};
+    std::array<bool, week_days> known{};
+    int chosen = -1;
+    double best = 0;
+    int ties = 0;
+    for (int slot : m_state.valid_slots()) {
+        int const next = slot + 1;
+        if (m_problem->period_of(slot) + 1 >= m_problem->periods) continue;
+        int const day = m_problem->day_of(slot);
+        if (m_state.unit_day_count(unit, day) + 2 > spec.max_per_day) continue;
+        if (!m_state.feasible(unit, slot)) continue;
+        m_state.place(unit, slot);
+        bool const fits = m_state.feasible(unit, next);
+        m_state.remove(unit, slot);
+        if (!fits) continue;
+        auto const d = static_cast<size_t>(day);
+        if (!known[d]) {
+            before[d] = m_costs.around(unit, day);
+            known[d] = true;
+        }
+        m_state.place(unit, slot);
+        m_state.place(unit, next);
+        double const increase = m_costs.around(unit, day) - before[d];
+        m_state.remove(unit, next);
+        m_state.remove(unit, slot);
+        if (chosen < 0 || increase < best - tie_tolerance) {
+            chosen = slot;
+            best = increase;
+            ties = 1;
+        } else if (increase <= best + tie_tolerance) {
+            ++ties;
+            if (m_random.replaces(ties)) chosen = slot;
+        }
+    }
+    return chosen;
+}
+
 bool Search::construct_step() {
     auto missing = [this](int unit) {
         return m_attempt[static_cast<size_t>(unit)] - m_state.unit_placed(unit);
@@ -288,6 +330,19 @@ bool Search::construct_step() {
     }
 
     ++m_construct_steps;
+    // A block lesson goes in whole double periods while it has room to
+    // spare; a lesson short of slots keeps its hours free to go anywhere.
+    auto const& spec = m_problem->units[static_cast<size_t>(picked)];
+    if (spec.block && spec.max_per_day >= 2 && missing(picked) >= 2 &&
+        m_feasible[static_cast<size_t>(picked)] - missing(picked) >= double_slack) {
+        int const first = choose_double(picked);
+        if (first >= 0) {
+            m_state.place(picked, first);
+            m_state.place(picked, first + 1);
+            mark_changed(picked);
+            return true;
+        }
+    }
     int const slot = choose_slot(picked);
     if (slot < 0) {
         m_changed[static_cast<size_t>(picked)] = 1;
@@ -388,7 +443,10 @@ bool Search::repair_step() {
 
     int conflict = 0;
     int const chosen = repair_slot(unit, conflict);
-    if (chosen < 0)
+    // A lesson whose teacher or room has no free slot left can only trade
+    // places with another of its lessons; taking out more would open more
+    // hours than it closes.
+    if (chosen < 0 || (conflict > 1 && saturated(unit)))
         ++m_hopeless;
     else if (conflict == 0 || !chain_insert(unit))
         force_into(unit, chosen);
@@ -463,10 +521,31 @@ void Search::force_into(int unit, int chosen) {
     }
 }
 
+bool Search::saturated(int unit) const {
+    auto const& valid = m_state.valid_slots();
+    for (int resource : m_problem->units[static_cast<size_t>(unit)].resources) {
+        bool const has_room = std::any_of(valid.begin(), valid.end(), [&](int slot) {
+            return !m_state.resource_unavailable(resource, slot) && !m_state.resource_busy(resource, slot);
+        });
+        if (!has_room) return true;
+    }
+    return false;
+}
+
 void Search::leave_repair() {
     if (static_cast<std::int64_t>(m_queue.size()) + m_hopeless > m_best_open) m_state.restore(m_best_map);
     m_hopeless = 0;
     rebuild_queue();
+    // What is still open gets one exact step over each of its teachers,
+    // rooms and branches, then one more chain.
+    std::vector<int> open;
+    for (int unit : m_queue) add_once(open, unit);
+    for (int unit : open) {
+        auto const at = std::find(m_queue.begin(), m_queue.end(), unit);
+        if (at == m_queue.end()) continue;
+        m_queue.erase(at);
+        if (!rematch_around(unit) && !chain_insert(unit)) m_queue.push_back(unit);
+    }
 }
 
 void Search::rebuild_queue() {

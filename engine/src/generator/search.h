@@ -69,6 +69,9 @@ public:
 
     // Exposed for testing: the slot choice of the construct and finish phases.
     int choose_slot(int unit);
+    // The first slot of the best double period for a block lesson still
+    // missing two hours or more, or -1 when none fits.
+    int choose_double(int unit);
     // Exposed for testing: the improvement's running score, kept by adding
     // each accepted swap's local change.
     double tracked_score() const { return m_score; }
@@ -92,6 +95,13 @@ private:
     // branches and resources). False when no chain within the trial budget
     // makes room.
     bool chain_insert(int unit);
+    // The exact step over one branch (entity below the section count) or
+    // resource (entity − section count) of the unit: true when it placed
+    // more hours than were placed; the queue then holds what still misses.
+    bool rematch(int unit, int entity);
+    bool rematch_around(int unit);
+    // One of the unit's resources has no free slot where it is available.
+    bool saturated(int unit) const;
     void force_into(int unit, int slot);
     int repair_conflict(int unit, int slot, bool& removes_own, std::vector<int>& conflicts) const;
     void leave_repair();

@@ -69,12 +69,7 @@ bool Search::chain_insert(int unit) {
     auto const& spec = m_problem->units[static_cast<size_t>(unit)];
     // A chain keeps the number of slots each resource holds: a resource with
     // no free slot it can use stays full.
-    for (int resource : spec.resources) {
-        bool const has_room = std::any_of(valid.begin(), valid.end(), [&](int slot) {
-            return !m_state.resource_unavailable(resource, slot) && !m_state.resource_busy(resource, slot);
-        });
-        if (!has_room) return false;
-    }
+    if (saturated(unit)) return false;
     // Slots with the fewest lessons in the way first, ties in random order.
     std::vector<std::pair<int, int>> order;
     std::vector<int> conflicts;

@@ -157,21 +157,23 @@ TEST(GeneratorTest, StoppingKeepsWhatWasPlaced) {
     auto const instance = build_instance(small_shape(5));
     {
         // Stopped during construction: the hours placed so far stay and the
-        // final fill does not run.
+        // final fill does not run. A step places one hour, or a block
+        // lesson's double period.
         auto generator = Generator::start(instance.model, instance.directory, quick(1));
         ASSERT_TRUE(generator.has_value());
         auto const progress = generator.value()->run(40);
         EXPECT_EQ(progress.phase, Phase::Construct);
-        EXPECT_EQ(progress.placed_hours, 40);
+        EXPECT_GE(progress.placed_hours, 40);
+        EXPECT_LE(progress.placed_hours, 80);
         generator.value()->stop();
         auto const result = generator.value()->result();
         EXPECT_TRUE(result.stats.cancelled);
-        EXPECT_EQ(result.stats.placed_hours, 40);
+        EXPECT_EQ(result.stats.placed_hours, progress.placed_hours);
         EXPECT_EQ(result.stats.construct_steps, 40);
         EXPECT_FALSE(result.stats.complete);
         int hours = 0;
         for (auto const& entry : result.unplaced) hours += entry.hours;
-        EXPECT_GE(hours, result.stats.total_hours - 40);
+        EXPECT_GE(hours, result.stats.total_hours - progress.placed_hours);
     }
     {
         auto generator = Generator::start(instance.model, instance.directory, quick(1));
