@@ -8,7 +8,9 @@ import { readdirSync, existsSync } from 'node:fs';
 // One zone per module: a module may not import another module's internals,
 // only what that module exports from its index.ts.
 const modules = existsSync('modules')
-  ? readdirSync('modules', { withFileTypes: true }).filter((d) => d.isDirectory()).map((d) => d.name)
+  ? readdirSync('modules', { withFileTypes: true })
+      .filter((d) => d.isDirectory())
+      .map((d) => d.name)
   : [];
 const moduleZones = modules.map((name) => ({
   target: `./modules/${name}`,
@@ -38,6 +40,27 @@ export default tseslint.config(
       ],
       'check-file/folder-naming-convention': ['error', { '**/': 'KEBAB_CASE' }],
       '@typescript-eslint/no-unused-vars': ['error', { argsIgnorePattern: '^_', varsIgnorePattern: '^_' }],
+    },
+  },
+  {
+    // A module's calls live in its api/ folder; pages and components use the hooks and query options
+    // defined there, so that a reader finds every endpoint of a module in one place.
+    files: ['modules/**/*.{ts,tsx}'],
+    ignores: ['modules/*/api/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          paths: [
+            {
+              name: '@shell/api',
+              importNames: ['apiClient', 'omrClient', 'lanClient'],
+              message: "Servis çağrıları modülün api/ klasöründe yazılır; buradan onun hook'larını kullanın.",
+            },
+            { name: 'axios', message: 'Servis çağrıları modülün api/ klasöründe yazılır.' },
+          ],
+        },
+      ],
     },
   },
 );

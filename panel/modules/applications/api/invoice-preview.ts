@@ -1,6 +1,6 @@
 import { apiClient, toast } from '@shell/api';
 import { platform } from '@shell/platform';
-import type { StudentInvoice } from '../components/invoices-tab';
+import type { StudentInvoice } from './student-invoices';
 
 export interface PortalCredentials {
   username: string;

@@ -1,24 +1,9 @@
-import { queryOptions, skipToken, useMutation, useQueryClient } from '@tanstack/react-query';
-import { apiClient, buildFormData } from '@shell/api';
+import { queryOptions, skipToken, useMutation } from '@tanstack/react-query';
+import { apiClient } from '@shell/api';
 import { useCompanyScope } from '@shell/session';
 import { applicationKeys } from './keys';
 import type { Registration } from './registration-types';
-
-export interface RegistrationNote {
-  id: number;
-  note?: string;
-  updated_at?: string;
-  registration_application_id?: number;
-  [field: string]: unknown;
-}
-
-export interface StudentFile {
-  name: string;
-  isDirectory?: boolean;
-  url?: string;
-  size?: number | string;
-  lastModified?: string;
-}
+import { postData } from './student-records';
 
 export interface DebtSummary {
   total_amount_paid?: number;
@@ -26,18 +11,9 @@ export interface DebtSummary {
   registration_fee?: number;
 }
 
-export interface StudentPayment {
-  id: number;
-  price?: number;
-  payment_method?: { name?: string };
-  transaction_date?: string;
-}
-
-const detailKey = (companyId: unknown, studentId: number) => applicationKeys.detail(companyId, studentId);
-
 export function registrationDetailOptions(companyId: unknown, studentId: number) {
   return queryOptions({
-    queryKey: [...detailKey(companyId, studentId), 'record'],
+    queryKey: applicationKeys.detailRecord(companyId, studentId),
     queryFn: studentId
       ? async ({ signal }) => {
           const response = await apiClient.get<unknown>('/registration/detail', {
@@ -55,7 +31,7 @@ export function registrationDetailOptions(companyId: unknown, studentId: number)
 
 export function debtSummaryOptions(companyId: unknown, studentId: number) {
   return queryOptions({
-    queryKey: [...detailKey(companyId, studentId), 'debt'],
+    queryKey: applicationKeys.debt(companyId, studentId),
     queryFn: async () => {
       const response = await apiClient.post<{ results?: DebtSummary | null } | null>(
         '/payments/debt/inquiry',
@@ -69,47 +45,15 @@ export function debtSummaryOptions(companyId: unknown, studentId: number) {
   });
 }
 
-/** A student-scoped list: GET path with company_id, student_id and extra parameters. */
-export function studentListOptions<T>(
-  name: string,
-  path: string,
-  companyId: unknown,
-  studentId: number,
-  extra = {},
-) {
-  return queryOptions({
-    queryKey: [...detailKey(companyId, studentId), name, extra],
-    queryFn: async ({ signal }) => {
-      const response = await apiClient.get<unknown>(path, {
-        params: { company_id: companyId, student_id: studentId, ...extra },
-        signal,
-      });
-      return (Array.isArray(response.data) ? response.data : []) as T[];
-    },
-  });
-}
-
-/** A student-scoped change that refreshes that student's records afterwards. */
-export function useStudentChange<V>(
-  studentId: number,
-  send: (values: V, companyId: unknown) => Promise<unknown>,
-) {
+/** Turns the parent notifications of a registration on or off. */
+export function useNotificationPermission(studentId: number) {
   const { companyId } = useCompanyScope();
-  const queryClient = useQueryClient();
   return useMutation({
-    mutationFn: (values: V) => send(values, companyId),
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: detailKey(companyId, studentId) }),
+    mutationFn: (next: boolean) =>
+      postData('/registration/notification-permission/update', {
+        student_id: studentId,
+        notification_permission: next,
+        company_id: companyId,
+      }),
   });
-}
-
-export const post = (path: string, body: unknown) => apiClient.post<unknown>(path, body).then((r) => r.data);
-
-export function uploadDocuments(files: File[], directory: string, studentId: number, companyId: unknown) {
-  const form = buildFormData([
-    { name: 'documents', value: files },
-    { name: 'company_id', value: companyId },
-    { name: 'student_id', value: studentId },
-    { name: 'directory', value: directory },
-  ]);
-  return apiClient.post<unknown>('/file-manager/files-create', form).then((r) => r.data);
 }

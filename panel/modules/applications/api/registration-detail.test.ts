@@ -8,7 +8,7 @@ import {
   paidPercent,
   participationDays,
 } from './registration-detail';
-import { invoiceStatus } from '../components/invoices-tab';
+import { invoiceStatus } from './student-invoices';
 
 describe('registration-detail: paidPercent', () => {
   it.each([

@@ -1,43 +1,19 @@
 import { useQuery } from '@tanstack/react-query';
-import { Controller } from 'react-hook-form';
+import { Controller, type UseFormReturn } from 'react-hook-form';
 import { useNavigate } from 'react-router';
-import { z } from 'zod';
-import { apiClient } from '@shell/api';
 import { FormDialog } from '@shell/dialogs';
 import { useCompanyScope } from '@shell/session';
 import { Field } from '@shell/ui';
-import { post } from '../api/registration-detail-query';
+import {
+  branchChangeSchema,
+  branchChoicesOptions,
+  branchLookupOptions,
+  useBranchChange,
+  type BranchChangeValues as Values,
+  type BranchChoice,
+} from '../api/branch-change-calls';
 import type { LookupRow } from '../api/lookups-query';
 import { LookupSelect } from './lookup-select';
-
-interface Values {
-  branch_id: number | '';
-  class: number | '';
-  branch: number | '';
-  period: number | '';
-}
-const required = (message: string) => z.union([z.number(), z.literal('')]).refine((v) => v !== '', message);
-const schema: z.ZodType<Values> = z.object({
-  branch_id: required('Kurum Şubesi zorunludur.'),
-  class: required('Sınıf zorunludur.'),
-  branch: required('Şube zorunludur.'),
-  period: required('Dönem zorunludur.'),
-});
-
-function useBranchList(path: string, branch: number | '') {
-  return useQuery({
-    queryKey: ['applications', 'branch-lookup', path, branch],
-    queryFn: async ({ signal }) => {
-      const response = await apiClient.get<unknown>(path, {
-        params: { branch_id: branch, company_id: branch },
-        signal,
-      });
-      return (Array.isArray(response.data) ? response.data : []) as LookupRow[];
-    },
-    enabled: branch !== '',
-    staleTime: 300_000,
-  });
-}
 
 /** Moves the student to another branch of the institution, with that branch's class, section and period. */
 export function ChangeBranchDialog({
@@ -51,27 +27,19 @@ export function ChangeBranchDialog({
 }) {
   const { companyId } = useCompanyScope();
   const navigate = useNavigate();
-  const branches = useQuery({
-    queryKey: ['applications', 'branches', companyId],
-    queryFn: async () =>
-      ((await apiClient.get<unknown>('/branches/change/list', { params: { company_id: companyId } })).data ??
-        []) as {
-        id: number;
-        company_name?: string;
-      }[],
-    enabled: open,
-  });
+  const branches = useQuery({ ...branchChoicesOptions(companyId), enabled: open });
+  const change = useBranchChange(studentId);
   return (
     <FormDialog<Values>
       open={open}
       onOpenChange={onOpenChange}
       title="Şube Değiştir"
       submitLabel="Güncelle"
-      schema={schema}
+      schema={branchChangeSchema}
       defaultValues={{ branch_id: '', class: '', branch: '', period: '' }}
       successMessage="Öğrenci şubesi başarıyla güncellendi"
       onSubmit={async (values) => {
-        await post('/branches/change/update', { student_id: studentId, ...values, company_id: companyId });
+        await change.mutateAsync(values);
         void navigate('/applications/registration', { replace: true });
       }}
     >
@@ -80,17 +48,11 @@ export function ChangeBranchDialog({
   );
 }
 
-function BranchFields({
-  form,
-  branches,
-}: {
-  form: Parameters<Parameters<typeof FormDialog<Values>>[0]['children']>[0];
-  branches: { id: number; company_name?: string }[];
-}) {
+function BranchFields({ form, branches }: { form: UseFormReturn<Values>; branches: BranchChoice[] }) {
   const chosen = form.watch('branch_id');
-  const classes = useBranchList('/branches/class/list', chosen);
-  const sections = useBranchList('/branches/branch/list', chosen);
-  const periods = useBranchList('/branches/period/list', chosen);
+  const classes = useQuery(branchLookupOptions('classes', chosen));
+  const sections = useQuery(branchLookupOptions('sections', chosen));
+  const periods = useQuery(branchLookupOptions('periods', chosen));
   const classId = form.watch('class');
   const errors = form.formState.errors;
   const waiting = chosen === '' || classes.isFetching || sections.isFetching || periods.isFetching;

@@ -9,12 +9,12 @@ import { DataTable, column, type RowAction } from '@shell/table';
 import { Badge, Button, Field, Input } from '@shell/ui';
 import { childFolder, folderSegments } from '../api/registration-detail';
 import {
-  post,
-  studentListOptions,
-  uploadDocuments,
-  useStudentChange,
+  studentFilesOptions,
+  useFileDelete,
+  useFilesUpload,
+  useFolderCreate,
   type StudentFile,
-} from '../api/registration-detail-query';
+} from '../api/student-files-calls';
 
 const folderSchema = z.object({ folder_name: z.string().trim().min(1, 'Lütfen klasör adını belirtin.') });
 const uploadSchema = z.object({ files: z.array(z.instanceof(File)).min(1, 'Doküman ekleyin.') });
@@ -31,20 +31,10 @@ export function DocumentsTab({ studentId, studentName }: { studentId: number; st
     const timer = setTimeout(() => setSearch(typed), 500);
     return () => clearTimeout(timer);
   }, [typed]);
-  const files = useQuery(
-    studentListOptions<StudentFile>('files', '/file-manager/list', companyId, studentId, {
-      directory,
-      search,
-    }),
-  );
-  const change = useStudentChange<{ path: string; body: Record<string, unknown> }>(
-    studentId,
-    ({ path, body }, company) =>
-      post(path, { ...body, student_id: studentId, directory, company_id: company }),
-  );
-  const upload = useStudentChange<File[]>(studentId, (chosen, company) =>
-    uploadDocuments(chosen, directory, studentId, company),
-  );
+  const files = useQuery(studentFilesOptions(companyId, studentId, directory, search));
+  const createFolder = useFolderCreate(studentId, directory);
+  const remove = useFileDelete(studentId, directory);
+  const upload = useFilesUpload(studentId, directory);
   const open = (next: string) => {
     setTyped('');
     setSearch('');
@@ -72,8 +62,7 @@ export function DocumentsTab({ studentId, studentName }: { studentId: number; st
           confirmLabel: 'Sil',
           tone: 'destructive',
           successMessage: 'Klasör veya dosya başarıyla silindi.',
-          onConfirm: () =>
-            change.mutateAsync({ path: '/file-manager/files-delete', body: { folder_name: row.name } }),
+          onConfirm: () => remove.mutateAsync(row.name),
         }),
     },
   ];
@@ -164,9 +153,7 @@ export function DocumentsTab({ studentId, studentName }: { studentId: number; st
         schema={folderSchema}
         defaultValues={{ folder_name: '' }}
         successMessage="Klasör başarıyla oluşturuldu."
-        onSubmit={(values) =>
-          change.mutateAsync({ path: '/file-manager/create', body: { folder_name: values.folder_name } })
-        }
+        onSubmit={(values) => createFolder.mutateAsync(values.folder_name)}
       >
         {(form) => (
           <Field label="Klasör Adı:" required error={form.formState.errors.folder_name?.message}>

@@ -1,11 +1,10 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { omrClient } from '@shell/api';
 import { formatDateAs } from '@shell/format';
 import { useCompanyScope } from '@shell/session';
 import { Badge, Card, CardContent, CardHeader, CardTitle, EmptyState, Spinner } from '@shell/ui';
 import { DataTable, column } from '@shell/table';
-import type { ResultRecord } from '@modules/optical';
+import { examAnalysisOptions, isAnalysableStudent } from '../api/exam-analysis-calls';
 import {
   analysisSections,
   examAnalysisSummary,
@@ -13,29 +12,11 @@ import {
   type SubjectStat,
 } from '../api/registration-detail';
 
-interface Analysis {
-  student_exams?: ResultRecord[];
-  total_exams?: number;
-  cache_age_days?: number;
-  is_cached?: boolean;
-  ai_analysis?: { analysis?: string; analysis_timestamp?: string | null } | null;
-}
-
 /** The student's optical exams as the OMR service analyses them, with the written analysis as an accordion. */
 export function ExamAnalysisTab({ studentId }: { studentId: number }) {
   const { companyId } = useCompanyScope();
-  const valid = Number.isFinite(studentId) && studentId !== 0;
-  const analysis = useQuery({
-    queryKey: ['applications', 'exam-analysis', companyId, studentId],
-    queryFn: async ({ signal }) =>
-      (
-        await omrClient.get<Analysis>('/omr/exams/result/detail/all-exams-analysis', {
-          params: { student_id: studentId, company_id: companyId },
-          signal,
-        })
-      ).data ?? {},
-    enabled: valid,
-  });
+  const valid = isAnalysableStudent(studentId);
+  const analysis = useQuery(examAnalysisOptions(companyId, studentId));
   const [open, setOpen] = useState(0);
   if (!valid) {
     return (

@@ -1,66 +1,20 @@
-import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { apiClient } from '@shell/api';
 import { formatDateAs, formatMoney } from '@shell/format';
 import { useCompanyScope } from '@shell/session';
 import { DataTable, column } from '@shell/table';
 import { Alert, Badge, Button, Spinner } from '@shell/ui';
-import { showStudentInvoice } from '../api/invoice-preview';
-
-export interface StudentInvoice {
-  uuid?: string;
-  source?: string;
-  invoice_url?: string;
-  documentNumber?: string;
-  documentType?: string;
-  date?: string;
-  buyer?: string;
-  buyer_type?: string;
-  taxOrIdentityNumber?: string;
-  total?: number;
-  payment_id?: number;
-  approvalStatus?: string;
-  not_found?: boolean;
-}
-
-/** The badge text of an invoice's state. */
-export function invoiceStatus(row: StudentInvoice): string {
-  if (row.source === 'upload') return 'Yüklenen Dosya';
-  if (row.not_found) return "GİB'de Bulunamadı";
-  if (row.approvalStatus === 'Onaylandı') return 'İmzalı';
-  if (row.approvalStatus === 'Onaylanmadı') return 'Taslak';
-  return row.approvalStatus || 'Bilinmiyor';
-}
+import { studentInvoicesOptions, useInvoiceView } from '../api/student-invoice-calls';
+import { invoiceStatus, type StudentInvoice } from '../api/student-invoices';
 
 /** The student's invoices as the service finds them, with its warnings. */
 export function InvoicesTab({ studentId }: { studentId: number }) {
   const { companyId } = useCompanyScope();
-  const invoices = useQuery({
-    queryKey: ['applications', 'invoices', companyId, studentId],
-    queryFn: async ({ signal }) => {
-      const answer = (
-        await apiClient.get<unknown>('/payments/gib/student/invoices', {
-          params: { company_id: companyId, student_id: studentId },
-          signal,
-        })
-      ).data as { invoices?: unknown; warnings?: unknown } | null;
-      return {
-        invoices: Array.isArray(answer?.invoices) ? (answer.invoices as StudentInvoice[]) : [],
-        warnings: Array.isArray(answer?.warnings) ? (answer.warnings as string[]) : [],
-      };
-    },
-    staleTime: 300_000,
-  });
+  const invoices = useQuery(studentInvoicesOptions(companyId, studentId));
   const busy = invoices.isFetching;
-  const [opening, setOpening] = useState<string | null>(null);
+  const viewing = useInvoiceView();
   const keyOf = (row: StudentInvoice) => row.uuid ?? `upload-${row.payment_id ?? ''}`;
-  const view = (row: StudentInvoice) => {
-    setOpening(keyOf(row));
-    // Failures of the document call are shown by the API client.
-    void showStudentInvoice(row, companyId)
-      .catch(() => undefined)
-      .finally(() => setOpening(null));
-  };
+  const opening = viewing.isPending && viewing.variables ? keyOf(viewing.variables) : null;
+  const view = (row: StudentInvoice) => viewing.mutate(row);
   return (
     <div className="flex flex-col gap-3">
       {(invoices.data?.warnings ?? []).map((warning) => (

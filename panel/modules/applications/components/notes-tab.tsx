@@ -16,11 +16,11 @@ import {
   Textarea,
 } from '@shell/ui';
 import {
-  post,
-  studentListOptions,
-  useStudentChange,
+  studentNotesOptions,
+  useStudentNoteDelete,
+  useStudentNoteSave,
   type RegistrationNote,
-} from '../api/registration-detail-query';
+} from '../api/student-notes-calls';
 
 const noteSchema = z.object({ note: z.string().trim().min(1, 'Not yazın.') });
 type NoteValues = z.infer<typeof noteSchema>;
@@ -29,29 +29,10 @@ type NoteValues = z.infer<typeof noteSchema>;
 export function NotesTab({ studentId }: { studentId: number }) {
   const { companyId } = useCompanyScope();
   const confirm = useConfirm();
-  const notes = useQuery(
-    studentListOptions<RegistrationNote>('notes', '/registration/notes/list', companyId, studentId),
-  );
+  const notes = useQuery(studentNotesOptions(companyId, studentId));
   const [editing, setEditing] = useState<RegistrationNote | 'new' | null>(null);
-  const save = useStudentChange<{ note: string; loaded?: RegistrationNote }>(
-    studentId,
-    ({ note, loaded }, company) =>
-      loaded
-        ? post('/registration/notes/update', {
-            ...loaded,
-            student_id: loaded.registration_application_id,
-            note,
-            company_id: company,
-          })
-        : post('/registration/notes/create', { note, student_id: studentId, company_id: company }),
-  );
-  const remove = useStudentChange<RegistrationNote>(studentId, (loaded, company) =>
-    post('/registration/notes/delete', {
-      ...loaded,
-      student_id: loaded.registration_application_id,
-      company_id: company,
-    }),
-  );
+  const save = useStudentNoteSave(studentId);
+  const remove = useStudentNoteDelete(studentId);
   const loaded = editing && editing !== 'new' ? editing : undefined;
 
   return (

@@ -1,7 +1,6 @@
 import { useRef, useState } from 'react';
-import { keepPreviousData, useQuery } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { Controller, type UseFormReturn } from 'react-hook-form';
-import { apiClient, normalizePage } from '@shell/api';
 import { FormDialog, useConfirm } from '@shell/dialogs';
 import { formatMoney } from '@shell/format';
 import { useListParams } from '@shell/lists';
@@ -9,9 +8,13 @@ import { usePermission } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
 import { DataTable, column } from '@shell/table';
 import { Button, Field, Input, MoneyInput, Textarea } from '@shell/ui';
-import { applicationKeys } from '../api/keys';
 import {
-  packageBody,
+  lessonPackagesOptions,
+  useLessonPackageDelete,
+  useLessonPackageSave,
+  type PackagePaging,
+} from '../api/lesson-package-calls';
+import {
   packageDeleteLines,
   packageFormValues,
   packageSchema,
@@ -19,7 +22,6 @@ import {
   type LessonPackage,
   type PackageValues,
 } from '../api/lesson-packages';
-import { post, useStudentChange } from '../api/registration-detail-query';
 
 const DEFAULTS = { page: 1, limit: 10 };
 
@@ -33,18 +35,8 @@ export function PackagesTab({ studentId }: { studentId: number }) {
   const [paged, setPaged] = useState(false);
   const applied = list.applied ?? DEFAULTS;
   if (!paged && (applied.page !== DEFAULTS.page || applied.limit !== DEFAULTS.limit)) setPaged(true);
-  const paging = paged ? { page: applied.page, limit: applied.limit } : {};
-  const packages = useQuery({
-    queryKey: [...applicationKeys.detail(companyId, studentId), 'packages', paging],
-    queryFn: async ({ signal }) => {
-      const response = await apiClient.get<unknown>('/registration/packages/list', {
-        params: { company_id: companyId, student_id: studentId, ...paging },
-        signal,
-      });
-      return normalizePage<LessonPackage>(response.data);
-    },
-    placeholderData: keepPreviousData,
-  });
+  const paging: PackagePaging = paged ? { page: applied.page, limit: applied.limit } : {};
+  const packages = useQuery(lessonPackagesOptions(companyId, studentId, paging));
   const [editing, setEditing] = useState<LessonPackage | 'new' | null>(null);
   const loaded = editing && editing !== 'new' ? editing : undefined;
   const edited = useRef<{ lesson_count?: boolean; price?: boolean }>({});
@@ -52,18 +44,8 @@ export function PackagesTab({ studentId }: { studentId: number }) {
     edited.current = {};
     setEditing(next);
   };
-  const save = useStudentChange<{
-    values: PackageValues;
-    edited: { lesson_count?: boolean; price?: boolean };
-  }>(studentId, ({ values, edited }, company) =>
-    post(
-      loaded ? '/registration/packages/update' : '/registration/packages/create',
-      packageBody(values, studentId, company, loaded, edited),
-    ),
-  );
-  const remove = useStudentChange<LessonPackage>(studentId, (row, company) =>
-    post('/registration/packages/delete', { id: row.id, student_id: studentId, company_id: company }),
-  );
+  const save = useLessonPackageSave(studentId);
+  const remove = useLessonPackageDelete(studentId);
 
   return (
     <>
@@ -162,7 +144,7 @@ export function PackagesTab({ studentId }: { studentId: number }) {
         defaultValues={packageFormValues(loaded)}
         values={editing === null ? null : packageFormValues(loaded)}
         successMessage={loaded ? 'Paket başarıyla güncellendi.' : 'Paket başarıyla oluşturuldu.'}
-        onSubmit={(values) => save.mutateAsync({ values, edited: { ...edited.current } })}
+        onSubmit={(values) => save.mutateAsync({ values, row: loaded, edited: { ...edited.current } })}
       >
         {(form) => (
           <PackageFields

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'react';
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { Link, Navigate, useParams } from 'react-router';
 import { PageHeader } from '@shell/frame';
 import { toast } from '@shell/api';
@@ -17,14 +17,13 @@ import {
   paidPercent,
   participationDays,
 } from '../api/registration-detail';
+import { participationDaysOptions, useParticipationDaysSave } from '../api/participation-days-calls';
 import {
   debtSummaryOptions,
-  post,
   registrationDetailOptions,
-  studentListOptions,
-  useStudentChange,
-  type StudentPayment,
+  useNotificationPermission,
 } from '../api/registration-detail-query';
+import { studentPaymentsOptions, type StudentPayment } from '../api/student-payments-calls';
 import type { Registration } from '../api/registration-types';
 import { agreementOptions } from '../api/agreement-query';
 import { ChangeBranchDialog } from '../components/change-branch-dialog';
@@ -50,16 +49,8 @@ function SummaryCard({
   remaining?: number;
   fee?: number;
 }) {
-  const { companyId } = useCompanyScope();
   const [allowed, setAllowed] = useState(record.notification_permission === true);
-  const toggle = useMutation({
-    mutationFn: (next: boolean) =>
-      post('/registration/notification-permission/update', {
-        student_id: record.id,
-        notification_permission: next,
-        company_id: companyId,
-      }),
-  });
+  const toggle = useNotificationPermission(record.id);
   const box = (label: string, value: string) => (
     <div className="rounded-md border border-app-border p-3">
       <p className="text-xs text-app-muted">{label}</p>
@@ -117,12 +108,8 @@ function SummaryCard({
 
 function ParticipationTab({ studentId }: { studentId: number }) {
   const { companyId } = useCompanyScope();
-  const list = useQuery(
-    studentListOptions('participation', '/registration/participation-days/list', companyId, studentId),
-  );
-  const save = useStudentChange<number[]>(studentId, (days, company) =>
-    post('/registration/participation-days/create', { days, student_id: studentId, company_id: company }),
-  );
+  const list = useQuery(participationDaysOptions(companyId, studentId));
+  const save = useParticipationDaysSave(studentId);
   const chosen = participationDays(list.data);
   return (
     <Card>
@@ -159,9 +146,7 @@ function toastSaved() {
 
 function PaymentsTab({ studentId }: { studentId: number }) {
   const { companyId } = useCompanyScope();
-  const payments = useQuery(
-    studentListOptions<StudentPayment>('payments', '/registration/payments/list', companyId, studentId),
-  );
+  const payments = useQuery(studentPaymentsOptions(companyId, studentId));
   return (
     <DataTable<StudentPayment>
       label="Ödemeler"
