@@ -10,6 +10,7 @@ interface Row {
   address?: string;
   period?: { id: number; is_active?: boolean } | null;
   active_period?: number;
+  notification_permission?: boolean;
 }
 
 describe('registration detail sheets', () => {
@@ -124,5 +125,42 @@ describe('registration detail sheets', () => {
       [4000, '2027-03-15'],
       [4000, '2027-04-15'],
     ]);
+  });
+
+  describe('notification switch', () => {
+    const current = () => students.filter((row) => row.active_period !== pastPeriod);
+    const toggle = () => page.getByRole('switch', { name: 'Bildirim İzni' });
+
+    it('stores the new value and shows it again after a reload', async () => {
+      const student = current()[1]!;
+      await openDetail(student);
+      const before = await toggle().isChecked();
+      expect(before).toBe(student.notification_permission === true);
+      await toggle().click();
+      await expect.poll(async () => (await detail(student.id))!.notification_permission).toBe(!before);
+      await page.reload();
+      await page.getByRole('heading', { name: student.name_lastname }).waitFor();
+      expect(await toggle().isChecked()).toBe(!before);
+    });
+
+    it('goes back to the stored value when the service refuses the change', async () => {
+      const student = current()[2]!;
+      await openDetail(student);
+      const before = await toggle().isChecked();
+      // Someone else deletes the registration meanwhile; the open page still shows it.
+      const deleted = await callApi(
+        env.services,
+        'POST',
+        '/registration/delete',
+        { id: student.id, registration_application_id: companyId },
+        token,
+      );
+      expect(deleted.status).toBe(200);
+      await toggle().click();
+      await page.getByText('Kayıt bulunamadı.').waitFor();
+      await expect.poll(() => toggle().isChecked()).toBe(before);
+      await expect.poll(() => toggle().isDisabled()).toBe(false);
+      expect((await detail(student.id))!.notification_permission === true).toBe(before);
+    });
   });
 });

@@ -1,4 +1,4 @@
-import { queryOptions, skipToken, useMutation } from '@tanstack/react-query';
+import { queryOptions, skipToken, useMutation, useQueryClient } from '@tanstack/react-query';
 import { apiClient } from '@shell/api';
 import { useCompanyScope } from '@shell/session';
 import { applicationKeys } from './keys';
@@ -45,9 +45,14 @@ export function debtSummaryOptions(companyId: unknown, studentId: number) {
   });
 }
 
-/** Turns the parent notifications of a registration on or off. */
+/**
+ * Turns the parent notifications of a registration on or off. The detail shows the new value at once; a
+ * refused change puts the previous one back, and the detail is read again either way.
+ */
 export function useNotificationPermission(studentId: number) {
   const { companyId } = useCompanyScope();
+  const queryClient = useQueryClient();
+  const key = registrationDetailOptions(companyId, studentId).queryKey;
   return useMutation({
     mutationFn: (next: boolean) =>
       postData('/registration/notification-permission/update', {
@@ -55,5 +60,15 @@ export function useNotificationPermission(studentId: number) {
         notification_permission: next,
         company_id: companyId,
       }),
+    onMutate: async (next) => {
+      await queryClient.cancelQueries({ queryKey: key });
+      const previous = queryClient.getQueryData(key);
+      if (previous) queryClient.setQueryData(key, { ...previous, notification_permission: next });
+      return { previous };
+    },
+    onError: (_error, _next, saved) => {
+      if (saved?.previous !== undefined) queryClient.setQueryData(key, saved.previous);
+    },
+    onSettled: () => queryClient.invalidateQueries({ queryKey: key }),
   });
 }

@@ -39,18 +39,20 @@ import { RegistrationPrintout } from '../components/registration-printout';
 const WEEKDAYS = ['Pazartesi', 'Salı', 'Çarşamba', 'Perşembe', 'Cuma', 'Cumartesi', 'Pazar'];
 
 function SummaryCard({
+  studentId,
   record,
   paid,
   remaining,
   fee,
 }: {
+  /** As in the address: the detail's cache entry is keyed by it. */
+  studentId: number;
   record: Registration;
   paid?: number;
   remaining?: number;
   fee?: number;
 }) {
-  const [allowed, setAllowed] = useState(record.notification_permission === true);
-  const toggle = useNotificationPermission(record.id);
+  const toggle = useNotificationPermission(studentId);
   const box = (label: string, value: string) => (
     <div className="rounded-md border border-app-border p-3">
       <p className="text-xs text-app-muted">{label}</p>
@@ -85,12 +87,9 @@ function SummaryCard({
             <input
               type="checkbox"
               role="switch"
-              checked={allowed}
+              checked={record.notification_permission === true}
               disabled={toggle.isPending}
-              onChange={(event) => {
-                setAllowed(event.target.checked);
-                toggle.mutate(event.target.checked);
-              }}
+              onChange={(event) => toggle.mutate(event.target.checked)}
             />
             Bildirim İzni
           </label>
@@ -239,6 +238,7 @@ export default function RegistrationDetailPage() {
         }
       />
       <SummaryCard
+        studentId={studentId}
         record={loaded}
         paid={summary.total_amount_paid}
         remaining={summary.remaining_debt}
