@@ -1,5 +1,4 @@
 import { defineRoutes } from '@shell/routes/define-routes';
-import { placeholderPage } from '@shell/routes/placeholder-page-loader';
 
 export default defineRoutes([
   {
@@ -18,14 +17,14 @@ export default defineRoutes([
     path: '/bulk-transactions/sms',
     title: 'Toplu SMS İşlemleri',
     guard: 'ROLE_BULK_TRANSACTION_REGISTRATION',
-    page: placeholderPage,
+    page: () => import('./pages/sms-page'),
     status: 'migrated',
   },
   {
     path: '/bulk-transactions/sms-reports',
     title: 'SMS Raporları',
     guard: 'ROLE_BULK_TRANSACTION_REGISTRATION',
-    page: placeholderPage,
+    page: () => import('./pages/sms-reports-page'),
     status: 'migrated',
   },
   {
