@@ -8,8 +8,10 @@ std::string content_security_policy(PolicyProfile profile, std::span<const std::
     if (development) script_src += " 'unsafe-inline'";
     for (auto const& hash : script_hashes) script_src += " 'sha256-" + hash + "'";
 
-    std::string connect_src =
-        "connect-src 'self' ipc: " + std::string(bridge_origin) + " blob: data: https: wss:";
+    // Card readers on the institution's network answer plain HTTP under their
+    // multicast-DNS names; nothing else is reached without TLS.
+    std::string connect_src = "connect-src 'self' ipc: " + std::string(bridge_origin) +
+                              " blob: data: https: wss: " + std::string(local_device_origins);
     if (development) connect_src += " " + std::string(development_socket_origin);
 
     return "default-src 'self'; " + script_src +

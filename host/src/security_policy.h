@@ -9,6 +9,10 @@ namespace kelvora::host {
 // The command bridge's transport: `fetch` POSTs to ipc://localhost/<command>.
 inline constexpr std::string_view bridge_origin = "ipc://localhost";
 
+// Card readers on the local network, by their multicast-DNS names, any port:
+// the only plain-http connections the page may open.
+inline constexpr std::string_view local_device_origins = "http://*.local:*";
+
 enum class PolicyProfile {
     Shipped,
     // Loads the page from the development server: inline scripts (its hot

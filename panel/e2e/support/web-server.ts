@@ -44,7 +44,7 @@ export interface StartWebServerOptions {
 /** The desktop host's policy, for tests that must prove the page runs under it. */
 export const HOST_CONTENT_SECURITY_POLICY =
   "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; " +
-  "img-src 'self' data: blob: https:; media-src 'self' data: blob: https:; connect-src 'self' blob: data: https: wss:; " +
+  "img-src 'self' data: blob: https:; media-src 'self' data: blob: https:; connect-src 'self' blob: data: https: wss: http://*.local:*; " +
   "frame-src 'self' blob: data: https:; worker-src 'self' blob:; object-src 'none'; base-uri 'self'; form-action 'self' https:";
 
 async function fileAt(path: string): Promise<string | null> {

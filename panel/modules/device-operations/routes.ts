@@ -1,26 +1,25 @@
 import { defineRoutes } from '@shell/routes/define-routes';
-import { placeholderPage } from '@shell/routes/placeholder-page-loader';
 
 export default defineRoutes([
   {
     path: '/device-operations/my-devices',
     title: 'Cihazlarım',
     guard: 'ROLE_DEVICES',
-    page: placeholderPage,
+    page: () => import('./pages/devices-page'),
     status: 'migrated',
   },
   {
     path: '/device-operations/my-devices/:id/:chip_id',
     title: 'Cihaz Detayı',
     guard: 'ROLE_DEVICES_EDIT',
-    page: placeholderPage,
+    page: () => import('./pages/device-detail-page'),
     status: 'migrated',
   },
   {
     path: '/device-operations/cards',
     title: 'Tanımlı Kartlar',
     guard: 'ROLE_DEVICES_DEFINED_CARDS',
-    page: placeholderPage,
+    page: () => import('./pages/cards-page'),
     status: 'migrated',
   },
   {
