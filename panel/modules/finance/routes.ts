@@ -54,7 +54,7 @@ export default defineRoutes([
     path: '/finance/operations/end-of-day-report',
     title: 'Gün Sonu Raporu',
     guard: 'ROLE_FINANCE_PAYMENT_END_OF_DAY_REPORT',
-    page: placeholderPage,
+    page: () => import('./pages/end-of-day-report-page'),
     status: 'migrated',
   },
 ]);

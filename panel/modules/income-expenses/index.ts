@@ -1,1 +1,2 @@
 export { default as routes } from './routes';
+export { turkishDateTime, turkishToday } from './api/turkish-time';

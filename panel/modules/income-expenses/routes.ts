@@ -1,5 +1,4 @@
 import { defineRoutes } from '@shell/routes/define-routes';
-import { placeholderPage } from '@shell/routes/placeholder-page-loader';
 
 export default defineRoutes([
   {
@@ -12,14 +11,14 @@ export default defineRoutes([
     path: '/finance/income/list',
     title: 'Gelir/Gider',
     guard: 'ROLE_FINANCE_INCOME_EXPENSES',
-    page: placeholderPage,
+    page: () => import('./pages/entries-page'),
     status: 'migrated',
   },
   {
     path: '/finance/income/types',
     title: 'Gelir/Gider Tipleri',
     guard: 'ROLE_FINANCE_INCOME_EXPENSES_TYPE',
-    page: placeholderPage,
+    page: () => import('./pages/types-page'),
     status: 'migrated',
   },
 ]);

@@ -66,12 +66,12 @@ describe('route tree', () => {
     act(() =>
       session.signIn({
         tokens: { access: { token: 't', expires: '' }, refresh: { token: 'r', expires: '' } },
-        user: user(['ROLE_FINANCE', 'ROLE_FINANCE_BANK']),
+        user: user(['ROLE_FINANCE', 'ROLE_FINANCE_PAYMENT_GIB']),
       }),
     );
-    renderAt('/finance/banks');
+    renderAt('/finance/operations/e-arsiv');
     expect((await screen.findByTestId('placeholder-card', {}, { timeout: 5000 })).textContent).toContain(
-      'Bankalar',
+      'E-Arşiv',
     );
     expect(screen.getByRole('button', { name: 'Finans' })).toBeTruthy();
 
@@ -79,7 +79,7 @@ describe('route tree', () => {
     expect((await screen.findByTestId('forbidden-card')).textContent).toContain(
       'Bu sayfaya erişim izniniz bulunmuyor',
     );
-    expect(screen.getByTestId('where').textContent).toBe('/finance/banks');
+    expect(screen.getByTestId('where').textContent).toBe('/finance/operations/e-arsiv');
     expect(screen.queryByRole('button', { name: 'Finans' })).toBeNull();
   });
 
