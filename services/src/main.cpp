@@ -1,6 +1,8 @@
 // kelvora-services: the local stand-in for the main API, the OMR API with its
 // event socket and the public site, on 127.0.0.1 over TLS.
 #include "api/finance_common.h"
+#include "api/omr_jobs.h"
+#include "api/omr_store.h"
 #include "api/registry.h"
 #include "app/app_context.h"
 #include "app/options.h"
@@ -115,6 +117,11 @@ int run(const app::Options& options) {
         return api::checked_sheet_reference(*database, reference);
     }};
     context.hub = &hub;
+    // Optical reading has workers of its own; the built-in forms are there from the first start.
+    api::omr_store::seed_builtin_forms(context);
+    api::OmrJobRunner omr_jobs{context, std::max(1u, std::thread::hardware_concurrency() / 2)};
+    api::set_omr_job_runner(&omr_jobs);
+    omr_jobs.resume();
 
     auto main_router = std::make_shared<http::Router>(api::main_api_router());
     auto omr_router = std::make_shared<http::Router>(api::omr_api_router());
@@ -158,6 +165,8 @@ int run(const app::Options& options) {
     print_addresses(options, tls, accounts_file, invitation);
     std::cout << "ready" << std::endl;
     server.run(service_threads());
+    omr_jobs.stop();
+    api::set_omr_job_runner(nullptr);
     return 0;
 }
 

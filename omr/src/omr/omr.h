@@ -1,6 +1,7 @@
 // The optical reading library: one header for its users.
 #pragma once
 
+#include "omr/builtin_forms.h"
 #include "omr/codec.h"
 #include "omr/form.h"
 #include "omr/page.h"

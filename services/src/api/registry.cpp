@@ -33,6 +33,8 @@ http::Router omr_api_router() {
     http::Router router{"/v1"};
     register_health(router);
     register_omr_uploads(router);
+    register_omr_forms(router);
+    register_omr_exams(router);
     register_exam_analysis(router);
     return router;
 }

@@ -12,6 +12,8 @@ void register_auth(http::Router& router);
 void register_registration(http::Router& router);
 void register_lookups(http::Router& router);
 void register_omr_uploads(http::Router& router);
+void register_omr_forms(http::Router& router);
+void register_omr_exams(http::Router& router);
 void register_notifications(http::Router& router);
 void register_global_search(http::Router& router);
 void register_workplace_inquiry(http::Router& router);

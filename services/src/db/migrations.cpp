@@ -274,6 +274,75 @@ CREATE TABLE student_tokens (
   expires_at INTEGER NOT NULL -- seconds since the epoch
 );
 )sql",
+    // 8: optical forms, exams, their sheets and reading jobs. Designs, templates,
+    // readings and answer keys are JSON text whose member order matters.
+    R"sql(
+CREATE TABLE omr_forms (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER, -- NULL: built in, every institution reads with it
+  name TEXT NOT NULL,
+  exam_type TEXT,
+  status TEXT NOT NULL, -- draft or calibrated (published)
+  form_image TEXT, -- upload path of the straightened blank form
+  design TEXT, -- as the designer saved it; NULL for built-in forms
+  template_json TEXT NOT NULL,
+  calibration TEXT, -- {overlay, readings, sample_image}; NULL until calibrated
+  archived_at TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX omr_forms_company ON omr_forms(company_id, id);
+CREATE TABLE omr_exams (
+  id INTEGER PRIMARY KEY,
+  company_id INTEGER NOT NULL,
+  exam_code TEXT NOT NULL UNIQUE,
+  name TEXT NOT NULL,
+  source TEXT NOT NULL, -- optical or dat-fmt
+  form_id INTEGER,
+  form_name TEXT,
+  exam_type TEXT,
+  template_json TEXT, -- the form's template as it was when the reading started
+  answer_key TEXT NOT NULL,
+  correct_delete_count TEXT NOT NULL,
+  exam_state TEXT NOT NULL,
+  is_published INTEGER NOT NULL DEFAULT 0,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX omr_exams_company ON omr_exams(company_id, id);
+CREATE TABLE omr_results (
+  id INTEGER PRIMARY KEY,
+  exam_id INTEGER NOT NULL,
+  company_id INTEGER NOT NULL,
+  position INTEGER NOT NULL, -- reading order
+  sheet_path TEXT,
+  overlay_path TEXT,
+  result TEXT NOT NULL, -- field name -> marks, in form order
+  tc TEXT,
+  name_lastname TEXT,
+  booklet TEXT,
+  registration_id INTEGER,
+  net_score REAL,
+  score REAL,
+  rank INTEGER,
+  error TEXT,
+  created_at TEXT NOT NULL,
+  UNIQUE (exam_id, position)
+);
+CREATE TABLE omr_jobs (
+  id INTEGER PRIMARY KEY,
+  exam_id INTEGER NOT NULL UNIQUE,
+  company_id INTEGER NOT NULL,
+  state TEXT NOT NULL, -- queued, running, done, failed
+  sheets TEXT NOT NULL, -- upload paths, in reading order
+  total INTEGER NOT NULL,
+  done INTEGER NOT NULL DEFAULT 0,
+  error TEXT,
+  created_at TEXT NOT NULL,
+  updated_at TEXT NOT NULL
+);
+CREATE INDEX omr_jobs_state ON omr_jobs(state, id);
+)sql",
 };
 
 }  // namespace

@@ -1,0 +1,301 @@
+#include "api/omr_jobs.h"
+
+#include "api/omr_store.h"
+#include "db/record_store.h"
+#include "http/api_error.h"
+
+#include <omr/scoring.h>
+
+#include <algorithm>
+#include <atomic>
+#include <iostream>
+
+namespace kelvora::api {
+
+namespace {
+
+namespace omr = kelvora::omr;
+using omr_store::Json;
+
+std::atomic<OmrJobRunner*> g_runner{nullptr};
+
+struct Exam {
+    std::int64_t id = 0;
+    std::int64_t company_id = 0;
+    std::string name;
+    std::optional<std::string> exam_type;
+    Json template_json;
+    Json answer_key;
+    std::string correct_delete_count;
+};
+
+Exam load_exam(db::Session& session, std::int64_t exam_id) {
+    auto statement = session.prepare(
+        "SELECT id, company_id, name, exam_type, template_json, answer_key, correct_delete_count FROM "
+        "omr_exams "
+        "WHERE id = ?");
+    statement.bind_all(exam_id);
+    if (!statement.step()) throw std::runtime_error("exam gone");
+    Exam exam;
+    exam.id = statement.int64(0);
+    exam.company_id = statement.int64(1);
+    exam.name = statement.text(2);
+    exam.exam_type = statement.optional_text(3);
+    exam.template_json = Json::parse(statement.optional_text(4).value_or("null"), nullptr, false);
+    exam.answer_key = Json::parse(statement.text(5), nullptr, false);
+    exam.correct_delete_count = statement.text(6);
+    return exam;
+}
+
+void set_state(db::Session& session, std::int64_t job_id, std::int64_t exam_id, const std::string& job_state,
+               const std::string& exam_state, const std::string& error) {
+    const auto now = db::now_iso();
+    session.prepare("UPDATE omr_jobs SET state = ?, error = ?, updated_at = ? WHERE id = ?")
+        .bind_all(job_state, error.empty() ? std::optional<std::string>() : std::optional(error), now, job_id)
+        .run();
+    session.prepare("UPDATE omr_exams SET exam_state = ?, updated_at = ? WHERE id = ?")
+        .bind_all(exam_state, now, exam_id)
+        .run();
+}
+
+SheetOutcome read_one(app::AppContext& app, const Exam& exam, const omr::Template& form,
+                      const std::string& path) {
+    SheetOutcome out;
+    try {
+        std::string bytes;
+        {
+            auto session = app.db().reader();
+            bytes = omr_store::read_upload(app, session, exam.company_id, path);
+        }
+        const auto image = omr_store::decode_upload(bytes);
+        const auto read = omr::read_sheet(image, form);
+        if (!read.error.empty()) {
+            out.error = read.error;
+            return out;
+        }
+        const auto reading = read.to_json();
+        Json record = {{"result", reading["readings"]},
+                       {"answer_key", exam.answer_key},
+                       {"correct_delete_count", exam.correct_delete_count},
+                       {"omr_forms",
+                        {{"exam_type", exam.exam_type ? Json(*exam.exam_type) : Json()},
+                         {"template_json", exam.template_json}}}};
+        const auto score = omr::score_sheet(record);
+        out.result = reading["readings"].dump();
+        out.tc = read.tc;
+        out.name = read.name;
+        out.booklet = read.booklet;
+        out.net = score.total_net;
+        out.score = omr::lessons_score(score.lessons, record["omr_forms"]["exam_type"]);
+        const auto overlay = omr::encode_jpeg(omr::overlay(read, form), 75);
+        auto tx = app.db().transaction();
+        out.overlay_path = omr_store::store_image(app, tx, exam.company_id, overlay, "jpg");
+        tx.commit();
+    } catch (const http::ApiError& error) {
+        out.error = error.what();
+    }
+    return out;
+}
+
+// Competition ranks (1, 2, 2, 4) by score, or by net for types without a score;
+// sheets that could not be read take no rank.
+void rank_exam(db::Session& session, std::int64_t exam_id, bool by_score) {
+    auto rows = session.prepare(std::string("SELECT id, ") + (by_score ? "score" : "net_score") +
+                                " FROM omr_results WHERE exam_id = ? AND error IS NULL ORDER BY position");
+    rows.bind_all(exam_id);
+    std::vector<std::pair<std::int64_t, double>> sheets;
+    while (rows.step()) sheets.emplace_back(rows.int64(0), rows.real(1));
+    std::stable_sort(sheets.begin(), sheets.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        std::size_t rank = i + 1;
+        if (i > 0 && std::abs(sheets[i].second - sheets[i - 1].second) < 1e-9) {
+            auto previous = session.prepare("SELECT rank FROM omr_results WHERE id = ?");
+            previous.bind_all(sheets[i - 1].first);
+            previous.step();
+            rank = static_cast<std::size_t>(previous.int64(0));
+        }
+        session.prepare("UPDATE omr_results SET rank = ? WHERE id = ?")
+            .bind_all(static_cast<std::int64_t>(rank), sheets[i].first)
+            .run();
+    }
+}
+
+}  // namespace
+
+void set_omr_job_runner(OmrJobRunner* runner) {
+    g_runner.store(runner);
+}
+OmrJobRunner* omr_job_runner() {
+    return g_runner.load();
+}
+
+OmrJobRunner::OmrJobRunner(app::AppContext& app, unsigned workers) : m_app(app) {
+    for (unsigned i = 0; i < std::max(1u, workers); ++i) m_threads.emplace_back([this] { work(); });
+}
+
+OmrJobRunner::~OmrJobRunner() {
+    stop();
+}
+
+void OmrJobRunner::stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (auto& thread : m_threads)
+        if (thread.joinable()) thread.join();
+    m_threads.clear();
+}
+
+void OmrJobRunner::enqueue(std::int64_t job_id) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(job_id);
+    }
+    m_wake.notify_one();
+}
+
+void OmrJobRunner::wait_idle() {
+    std::unique_lock lock(m_mutex);
+    m_idle.wait(lock, [this] { return m_queue.empty() && m_busy == 0; });
+}
+
+void OmrJobRunner::resume() {
+    std::vector<std::int64_t> pending;
+    {
+        auto tx = m_app.db().transaction();
+        auto jobs = tx.prepare(
+            "SELECT id, exam_id, done FROM omr_jobs WHERE state IN ('queued', 'running') ORDER BY id");
+        std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> rows;
+        while (jobs.step()) rows.emplace_back(jobs.int64(0), jobs.int64(1), jobs.int64(2));
+        for (const auto& [job, exam, done] : rows) {
+            // A sheet being read when the process stopped is read again.
+            tx.prepare("DELETE FROM omr_results WHERE exam_id = ? AND position >= ?")
+                .bind_all(exam, done)
+                .run();
+            tx.prepare("UPDATE omr_jobs SET state = 'queued' WHERE id = ?").bind_all(job).run();
+            pending.push_back(job);
+        }
+        tx.prepare(
+              "UPDATE omr_exams SET exam_state = 'Okuma yarıda kesildi; sınavı yeniden başlatın.', "
+              "updated_at = ? "
+              "WHERE exam_state = ? AND id NOT IN (SELECT exam_id FROM omr_jobs WHERE state = 'queued')")
+            .bind_all(db::now_iso(), std::string(k_exam_reading))
+            .run();
+        tx.commit();
+    }
+    for (auto job : pending) enqueue(job);
+}
+
+void OmrJobRunner::work() {
+    while (true) {
+        std::int64_t job = 0;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_stopping) return;
+            job = m_queue.front();
+            m_queue.pop_front();
+            ++m_busy;
+        }
+        try {
+            run(job);
+        } catch (const std::exception& error) {
+            std::cerr << "omr job " << job << ": " << error.what() << std::endl;
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            --m_busy;
+        }
+        m_idle.notify_all();
+    }
+}
+
+void OmrJobRunner::run(std::int64_t job_id) {
+    std::int64_t exam_id = 0;
+    std::int64_t done = 0;
+    Json sheets;
+    {
+        auto session = m_app.db().reader();
+        auto statement =
+            session.prepare("SELECT exam_id, done, sheets FROM omr_jobs WHERE id = ? AND state = 'queued'");
+        statement.bind_all(job_id);
+        if (!statement.step()) return;
+        exam_id = statement.int64(0);
+        done = statement.int64(1);
+        sheets = Json::parse(statement.text(2), nullptr, false);
+    }
+    Exam exam;
+    {
+        auto session = m_app.db().reader();
+        exam = load_exam(session, exam_id);
+    }
+    {
+        auto tx = m_app.db().transaction();
+        tx.prepare("UPDATE omr_jobs SET state = 'running', updated_at = ? WHERE id = ?")
+            .bind_all(db::now_iso(), job_id)
+            .run();
+        tx.commit();
+    }
+    omr::FormError error;
+    const auto form = omr::template_from_json(exam.template_json, error);
+    if (!form || !sheets.is_array()) {
+        auto tx = m_app.db().transaction();
+        set_state(tx, job_id, exam_id, "failed", "Okunamadı: " + error.message, error.message);
+        tx.commit();
+        return;
+    }
+    for (auto i = static_cast<std::size_t>(done); i < sheets.size(); ++i) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_stopping) return;  // left "running": the next start resumes it
+        }
+        const auto path = sheets[i].is_string() ? sheets[i].get<std::string>() : std::string();
+        const auto outcome = read_one(m_app, exam, *form, path);
+        auto tx = m_app.db().transaction();
+        const auto optional = [](const std::string& s) {
+            return s.empty() ? std::optional<std::string>() : std::optional(s);
+        };
+        tx.prepare(
+              "INSERT INTO omr_results (exam_id, company_id, position, sheet_path, overlay_path, result, tc, "
+              "name_lastname, booklet, net_score, score, error, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
+              "?, ?, ?, ?, ?)")
+            .bind_all(exam_id, exam.company_id, static_cast<std::int64_t>(i), path,
+                      optional(outcome.overlay_path),
+                      outcome.result.empty() ? std::string("{}") : outcome.result, optional(outcome.tc),
+                      optional(outcome.name), optional(outcome.booklet),
+                      outcome.error.empty() ? std::optional(outcome.net) : std::nullopt,
+                      outcome.error.empty() ? std::optional(outcome.score) : std::nullopt,
+                      optional(outcome.error), db::now_iso())
+            .run();
+        tx.prepare("UPDATE omr_jobs SET done = ?, updated_at = ? WHERE id = ?")
+            .bind_all(static_cast<std::int64_t>(i + 1), db::now_iso(), job_id)
+            .run();
+        tx.commit();
+    }
+    auto tx = m_app.db().transaction();
+    auto counts = tx.prepare("SELECT COUNT(*), COUNT(error) FROM omr_results WHERE exam_id = ?");
+    counts.bind_all(exam_id);
+    counts.step();
+    const auto total = counts.int64(0);
+    const auto failed = counts.int64(1);
+    rank_exam(tx, exam_id, exam.exam_type == "lgs" || exam.exam_type == "yks");
+    const bool any = total > failed;
+    set_state(tx, job_id, exam_id, any ? "done" : "failed",
+              any ? std::string(k_exam_done) : "Okunamadı: optiklerin hiçbiri okunamadı.", "");
+    std::string content = "“" + exam.name +
+                          "” sınavının okuması tamamlandı: " + std::to_string(total - failed) +
+                          " optik okundu";
+    content += failed > 0 ? ", " + std::to_string(failed) + " optik okunamadı." : ".";
+    if (!any)
+        content = "“" + exam.name + "” sınavının optikleri okunamadı. Görselleri ve formu kontrol edin.";
+    db::records::insert(tx, "notifications", exam.company_id,
+                        {{"title", any ? "Sınav okuma tamamlandı" : "Sınav okunamadı"},
+                         {"content", content},
+                         {"exam_id", exam_id}});
+    tx.commit();
+}
+
+}  // namespace kelvora::api
