@@ -64,6 +64,8 @@ public:
     void on_first_paint_ready() { m_page_loaded = true; }
     // Ends the run as a closed window does; called for SIGINT and SIGTERM.
     void stop_on_signal();
+    // The webview's OpenGL compositing: off on a software renderer.
+    void choose_compositing(WebKitSettings* settings);
     void fail_start(std::string reason);
     void deliver_dropped_files(const std::vector<std::string>& uris, int x, int y);
     WebKitWebView* view() const { return m_view; }

@@ -118,10 +118,30 @@ class Host:
         raise WebDriverError("timed out waiting for: " + script)
 
     def screenshot(self):
-        """The page as (width, height, rows of RGB(A) bytes)."""
+        """The page as (width, height, channels, rows of RGB bytes), read from the
+        X server: what the window really shows. (WebKit's own snapshot command
+        can wait for ever for a frame when compositing is off, as it is on a
+        software renderer such as Xvfb's.)"""
         # The first screenshot after a change can be a frame old.
         self.run_async("const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done(1)));")
-        return decode_png(base64.b64decode(self.call("GET", "/screenshot")))
+        window = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                                capture_output=True, text=True, timeout=10).stdout.split()[0]
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window],
+                                  capture_output=True, text=True, timeout=10).stdout
+        size = dict(line.split("=", 1) for line in geometry.split())
+        width, height = int(size["WIDTH"]), int(size["HEIGHT"])
+        # The window shows the page's frame a moment after the page drew it:
+        # wait for a picture that is not the bare window and has stopped changing.
+        raw, previous, deadline = b"", None, time.monotonic() + 10
+        while time.monotonic() < deadline:
+            raw = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], capture_output=True,
+                                 check=True, timeout=20).stdout
+            if raw == previous and raw.count(raw[:3]) * 3 != len(raw):
+                break
+            previous = raw
+            time.sleep(0.1)
+        stride = width * 3
+        return width, height, 3, [raw[y * stride:(y + 1) * stride] for y in range(height)]
 
     def wait_for_exit(self, timeout=10.0):
         try:

@@ -313,6 +313,13 @@ class HostTest(unittest.TestCase):
         self.assertIsNone(host.process.poll())
         self.assertIn("web işlemi yeniden başlatılıyor", host.stderr_text())
 
+    def test_compositing_follows_the_renderer(self):
+        # Xvfb draws with Mesa's software renderer: WebKit's OpenGL compositing is turned off.
+        host = self.start(self.new_home("renderer"))
+        line = next((l for l in host.stderr_text().splitlines() if "donanım hızlandırması" in l), "")
+        self.assertIn("yazılımla çiziliyor", line)
+        self.assertIn("donanım hızlandırması kapalı", line)
+
     def test_interrupt_and_terminate_close_the_window_and_exit_zero(self):
         # Ctrl+C in a terminal reaches the whole group, the web process included.
         for name, stop in (("SIGINT to the group", lambda host: os.killpg(host.process.pid, signal.SIGINT)),

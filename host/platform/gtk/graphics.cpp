@@ -1,0 +1,44 @@
+#include <epoxy/gl.h>
+
+#include "graphics_policy.h"
+#include "gtk_platform.h"
+
+namespace kelvora::host::gtk {
+
+namespace {
+
+// The OpenGL renderer of this display, read from a context made on a window
+// that is never shown (a few milliseconds); the main window itself keeps no
+// GL context of its own.
+std::optional<std::string> gl_renderer() {
+    GtkWidget* probe = gtk_window_new(GTK_WINDOW_POPUP);
+    gtk_widget_realize(probe);
+    GError* error = nullptr;
+    GdkGLContext* context = gdk_window_create_gl_context(gtk_widget_get_window(probe), &error);
+    if (!context || !gdk_gl_context_realize(context, &error)) {
+        if (error) g_error_free(error);
+        if (context) g_object_unref(context);
+        gtk_widget_destroy(probe);
+        return std::nullopt;
+    }
+    gdk_gl_context_make_current(context);
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::optional<std::string> renderer;
+    if (name) renderer = name;
+    gdk_gl_context_clear_current();
+    g_object_unref(context);
+    gtk_widget_destroy(probe);
+    return renderer;
+}
+
+}  // namespace
+
+void GtkPlatform::choose_compositing(WebKitSettings* settings) {
+    auto choice = choose_acceleration(gl_renderer());
+    std::fputs((choice.log_line + "\n").c_str(), stderr);
+    // Otherwise WebKit's own default stays.
+    if (choice.acceleration == Acceleration::Never)
+        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+}  // namespace kelvora::host::gtk
