@@ -4,6 +4,7 @@
 //
 //   kelvora-engine-tight [--sections N] [--seeds N] [--max-improve-steps N]
 //                        [--max-repair-steps N] [--repair-stagnation N]
+//                        [--time-budget-ms N] [--parts 1]
 
 #include "document.h"
 #include "generator/generator.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 using namespace kelvora::engine;
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
             base.max_repair_steps = value;
         else if (name == "--repair-stagnation")
             base.repair_stagnation = value;
+        else if (name == "--time-budget-ms")
+            base.time_budget_ms = static_cast<double>(value);
         else if (name == "--parts")
             parts = value != 0;
         else {
@@ -101,7 +105,8 @@ int main(int argc, char** argv) {
             auto options = base;
             options.seed = static_cast<std::uint32_t>(seed);
             auto const start = std::chrono::steady_clock::now();
-            auto result = generator::generate(school.model, school.directory, options);
+            auto result =
+                generator::generate(school.model, school.directory, options, generator::steady_run_clock());
             double const ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (!result) {

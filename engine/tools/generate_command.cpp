@@ -1,6 +1,6 @@
 // `generate FILE [--directory FILE] [--seed N] [--mode fill|rebuild]
 // [--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N]
-// [--repair-stagnation N]`: reads a
+// [--repair-stagnation N] [--time-budget-ms N]`: reads a
 // stored timetable as `check` does, fills the chosen branches and prints
 // {grids, unplaced, score, stats} as one JSON object.
 
@@ -19,7 +19,8 @@ namespace {
 
 constexpr char const* generate_usage =
     "Kullanım: kelvora-timetable generate FILE [--directory FILE] [--seed N] [--mode fill|rebuild] "
-    "[--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N] [--repair-stagnation N]\n";
+    "[--sections KEY,…] [--max-improve-steps N] [--max-repair-steps N] [--repair-stagnation N] "
+    "[--time-budget-ms N]\n";
 
 std::optional<long long> whole_number(std::string_view text) {
     if (text.empty()) return std::nullopt;
@@ -61,17 +62,20 @@ int run_generate(std::span<char const* const> arguments) {
             }
             options["sections"] = std::move(keys);
         } else if ((argument == "--seed" || argument == "--max-improve-steps" ||
-                    argument == "--max-repair-steps" || argument == "--repair-stagnation") &&
+                    argument == "--max-repair-steps" || argument == "--repair-stagnation" ||
+                    argument == "--time-budget-ms") &&
                    has_value) {
             auto const value = whole_number(arguments[++i]);
-            if (!value || (argument != "--seed" && *value < 0)) {
+            if (!value || (argument != "--seed" && *value < 0) ||
+                (argument == "--time-budget-ms" && *value <= 0)) {
                 std::fprintf(stderr, "Geçersiz sayı: %s %s\n", arguments[i - 1], arguments[i]);
                 return 2;
             }
             char const* name = argument == "--seed"                ? "seed"
                                : argument == "--max-improve-steps" ? "maxImproveSteps"
                                : argument == "--max-repair-steps"  ? "maxRepairSteps"
-                                                                   : "repairStagnation";
+                               : argument == "--repair-stagnation" ? "repairStagnation"
+                                                                   : "timeBudgetMs";
             options[name] = *value;
         } else if (!file && (argument == "-" || !argument.starts_with("--"))) {
             file = std::string(argument);
@@ -94,7 +98,9 @@ int run_generate(std::span<char const* const> arguments) {
         return 2;
     }
     auto const model = engine::read_document(*document).model;
-    auto result = engine::generator::generate(model, *directory, read_options.value());
+    // Without step limits the run takes its time budget on the steady clock.
+    auto result = engine::generator::generate(model, *directory, read_options.value(),
+                                              engine::generator::steady_run_clock());
     if (!result) {
         std::fprintf(stderr, "%s\n", result.error().message.c_str());
         return 2;

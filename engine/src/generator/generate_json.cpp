@@ -104,6 +104,11 @@ Result<GenerateOptions> read_options(json const& stored) {
             return bad_option(limit.name);
         options.*limit.field = static_cast<std::int64_t>(*number);
     }
+    if (auto const* budget = member(stored, "timeBudgetMs"); budget && !budget->is_null()) {
+        auto number = json_read::number(budget);
+        if (!number || *number <= 0 || *number > 86400000) return bad_option("timeBudgetMs");
+        options.time_budget_ms = *number;
+    }
     if (auto const* temperature = member(stored, "temperature"); temperature && !temperature->is_null()) {
         auto number = json_read::number(temperature);
         if (!number || *number < 0) return bad_option("temperature");
@@ -178,11 +183,13 @@ json to_json(UnplacedEntry const& entry) {
 }
 
 json to_json(Progress const& progress) {
-    return {
+    json out = {
         {"phase", phase_name(progress.phase)},  {"steps", progress.steps},
         {"placedHours", progress.placed_hours}, {"totalHours", progress.total_hours},
         {"score", rounded(progress.score)},     {"done", progress.done},
     };
+    if (progress.effort) out["effort"] = std::round(*progress.effort * 1000.0) / 1000.0;
+    return out;
 }
 
 json to_json(GenerateResult const& result) {

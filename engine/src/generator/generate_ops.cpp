@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace kelvora::engine::api {
 
@@ -21,8 +22,16 @@ namespace {
 
 using generator::Generator;
 
+// A run started with "elapsedMs" follows a time budget on the clock its
+// caller reports with every step (the worker has the page's clock; the
+// engine reads none).
+struct Session {
+    std::unique_ptr<Generator> run;
+    std::shared_ptr<double> reported_ms;
+};
+
 struct Sessions {
-    std::map<std::int64_t, std::unique_ptr<Generator>> runs;
+    std::map<std::int64_t, Session> runs;
     std::int64_t next = 1;
 };
 
@@ -35,18 +44,30 @@ json error_json(Error const& error) {
     return failure(error.code, error.message);
 }
 
-Result<std::unique_ptr<Generator>> start_from(json const& request) {
+Result<std::unique_ptr<Generator>> start_from(json const& request, generator::RunClock clock = {}) {
     auto const* stored_options = json_read::member(request, "options");
     auto options = generator::read_options(stored_options ? *stored_options : json::object());
     if (!options) return options.error();
-    return Generator::start(request_model(request), request_directory(request), std::move(options).value());
+    return Generator::start(request_model(request), request_directory(request), std::move(options).value(),
+                            std::move(clock));
 }
 
-Generator* find_run(json const& request) {
+std::optional<double> reported_elapsed(json const& request) {
+    auto const value = json_read::number(json_read::member(request, "elapsedMs"));
+    if (!value || !(*value >= 0)) return std::nullopt;
+    return *value;
+}
+
+Session* find_session(json const& request) {
     auto const* handle = json_read::member(request, "handle");
     if (!handle || !handle->is_number_integer()) return nullptr;
     auto it = sessions().runs.find(handle->get<std::int64_t>());
-    return it == sessions().runs.end() ? nullptr : it->second.get();
+    return it == sessions().runs.end() ? nullptr : &it->second;
+}
+
+Generator* find_run(json const& request) {
+    auto* session = find_session(request);
+    return session ? session->run.get() : nullptr;
 }
 
 json unknown_run() {
@@ -62,21 +83,29 @@ json op_generate(json const& request) {
 }
 
 json op_generate_start(json const& request) {
-    auto run = start_from(request);
+    std::shared_ptr<double> reported;
+    generator::RunClock clock;
+    if (auto const elapsed = reported_elapsed(request)) {
+        reported = std::make_shared<double>(*elapsed);
+        clock = [reported] { return *reported; };
+    }
+    auto run = start_from(request, std::move(clock));
     if (!run) return error_json(run.error());
     auto& state = sessions();
     std::int64_t const handle = state.next++;
     auto progress = run.value()->progress();
-    state.runs.emplace(handle, std::move(run).value());
+    state.runs.emplace(handle, Session{std::move(run).value(), std::move(reported)});
     return {{"handle", handle}, {"progress", generator::to_json(progress)}};
 }
 
 json op_generate_step(json const& request) {
-    auto* run = find_run(request);
-    if (!run) return unknown_run();
+    auto* session = find_session(request);
+    if (!session) return unknown_run();
+    if (auto const elapsed = reported_elapsed(request); elapsed && session->reported_ms)
+        *session->reported_ms = std::max(*session->reported_ms, *elapsed);
     auto const steps = json_read::number(json_read::member(request, "steps"));
     std::int64_t const count = steps && *steps >= 1 ? static_cast<std::int64_t>(std::min(*steps, 1e9)) : 1;
-    return {{"progress", generator::to_json(run->run(count))}};
+    return {{"progress", generator::to_json(session->run->run(count))}};
 }
 
 json op_generate_stop(json const& request) {

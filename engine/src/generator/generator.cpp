@@ -3,22 +3,24 @@
 #include "plan_check.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace kelvora::engine::generator {
 
-Generator::Generator(Model model, Directory directory, GenerateOptions options, Setup setup)
+Generator::Generator(Model model, Directory directory, GenerateOptions options, Setup setup, RunClock clock)
     : m_model(std::move(model)),
       m_directory(std::move(directory)),
       m_options(std::move(options)),
       m_setup(std::move(setup)),
-      m_search(std::make_unique<Search>(m_setup.problem, m_options)) {}
+      m_search(std::make_unique<Search>(m_setup.problem, m_options, std::move(clock))) {}
 
-Result<std::unique_ptr<Generator>> Generator::start(Model model, Directory directory,
-                                                    GenerateOptions options) {
+Result<std::unique_ptr<Generator>> Generator::start(Model model, Directory directory, GenerateOptions options,
+                                                    RunClock clock) {
     auto setup = build_setup(model, directory, options);
     if (!setup) return setup.error();
-    return std::unique_ptr<Generator>(
-        new Generator(std::move(model), std::move(directory), std::move(options), std::move(setup).value()));
+    return std::unique_ptr<Generator>(new Generator(std::move(model), std::move(directory),
+                                                    std::move(options), std::move(setup).value(),
+                                                    std::move(clock)));
 }
 
 Grid Generator::grid_of(int section) const {
@@ -87,10 +89,17 @@ GenerateResult Generator::result() {
 }
 
 Result<GenerateResult> generate(Model const& model, Directory const& directory,
-                                GenerateOptions const& options) {
-    auto generator = Generator::start(model, directory, options);
+                                GenerateOptions const& options, RunClock clock) {
+    auto generator = Generator::start(model, directory, options, std::move(clock));
     if (!generator) return generator.error();
     return generator.value()->result();
+}
+
+RunClock steady_run_clock() {
+    auto const start = std::chrono::steady_clock::now();
+    return [start] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
 }
 
 }  // namespace kelvora::engine::generator

@@ -79,8 +79,9 @@ struct GenerateResult {
 // the caller applies the result's grids.
 class Generator {
 public:
-    static Result<std::unique_ptr<Generator>> start(Model model, Directory directory,
-                                                    GenerateOptions options);
+    // With a clock the run follows a time budget (GenerateOptions).
+    static Result<std::unique_ptr<Generator>> start(Model model, Directory directory, GenerateOptions options,
+                                                    RunClock clock = {});
 
     Progress run(std::int64_t steps) { return m_search->run(steps); }
     void stop() { m_search->stop(); }
@@ -92,7 +93,7 @@ public:
     Setup const& setup() const { return m_setup; }
 
 private:
-    Generator(Model model, Directory directory, GenerateOptions options, Setup setup);
+    Generator(Model model, Directory directory, GenerateOptions options, Setup setup, RunClock clock);
     Grid grid_of(int section) const;
     std::vector<UnplacedEntry> explain() const;
 
@@ -105,6 +106,9 @@ private:
 
 // Runs a whole generation.
 Result<GenerateResult> generate(Model const& model, Directory const& directory,
-                                GenerateOptions const& options);
+                                GenerateOptions const& options, RunClock clock = {});
+
+// Milliseconds on the machine's steady clock since the call (native builds).
+RunClock steady_run_clock();
 
 }  // namespace kelvora::engine::generator

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,7 +39,15 @@ struct GenerateOptions {
     std::optional<std::int64_t> max_improve_steps;
     std::optional<std::int64_t> improve_stagnation;
     double temperature = 12;
+    // Wall time for the whole run. Without it and without any step limit a
+    // run with a clock gets the default time budget; with a step limit and
+    // no budget the run is bounded by steps alone and repeats exactly.
+    std::optional<double> time_budget_ms;
 };
+
+// Milliseconds since the run began, from whoever runs it: natively a steady
+// clock, in the panel's worker the time the page measured.
+using RunClock = std::function<double()>;
 
 // The limits in force for a run over `total_hours` hours.
 struct SearchLimits {
@@ -47,8 +56,16 @@ struct SearchLimits {
     std::int64_t max_improve_steps = 0;
     std::int64_t improve_stagnation = 0;
     double temperature = 0;
+    // 0: bounded by steps only.
+    double time_budget_ms = 0;
 };
 
-SearchLimits resolve_limits(GenerateOptions const& options, int total_hours);
+// The default budget: 5 ms per hour to place, at least 250 ms and at most 2 s.
+double default_time_budget_ms(int total_hours);
+
+// With `timed`, a run without a budget or step limits of its own takes the
+// default budget, and a run with a budget has no improvement step limit
+// unless one is given.
+SearchLimits resolve_limits(GenerateOptions const& options, int total_hours, bool timed = false);
 
 }  // namespace kelvora::engine::generator

@@ -34,15 +34,19 @@ char const* phase_name(Phase phase) {
     return "done";
 }
 
-Search::Search(Problem const& problem, GenerateOptions const& options)
-    : m_problem(&problem), m_state(problem), m_costs(m_state, options.weights), m_random(options.seed) {
+Search::Search(Problem const& problem, GenerateOptions const& options, RunClock clock)
+    : m_problem(&problem),
+      m_clock(std::move(clock)),
+      m_state(problem),
+      m_costs(m_state, options.weights),
+      m_random(options.seed) {
     auto const units = problem.units.size();
     m_need.resize(units);
     for (size_t u = 0; u < units; ++u) {
         m_need[u] = std::max(0, problem.units[u].hours - m_state.unit_fixed(static_cast<int>(u)));
         m_total_hours += m_need[u];
     }
-    m_limits = resolve_limits(options, m_total_hours);
+    m_limits = resolve_limits(options, m_total_hours, static_cast<bool>(m_clock));
     compute_attempts();
     m_open_bound = compute_open_bound();
     m_feasible.assign(units, 0);
@@ -195,6 +199,8 @@ Progress Search::progress() const {
     progress.total_hours = m_total_hours;
     progress.score = m_costs.score().total;
     progress.done = m_phase == Phase::Done;
+    if (timed())
+        progress.effort = progress.done ? 1.0 : std::clamp(elapsed_ms() / m_limits.time_budget_ms, 0.0, 1.0);
     return progress;
 }
 
@@ -434,6 +440,8 @@ bool Search::repair_step() {
     if (m_queue.empty() || m_repair_steps >= m_limits.max_repair_steps ||
         m_since_best >= m_limits.repair_stagnation || m_best_open <= m_open_bound)
         return false;
+    // Repair may take up to 60% of a time budget; improvement gets the rest.
+    if (timed() && elapsed_ms() >= 0.6 * m_limits.time_budget_ms) return false;
     ++m_repair_steps;
 
     auto const index = static_cast<size_t>(m_random.below(static_cast<int>(m_queue.size())));

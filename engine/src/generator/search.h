@@ -29,6 +29,8 @@ struct Progress {
     int total_hours = 0;
     double score = 0;
     bool done = false;
+    // Under a time budget: the share of it used, 0 to 1.
+    std::optional<double> effort;
 };
 
 struct SearchStats {
@@ -46,7 +48,8 @@ struct SearchStats {
 // stopped between any two steps without losing what was placed.
 class Search {
 public:
-    Search(Problem const& problem, GenerateOptions const& options);
+    // With a clock the run follows the time budget (see resolve_limits).
+    Search(Problem const& problem, GenerateOptions const& options, RunClock clock = {});
     Search(Search const&) = delete;
     Search& operator=(Search const&) = delete;
 
@@ -137,7 +140,11 @@ private:
     void remove_random_day_placement(int unit, int day, int except_slot);
     void remove_random_holder(int resource, int day);
 
+    bool timed() const { return m_limits.time_budget_ms > 0; }
+    double elapsed_ms() const { return m_clock ? m_clock() : 0; }
+
     Problem const* m_problem;
+    RunClock m_clock;
     WorkingState m_state;
     CostModel m_costs;
     SearchLimits m_limits;
@@ -166,6 +173,8 @@ private:
     std::vector<std::vector<int>> m_free_slots;  // per section
     double m_score = 0;
     std::int64_t m_annealing_steps = 0;
+    double m_improve_start_ms = 0;
+    double m_annealing_ms = 0;
     std::int64_t m_since_improvement = 0;
 
     std::int64_t m_construct_steps = 0;

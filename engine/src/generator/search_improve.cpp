@@ -6,6 +6,8 @@
 #include "generator/id_lists.h"
 #include "generator/stable_exp.h"
 
+#include <algorithm>
+
 namespace kelvora::engine::generator {
 
 namespace {
@@ -39,12 +41,24 @@ void Search::enter_improve() {
     m_score = m_costs.score().total;
     m_annealing_steps = m_limits.max_improve_steps * 7 / 10;
     m_since_improvement = 0;
+    if (timed()) {
+        m_improve_start_ms = elapsed_ms();
+        m_annealing_ms = 0.7 * std::max(0.0, m_limits.time_budget_ms - m_improve_start_ms);
+    }
 }
 
 bool Search::improve_step() {
     std::int64_t const step = m_improve_steps;
     if (step >= m_limits.max_improve_steps) return false;
-    bool const annealing = m_limits.temperature > 0 && step < m_annealing_steps;
+    // Under a time budget the annealing follows the clock, not the steps.
+    double progress =
+        m_annealing_steps > 0 ? static_cast<double>(step) / static_cast<double>(m_annealing_steps) : 1.0;
+    if (timed()) {
+        double const now = elapsed_ms();
+        if (now >= m_limits.time_budget_ms) return false;
+        progress = m_annealing_ms > 0 ? (now - m_improve_start_ms) / m_annealing_ms : 1.0;
+    }
+    bool const annealing = m_limits.temperature > 0 && progress < 1.0;
     if (!annealing && m_since_improvement >= m_limits.improve_stagnation) return false;
     if (m_score <= tie_tolerance) return false;
     ++m_improve_steps;
@@ -65,9 +79,7 @@ bool Search::improve_step() {
     if (change > tie_tolerance) {
         bool accepted = false;
         if (annealing) {
-            double const temperature =
-                m_limits.temperature *
-                (1.0 - static_cast<double>(step) / static_cast<double>(m_annealing_steps));
+            double const temperature = m_limits.temperature * (1.0 - progress);
             if (temperature > 0) accepted = m_random.next() < stable_exp(-change / temperature);
         }
         if (!accepted) {

@@ -23,6 +23,8 @@ export type Finding = {
   roomId?: string;
   sharedId?: string;
   split?: boolean;
+  /** Capacity findings: the planned hours beyond what the slots allow. */
+  overHours?: number;
 };
 
 export type DirectoryTeacher = { id: string; name: string; active: boolean };

@@ -35,6 +35,8 @@ export class GenerationRun {
   private latest: GenerateProgress;
   private started = false;
   private closed = false;
+  /** The first clock reading: the engine measures its time budget from here. */
+  private origin = 0;
 
   private constructor(call: EngineCall, handle: number, progress: GenerateProgress) {
     this.call = call;
@@ -48,6 +50,8 @@ export class GenerationRun {
       document: input.document,
       directory: input.directory,
       options: input.options ?? {},
+      // The engine reads no clock: it follows the time this run reports.
+      elapsedMs: 0,
     });
     const handle = answered<number>(answer, 'handle');
     return new GenerationRun(call, handle, answered<GenerateProgress>(answer, 'progress'));
@@ -62,9 +66,12 @@ export class GenerationRun {
     const begin = now();
     if (!this.started) {
       this.started = true;
-      this.latest = this.step(1);
+      this.origin = begin;
+      this.latest = this.step(1, begin);
     }
-    while (!this.latest.done && now() - begin < sliceMs) this.latest = this.step(STEP_BATCH);
+    for (let at = now(); !this.latest.done && at - begin < sliceMs; at = now()) {
+      this.latest = this.step(STEP_BATCH, at);
+    }
     return this.latest;
   }
 
@@ -93,9 +100,9 @@ export class GenerationRun {
     this.call({ op: 'generateDiscard', handle: this.handle });
   }
 
-  private step(steps: number): GenerateProgress {
+  private step(steps: number, at: number): GenerateProgress {
     return answered<GenerateProgress>(
-      this.call({ op: 'generateStep', handle: this.handle, steps }),
+      this.call({ op: 'generateStep', handle: this.handle, steps, elapsedMs: at - this.origin }),
       'progress',
     );
   }

@@ -1,6 +1,8 @@
 // What the timetable generator takes and gives, as the engine's JSON entry
 // point speaks it.
 
+import type { Finding } from '../types';
+
 export type GenerateMode = 'fill' | 'rebuild';
 
 export type CostWeights = {
@@ -25,6 +27,8 @@ export type GenerateOptions = {
   maxImproveSteps?: number;
   improveStagnation?: number;
   temperature?: number;
+  /** Wall time for the run; without it and without step limits the engine takes its default. */
+  timeBudgetMs?: number;
 };
 
 export type GenerateInput = {
@@ -44,6 +48,8 @@ export type GenerateProgress = {
   totalHours: number;
   score: number;
   done: boolean;
+  /** Under a time budget: the share of it used, 0 to 1. */
+  effort?: number;
 };
 
 export type GridPlace = {
@@ -105,6 +111,8 @@ export type GenerateStats = {
 export type GenerateResult = {
   /** Seven rows per generated branch key. */
   grids: Record<string, GridPlace[][]>;
+  /** Teachers, rooms and branches planned over their slots, as the plan check finds them. */
+  rootCauses?: Finding[];
   unplaced: UnplacedEntry[];
   score: ScoreBreakdown;
   stats: GenerateStats;
