@@ -15,6 +15,7 @@
 #include "storage/private_file.h"
 
 #include <boost/asio/signal_set.hpp>
+#include <boost/asio/thread_pool.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -86,6 +87,16 @@ int service_threads() {
     return threads;
 }
 
+// Threads for CPU-heavy and blocking handlers (password hashing, workbooks,
+// synced file writes): two by default, so a burst of sign-ins uses at most
+// two cores and the Argon2 memory of two hashes; KELVORA_SERVICES_WORK_THREADS overrides.
+std::size_t work_threads() {
+    std::size_t threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u);
+    if (const char* wanted = std::getenv("KELVORA_SERVICES_WORK_THREADS"); wanted && std::atoi(wanted) > 0)
+        threads = static_cast<std::size_t>(std::atoi(wanted));
+    return threads;
+}
+
 int run(const app::Options& options) {
     auto& data = options.data_dir;
     auto db_file = prepare_data_dir(options);
@@ -125,6 +136,7 @@ int run(const app::Options& options) {
 
     auto main_router = std::make_shared<http::Router>(api::main_api_router());
     auto omr_router = std::make_shared<http::Router>(api::omr_api_router());
+    boost::asio::thread_pool work_pool{work_threads()};
     auto endpoint = [&](std::string name, std::shared_ptr<http::Router> router) {
         auto ep = std::make_shared<net::Endpoint>();
         ep->name = std::move(name);
@@ -134,6 +146,10 @@ int run(const app::Options& options) {
         ep->handle = [router, &context](const http::Request& request) {
             return router->route(request, context);
         };
+        ep->on_work_pool = [router](std::string_view m, std::string_view p) {
+            return router->runs_on_work_pool(m, p);
+        };
+        ep->work_pool = &work_pool;
         return ep;
     };
     auto main_endpoint = endpoint("api", main_router);
@@ -165,6 +181,7 @@ int run(const app::Options& options) {
     print_addresses(options, tls, accounts_file, invitation);
     std::cout << "ready" << std::endl;
     server.run(service_threads());
+    work_pool.join();
     omr_jobs.stop();
     api::set_omr_job_runner(nullptr);
     return 0;

@@ -424,12 +424,16 @@ void register_bulk_transactions(http::Router& router) {
     for (const Kind* kind : {&registration_kind(), &payment_kind()}) {
         auto base = "/bulk-transactions/" + std::string(kind->name);
         router.post(base + "/download", needs(area), download(*kind));
+        router.on_work_pool("POST", base + "/download");  // builds a workbook
         router.get(base + "/list", needs(area), history(*kind));
     }
     router.post("/bulk-transactions/registration/upload", needs(area, Action::Create),
                 upload<RegistrationRows>(registration_kind()), k_upload_limit);
     router.post("/bulk-transactions/payments/upload", needs(area, Action::Create),
                 upload<PaymentRows>(payment_kind()), k_upload_limit);
+    // Up to thousands of rows checked and written in one transaction.
+    router.on_work_pool("POST", "/bulk-transactions/registration/upload");
+    router.on_work_pool("POST", "/bulk-transactions/payments/upload");
 }
 
 }  // namespace kelvora::api

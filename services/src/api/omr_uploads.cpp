@@ -86,6 +86,7 @@ http::Response sheet_image(http::Call& call) {
 
 void register_omr_uploads(http::Router& router) {
     router.post("/omr/form/upload", http::Access::Authenticated, upload_sheets, http::k_upload_body_limit);
+    router.on_work_pool("POST", "/omr/form/upload");  // up to 200 synced image writes
     router.add_unprefixed(
         http::Route{"GET", "/uploads/:company/:name", http::Access::Public, sheet_image, 0});
 }

@@ -509,6 +509,7 @@ void register_registration(http::Router& router) {
     register_registration_details(router);
     register_registration_files(router);
     router.post("/registration/export", needs(k_area), export_registrations);
+    router.on_work_pool("POST", "/registration/export");  // builds a workbook of every matching row
 }
 
 }  // namespace kelvora::api

@@ -214,6 +214,21 @@ const Route* Router::match(std::string_view method, std::string_view path, bool&
     return nullptr;
 }
 
+void Router::on_work_pool(std::string_view method, std::string_view path) {
+    auto full = m_prefix + std::string{path};
+    bool found = false;
+    for (auto& route : m_routes) {
+        if (route.method == method && route.path == full) route.on_work_pool = found = true;
+    }
+    if (!found) throw std::logic_error("no route to mark: " + full);
+}
+
+bool Router::runs_on_work_pool(std::string_view method, std::string_view path) const {
+    bool known = false;
+    const Route* route = match(method, path, known, nullptr);
+    return route && route->on_work_pool;
+}
+
 std::size_t Router::body_limit(std::string_view method, std::string_view path) const {
     bool known = false;
     const Route* route = match(method, path, known, nullptr);

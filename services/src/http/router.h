@@ -105,6 +105,9 @@ struct Route {
     std::size_t body_limit = k_default_body_limit;
     // Checked after the token; absent means any signed-in user.
     std::optional<Permission> permission = std::nullopt;
+    // CPU-heavy or blocking work (password hashing, workbooks, synced file
+    // writes): answered on the work pool, so the I/O threads stay free.
+    bool on_work_pool = false;
 };
 
 class Router {
@@ -121,6 +124,11 @@ public:
     void get(std::string path, Permission permission, Handler handler);
     void post(std::string path, Permission permission, Handler handler,
               std::size_t body_limit = k_default_body_limit);
+
+    // Marks the route registered under method and path (without the prefix)
+    // as work for the work pool.
+    void on_work_pool(std::string_view method, std::string_view path);
+    [[nodiscard]] bool runs_on_work_pool(std::string_view method, std::string_view path) const;
 
     // The largest body the matching route accepts (the default when none matches).
     [[nodiscard]] std::size_t body_limit(std::string_view method, std::string_view path) const;

@@ -3,6 +3,7 @@
 #include "http/message.h"
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
@@ -24,6 +25,9 @@ struct Endpoint {
     std::string name;
     std::function<std::size_t(std::string_view method, std::string_view path)> body_limit;
     std::function<http::Response(const http::Request&)> handle;
+    // Requests for which this is true are answered on work_pool, not on the I/O thread.
+    std::function<bool(std::string_view method, std::string_view path)> on_work_pool;
+    boost::asio::thread_pool* work_pool = nullptr;
     // Set on the OMR listener: the Socket.IO path and what takes over the stream.
     std::string socket_path;
     std::function<void(SslStream&&, BeastRequest&&)> on_websocket;

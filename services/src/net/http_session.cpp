@@ -3,6 +3,7 @@
 #include "http/api_error.h"
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/empty_body.hpp>
@@ -93,7 +94,9 @@ void copy_headers(const BeastRequest& message, http::Request& request) {
 asio::awaitable<void> run_http_session(SslStream stream, std::shared_ptr<const Endpoint> endpoint) {
     auto& tcp = beast::get_lowest_layer(stream);
     boost::system::error_code ignored;
-    bool loopback = tcp.socket().remote_endpoint(ignored).address().is_loopback();
+    auto peer = tcp.socket().remote_endpoint(ignored).address();
+    bool loopback = peer.is_loopback();
+    auto remote_address = peer.to_string();
     tcp.expires_after(std::chrono::seconds(15));
     auto [handshake_error] = co_await stream.async_handshake(asio::ssl::stream_base::server, use_nothrow);
     if (handshake_error) co_return;
@@ -119,6 +122,7 @@ asio::awaitable<void> run_http_session(SslStream stream, std::shared_ptr<const E
         http::Request request;
         request.method = method;
         request.from_loopback = loopback;
+        request.remote_address = remote_address;
 
         http::Response response;
         bool close_after = !header.keep_alive();
@@ -164,7 +168,14 @@ asio::awaitable<void> run_http_session(SslStream stream, std::shared_ptr<const E
                     auto& message = parser.get();
                     copy_headers(message, request);
                     request.body = std::move(message.body());
-                    response = endpoint->handle(request);
+                    if (endpoint->work_pool && endpoint->on_work_pool &&
+                        endpoint->on_work_pool(method, request.path))
+                        response = co_await asio::co_spawn(
+                            endpoint->work_pool->get_executor(),
+                            [&]() -> asio::awaitable<http::Response> { co_return endpoint->handle(request); },
+                            asio::use_awaitable);
+                    else
+                        response = endpoint->handle(request);
                 }
             }
         }
