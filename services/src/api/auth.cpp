@@ -39,13 +39,27 @@ Response login(http::Call& call) {
     auto password = text_field(body, "password").value_or("");
     if (email.empty() || password.empty()) bad_request("Email adresi ve şifre zorunludur.");
 
+    auto& guard = call.app.login_guard;
+    const auto& address = call.request.remote_address;
+    // Checked before the password, so a locked account is not guessed at meanwhile.
+    if (auto wait = guard.wait(email, address)) {
+        auto refused =
+            http::error_response(ApiErrorCode::TooManyRequests,
+                                 "Çok fazla hatalı giriş denemesi yapıldı. " + auth::wait_text(*wait));
+        refused.set_header("retry-after", std::to_string(wait->count()));
+        return refused;
+    }
     std::optional<auth::UserRow> user;
     {
         auto session = call.app.db().reader();
         user = auth::find_user_by_email(session, email);
     }
     bool verified = auth::verify_password(user ? user->password_hash : decoy_hash(), password);
-    if (!user || !verified) throw ApiError(ApiErrorCode::Unauthorized, "Email adresi veya şifre hatalı.");
+    if (!user || !verified) {
+        guard.failed(email, address);
+        throw ApiError(ApiErrorCode::Unauthorized, "Email adresi veya şifre hatalı.");
+    }
+    guard.succeeded(email);
 
     auto tx = call.app.db().transaction();
     if (user->is_two_factor) {
@@ -329,6 +343,9 @@ void register_auth(http::Router& router) {
     router.post("/company/create", Access::Public, register_company);
     router.post("/auth/change/branch", Access::Authenticated, change_branch);
     router.get("/company/list", Access::Authenticated, company_list);
+    // Argon2id hashing.
+    for (const char* path : {"/auth/login", "/auth/reset-password", "/company/create"})
+        router.on_work_pool("POST", path);
 }
 
 }  // namespace kelvora::api

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/options.h"
+#include "auth/login_guard.h"
 #include "db/database.h"
 
 #include <cstdint>
@@ -30,6 +31,7 @@ struct AppContext {
     std::vector<std::string> cors_origins;  // built-in ones plus --cors-origin
     std::filesystem::path uploads_dir;
     realtime::Hub* hub = nullptr;
+    auth::LoginGuard login_guard;
 
     db::Database& db() { return *database; }
     // The sealing key of the data folder, opened (or made) on first use.

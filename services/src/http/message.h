@@ -20,6 +20,7 @@ struct Request {
     std::map<std::string, std::string, std::less<>> headers;
     std::string body;
     bool from_loopback = true;
+    std::string remote_address;  // the peer's IP address as text
 
     [[nodiscard]] std::string_view header(std::string_view name) const;
 };
