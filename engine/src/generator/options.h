@@ -39,7 +39,8 @@ struct GenerateOptions {
     std::optional<std::int64_t> max_improve_steps;
     std::optional<std::int64_t> improve_stagnation;
     double temperature = 12;
-    // Wall time for the whole run. Without it and without any step limit a
+    // Wall time for the whole run (repair may use all of it, improvement then
+    // still gets a quarter more). Without it and without any step limit a
     // run with a clock gets the default time budget; with a step limit and
     // no budget the run is bounded by steps alone and repeats exactly.
     std::optional<double> time_budget_ms;

@@ -440,8 +440,9 @@ bool Search::repair_step() {
     if (m_queue.empty() || m_repair_steps >= m_limits.max_repair_steps ||
         m_since_best >= m_limits.repair_stagnation || m_best_open <= m_open_bound)
         return false;
-    // Repair may take up to 60% of a time budget; improvement gets the rest.
-    if (timed() && elapsed_ms() >= 0.6 * m_limits.time_budget_ms) return false;
+    // Placing every hour comes first: repair may take the whole time budget
+    // (improvement then still gets a quarter of it).
+    if (timed() && elapsed_ms() >= m_limits.time_budget_ms) return false;
     ++m_repair_steps;
 
     auto const index = static_cast<size_t>(m_random.below(static_cast<int>(m_queue.size())));

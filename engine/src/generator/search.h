@@ -133,6 +133,9 @@ private:
     // returns false.
     bool apply_swap(Swap const& swap);
     void undo_swap(Swap const& swap, size_t moved_to_b, size_t moved_to_a);
+    // Whether the improvement keeps a move that changes the cost by `change`.
+    bool accepts(double change, bool annealing, double progress);
+    void block_move(int section, int a, bool annealing, double progress);
     void run_finish();
     void rebuild_queue();
     void mark_changed(int unit);
@@ -175,6 +178,7 @@ private:
     std::int64_t m_annealing_steps = 0;
     double m_improve_start_ms = 0;
     double m_annealing_ms = 0;
+    double m_improve_end_ms = 0;
     std::int64_t m_since_improvement = 0;
 
     std::int64_t m_construct_steps = 0;

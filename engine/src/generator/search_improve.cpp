@@ -1,5 +1,6 @@
-// The improvement phase: random swaps of two slots of a branch, kept unless
-// they raise the cost (while annealing, now and then even then).
+// The improvement phase: random swaps of two slots of a branch, and moves of
+// a double period to another day, kept unless they raise the cost (while
+// annealing, now and then even then).
 
 #include "generator/search.h"
 
@@ -13,8 +14,10 @@ namespace kelvora::engine::generator {
 namespace {
 
 constexpr size_t largest_swap_group = 8;
+// The share of improvement steps that move a double period to another day.
+constexpr double block_move_share = 0.2;
 
-}
+}  // namespace
 
 void Search::enter_improve() {
     m_improve_sections.clear();
@@ -43,7 +46,9 @@ void Search::enter_improve() {
     m_since_improvement = 0;
     if (timed()) {
         m_improve_start_ms = elapsed_ms();
-        m_annealing_ms = 0.7 * std::max(0.0, m_limits.time_budget_ms - m_improve_start_ms);
+        m_improve_end_ms =
+            std::max(m_limits.time_budget_ms, m_improve_start_ms + 0.25 * m_limits.time_budget_ms);
+        m_annealing_ms = 0.7 * (m_improve_end_ms - m_improve_start_ms);
     }
 }
 
@@ -55,7 +60,7 @@ bool Search::improve_step() {
         m_annealing_steps > 0 ? static_cast<double>(step) / static_cast<double>(m_annealing_steps) : 1.0;
     if (timed()) {
         double const now = elapsed_ms();
-        if (now >= m_limits.time_budget_ms) return false;
+        if (now >= m_improve_end_ms) return false;
         progress = m_annealing_ms > 0 ? (now - m_improve_start_ms) / m_annealing_ms : 1.0;
     }
     bool const annealing = m_limits.temperature > 0 && progress < 1.0;
@@ -68,6 +73,10 @@ bool Search::improve_step() {
         m_improve_sections[static_cast<size_t>(m_random.below(static_cast<int>(m_improve_sections.size())))];
     auto const& free = m_free_slots[static_cast<size_t>(section)];
     int const a = free[static_cast<size_t>(m_random.below(static_cast<int>(free.size())))];
+    if (m_random.next() < block_move_share) {
+        block_move(section, a, annealing, progress);
+        return true;
+    }
     int const b = free[static_cast<size_t>(m_random.below(static_cast<int>(free.size())))];
     if (a == b || m_state.section_unit(section, a) == m_state.section_unit(section, b)) return true;
     auto const swap = swap_for(section, a, b);
@@ -90,6 +99,54 @@ bool Search::improve_step() {
     m_score += change;
     if (change < -tie_tolerance) m_since_improvement = 0;
     return true;
+}
+
+bool Search::accepts(double change, bool annealing, double progress) {
+    if (change <= tie_tolerance) return true;
+    if (!annealing) return false;
+    double const temperature = m_limits.temperature * (1.0 - progress);
+    return temperature > 0 && m_random.next() < stable_exp(-change / temperature);
+}
+
+// A double period moves to another day as a whole: the two slots it holds
+// trade places with two consecutive slots of that day, each pair with
+// everything it drags along, priced and kept or undone together. Single
+// swaps would split the block on the way and are rarely kept.
+void Search::block_move(int section, int a, bool annealing, double progress) {
+    int const unit = m_state.section_unit(section, a);
+    if (unit < 0 || m_problem->period_of(a) + 1 >= m_problem->periods ||
+        m_state.section_unit(section, a + 1) != unit)
+        return;
+    auto const& free = m_free_slots[static_cast<size_t>(section)];
+    int const b = free[static_cast<size_t>(m_random.below(static_cast<int>(free.size())))];
+    if (m_problem->day_of(b) == m_problem->day_of(a) || m_problem->period_of(b) + 1 >= m_problem->periods)
+        return;
+    auto const first = swap_for(section, a, b);
+    if (!first) return;
+    auto const second = swap_for(section, a + 1, b + 1);
+    if (!second) return;
+    // Both swaps touch the same two days: one price covers them.
+    Swap both = *first;
+    for (int branch : second->group) add_once(both.group, branch);
+    for (int moving : first->from_b) add_once(both.from_a, moving);
+    for (int moving : second->from_a) add_once(both.from_a, moving);
+    for (int moving : second->from_b) add_once(both.from_a, moving);
+    both.from_b.clear();
+    for (int teacher : second->teachers) add_once(both.teachers, teacher);
+    double const before = swap_cost(both);
+    if (!apply_swap(*first)) return;
+    if (!apply_swap(*second)) {
+        undo_swap(*first, first->from_a.size(), first->from_b.size());
+        return;
+    }
+    double const change = swap_cost(both) - before;
+    if (accepts(change, annealing, progress)) {
+        m_score += change;
+        if (change < -tie_tolerance) m_since_improvement = 0;
+        return;
+    }
+    undo_swap(*second, second->from_a.size(), second->from_b.size());
+    undo_swap(*first, first->from_a.size(), first->from_b.size());
 }
 
 std::optional<Search::Swap> Search::swap_for(int section, int a, int b) const {
