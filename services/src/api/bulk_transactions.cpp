@@ -35,6 +35,7 @@ std::string text_of(const Json& row, const char* key) {
     auto it = row.find(key);
     if (it == row.end() || it->is_null()) return {};
     if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_unsigned()) return std::to_string(it->get<std::uint64_t>());
     if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
     if (it->is_number()) return it->dump();
     if (it->is_boolean()) return it->get<bool>() ? "true" : "false";

@@ -17,6 +17,7 @@ inline std::optional<std::string> text_field(const nlohmann::json& body, std::st
     auto it = body.find(key);
     if (it == body.end() || it->is_null()) return std::nullopt;
     if (it->is_string()) return it->get<std::string>();
+    if (it->is_number_unsigned()) return std::to_string(it->get<std::uint64_t>());
     if (it->is_number_integer()) return std::to_string(it->get<std::int64_t>());
     return std::nullopt;
 }

@@ -8,7 +8,9 @@
 #include "http/cors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
+#include <limits>
 
 namespace kelvora::http {
 
@@ -84,11 +86,18 @@ bool Identity::allowed(const Permission& permission) const {
 }
 
 std::optional<std::int64_t> json_integer(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        auto n = value.get<std::uint64_t>();
+        if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
+        return static_cast<std::int64_t>(n);
+    }
     if (value.is_number_integer()) return value.get<std::int64_t>();
     if (value.is_number_float()) {
         double d = value.get<double>();
-        auto i = static_cast<std::int64_t>(d);
-        return static_cast<double>(i) == d ? std::optional<std::int64_t>{i} : std::nullopt;
+        // Only a whole number inside int64's range converts; 2^63 itself does not.
+        constexpr double k_limit = 9223372036854775808.0;
+        if (!(d >= -k_limit && d < k_limit) || std::trunc(d) != d) return std::nullopt;
+        return static_cast<std::int64_t>(d);
     }
     if (value.is_string()) return parse_integer(value.get<std::string>());
     return std::nullopt;

@@ -117,6 +117,52 @@ test('SQL in a query is only text', async () => {
   assert.deepEqual(await state(), snapshot);
 });
 
+test('numbers beyond an integer, and pages beyond any list, answer 400', async () => {
+  const id = admin.user.company_id;
+  const raw = () => ({
+    headers: { ...s.auth(admin).headers, 'Content-Type': 'application/json' },
+    transformRequest: [(d) => d],
+  });
+  const student = (
+    await s.api.get('/registration/certain/list', { params: { id, limit: 1 }, ...s.auth(admin) })
+  ).data.results[0].id;
+  const unreadable = 'İstek gövdesi geçerli bir JSON değil.';
+  for (const [number, message] of [
+    ['1e20', 'Kurum numarası geçersiz.'],
+    ['-1e300', 'Kurum numarası geçersiz.'],
+    ['9223372036854775808', 'Kurum numarası geçersiz.'],
+    ['18446744073709551615', 'Kurum numarası geçersiz.'],
+    ['1e400', unreadable],
+  ]) {
+    const res = await s.api.post(
+      '/registration/delete',
+      `{"id":${student},"registration_application_id":${number}}`,
+      raw(),
+    );
+    assertTurkishError(res, 400, `institution ${number}`);
+    assert.equal(res.data.message, message, number);
+    const byId = await s.api.post(
+      '/registration/delete',
+      `{"id":${number},"registration_application_id":${id}}`,
+      raw(),
+    );
+    assertTurkishError(byId, 400, `id ${number}`);
+  }
+  for (const [page, limit] of [
+    ['9223372036854775807', '10'],
+    ['4611686018427387904', '5000'],
+    ['1844674407370957', '5000'],
+  ]) {
+    for (const path of ['/registration/certain/list', '/exam/records/list']) {
+      const res = await s.api.get(path, { params: { id, company_id: id, page, limit }, ...s.auth(admin) });
+      assertTurkishError(res, 400, `${path} page ${page}`);
+      assert.equal(res.data.message, 'Sayfa numarası geçersiz.');
+    }
+  }
+  assert.equal((await s.api.get('/_health')).status, 200);
+  assert.deepEqual(await state(), snapshot);
+});
+
 test('unknown paths and wrong methods', async () => {
   const cases = [
     ['get', '/bilinmeyen/adres', 404],

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kelvora::http {
 namespace {
 
@@ -221,6 +223,30 @@ TEST_F(RouterTest, DatabaseFailuresBecomeAnswersWithoutTheirDetails) {
         EXPECT_EQ(answer.body.find("no_such_table"), std::string::npos) << c.name;
         EXPECT_EQ(answer.body.find("UNIQUE"), std::string::npos) << c.name;
     }
+}
+
+TEST(JsonInteger, WholeNumbersInsideInt64OnlyAndNeverByACast) {
+    const std::pair<nlohmann::json, std::optional<std::int64_t>> cases[] = {
+        {7, 7},
+        {-7, -7},
+        {"7", 7},
+        {7.0, 7},
+        {-9223372036854775807LL - 1, std::numeric_limits<std::int64_t>::min()},
+        {nlohmann::json(std::uint64_t{9223372036854775807ULL}), std::numeric_limits<std::int64_t>::max()},
+        {-9223372036854775808.0, std::numeric_limits<std::int64_t>::min()},
+        {nlohmann::json(std::uint64_t{9223372036854775808ULL}), std::nullopt},
+        {nlohmann::json(std::uint64_t{18446744073709551615ULL}), std::nullopt},
+        {9223372036854775808.0, std::nullopt},
+        {1e20, std::nullopt},
+        {-1e300, std::nullopt},
+        {nlohmann::json::parse("1e400", nullptr, false), std::nullopt},
+        {7.5, std::nullopt},
+        {"99999999999999999999", std::nullopt},
+        {"1e3", std::nullopt},
+        {true, std::nullopt},
+        {nullptr, std::nullopt},
+    };
+    for (const auto& [value, expected] : cases) EXPECT_EQ(json_integer(value), expected) << value.dump();
 }
 
 }  // namespace
