@@ -132,9 +132,8 @@ http::Response session_update(http::Call& call) {
     if (!updated) throw http::ApiError(http::ApiErrorCode::NotFound, "Sınav oturumu bulunamadı.");
     // Applications show the session as it is now.
     db::ListQuery query;
-    query.limit = 5000;
     query.filters.emplace_back("exam_session_id", std::to_string(id));
-    for (const auto& application : db::records::list(tx, k_applications, company_id, query).results)
+    for (const auto& application : db::records::list_every(tx, k_applications, company_id, query))
         db::records::update(tx, k_applications, company_id, application["id"].get<std::int64_t>(),
                             {{"exam_session_detail",
                               {{"id", id},
@@ -152,10 +151,9 @@ http::Response exam_analysis(http::Call& call) {
     if (!student || *student <= 0) bad_request("Öğrenci numarası eksik ya da geçersiz.");
     auto session = call.app.db().reader();
     db::ListQuery query;
-    query.limit = 5000;
     query.order = db::SortOrder::Ascending;
     query.filters.emplace_back("student_id", std::to_string(*student));
-    auto exams = db::records::list(session, "omr_student_results", company_id, query).results;
+    auto exams = db::records::list_every(session, "omr_student_results", company_id, query);
     return http::Response::json(200, {{"student_exams", exams},
                                       {"total_exams", exams.size()},
                                       {"cache_age_days", 0},

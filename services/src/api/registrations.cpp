@@ -250,9 +250,9 @@ http::Response certain_create(http::Call& call) {
     check_student_fields(body, record);
     apply_certain_terms(tx, company_id, body, record);
     record["state"] = "certain";
+    // A rule, not a stale revision: 400, not 409.
     if (!converting && plan_terms_differ(current, record) && has_payments(tx, company_id, *id))
-        throw http::ApiError(http::ApiErrorCode::Conflict,
-                             "Ödemesi alınmış kaydın ödeme planı değiştirilemez.");
+        bad_request("Ödemesi alınmış kaydın ödeme planı değiştirilemez.");
     auto updated = db::records::update(tx, k_registrations, company_id, *id, record);
     if (converting || plan_terms_differ(current, record)) replace_plan(tx, company_id, *updated);
     tx.commit();
@@ -270,9 +270,18 @@ http::Response certain_new_create(http::Call& call) {
         auto old_id = id_of(body, "id");
         if (!old_id) bad_request("Yenilenecek kayıt bulunamadı.");
         auto old = live_registration(tx, company_id, *old_id);
-        if (auto period = id_of(body, "active_period");
-            period && http::json_integer(old.value("active_period", nlohmann::json())) == period)
+        auto period = id_of(body, "active_period");
+        if (period && http::json_integer(old.value("active_period", nlohmann::json())) == period)
             bad_request("Kayıt yenilemek için yeni bir dönem seçin.");
+        // One renewal per period: a second would give the student two definite
+        // registrations, two fees and two plans there. Checked inside the
+        // writing transaction, so two renewals at once cannot both pass.
+        for (const auto& renewal :
+             records_where(tx, k_registrations, company_id, "renewed_from", std::to_string(*old_id))) {
+            if (renewal.value("state", "") != "deleted" &&
+                http::json_integer(renewal.value("active_period", nlohmann::json())) == period)
+                bad_request("Bu kayıt seçilen döneme zaten yenilendi.");
+        }
         record["renewed_from"] = *old_id;
         record["unique_id"] = old.value("unique_id", nlohmann::json());
         record["account_info"] = old.value("account_info", nlohmann::json());
@@ -403,10 +412,8 @@ http::Response export_registrations(http::Call& call) {
         return text;
     });
     // The spreadsheet holds every matching row, not only the page on screen.
-    query.page = 1;
-    query.limit = 5000;
     auto session = call.app.db().reader();
-    auto page = db::records::list(session, k_registrations, company_id, query);
+    auto rows = db::records::list_every(session, k_registrations, company_id, query);
 
     xlsx::Sheet sheet;
     sheet.name = key == "pre" ? "Ön Kayıt" : key == "deleted" ? "Silinen Kayıtlar" : "Kesin Kayıt";
@@ -418,7 +425,7 @@ http::Response export_registrations(http::Call& call) {
     else
         sheet.header.insert(sheet.header.end(), {"Sınıfı", "Kayıt Tarihi"});
     sheet.widths = {12, 22, 28, 32, 18, 16, 16, 28, 18};
-    for (const auto& record : page.results) {
+    for (const auto& record : rows) {
         std::vector<xlsx::Cell> row{record.value("id", nlohmann::json(0)).get<double>(),
                                     text_at(record, "identity"),
                                     text_at(record, "name_lastname"),
@@ -471,10 +478,9 @@ nlohmann::json live_registration(db::Session& session, std::int64_t company_id, 
 nlohmann::json records_where(db::Session& session, std::string_view collection, std::int64_t company_id,
                              std::string_view field, std::string_view value) {
     db::ListQuery query;
-    query.limit = 5000;
     query.order = db::SortOrder::Ascending;
     query.filters.emplace_back(std::string{field}, std::string{value});
-    return db::records::list(session, collection, company_id, query).results;
+    return db::records::list_every(session, collection, company_id, query);
 }
 
 plan::Date today() {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <iterator>
+#include <limits>
 
 namespace kelvora::db {
 
@@ -175,7 +176,10 @@ void run_list(Session& session, std::string_view collection, std::int64_t compan
               const char* columns, std::int64_t& page_number, std::int64_t& limit, std::int64_t& total,
               OnRow on_row) {
     page_number = query.page < 1 ? 1 : query.page;
-    limit = query.limit < 1 ? 10 : (query.limit > 5000 ? 5000 : query.limit);
+    limit = query.limit < 1 ? 10 : std::min(query.limit, k_max_page_size);
+    // The offset (page - 1) * limit must stay an int64.
+    if (page_number - 1 > std::numeric_limits<std::int64_t>::max() / limit)
+        throw DatabaseError(DbErrorKind::BadQuery, "Sayfa numarası geçersiz.");
     std::string where = " FROM records WHERE collection = ? AND company_id = ?";
     std::vector<Value> values{std::string{collection}, company_id};
     for (const auto& [field, value] : query.filters) {
@@ -247,6 +251,22 @@ PageText list_text(Session& session, std::string_view collection, std::int64_t c
     run_list(session, collection, company_id, query, k_row_text, page.page, page.limit, page.total,
              [&](const Statement& row) { page.rows.push_back(row.text(0)); });
     return page;
+}
+
+nlohmann::json list_every(Session& session, std::string_view collection, std::int64_t company_id,
+                          ListQuery query) {
+    auto every = nlohmann::json::array();
+    query.limit = k_max_page_size;
+    for (query.page = 1;; ++query.page) {
+        std::int64_t page_number = 0, limit = 0, total = 0, read = 0;
+        run_list(session, collection, company_id, query, k_row_columns, page_number, limit, total,
+                 [&](const Statement& row) {
+                     every.push_back(row_to_record(row));
+                     ++read;
+                 });
+        if (read < limit || static_cast<std::int64_t>(every.size()) >= total) break;
+    }
+    return every;
 }
 
 nlohmann::json all(Session& session, std::string_view collection, std::int64_t company_id) {

@@ -63,6 +63,14 @@ Page list(Session& session, std::string_view collection, std::int64_t company_id
 PageText list_text(Session& session, std::string_view collection, std::int64_t company_id,
                    const ListQuery& query);
 nlohmann::json all(Session& session, std::string_view collection, std::int64_t company_id);
+// Every record the query matches, in its order (its page and limit are not
+// used), read a page of k_max_page_size at a time: for exports and for all of
+// one student's records, which must not stop at a page.
+nlohmann::json list_every(Session& session, std::string_view collection, std::int64_t company_id,
+                          ListQuery query);
+
+// The most rows one page of a list holds; a larger limit is read as this one.
+inline constexpr std::int64_t k_max_page_size = 5000;
 
 }  // namespace records
 

@@ -1,6 +1,7 @@
 #include "api/registry.h"
 
 #include "app/app_context.h"
+#include "db/record_store.h"
 #include "http/router.h"
 #include "seed/seed.h"
 #include "test_database.h"
@@ -226,6 +227,22 @@ TEST_F(RegistrationsTest, NewRegistrationAndRenewalAnswerTheCreatedRecord) {
     auto renewed = post("/v1/registration/certain/new/create", renewal)[0];
     EXPECT_NE(renewed["id"], first["id"]);
     EXPECT_EQ(renewed["renewed_from"], first["id"]);
+    // A second renewal into the same period is a rule refusal (400), and adds nothing.
+    auto again = post("/v1/registration/certain/new/create", renewal, 400);
+    EXPECT_EQ(again["message"], "Bu kayıt seçilen döneme zaten yenilendi.");
+    EXPECT_EQ(
+        get(scoped("/v1/registration/certain/list?limit=100&identity=22345678901", "id"))["totalResults"], 2);
+
+    // Once paid into, the plan's terms stay: also a rule refusal, not a revision conflict.
+    {
+        auto tx = m_temp->database->transaction();
+        db::records::insert(tx, "payments", m_company, {{"registration_id", first["id"]}, {"price", 100}});
+        tx.commit();
+    }
+    auto edit = conversion_of(first, "9999");
+    edit["isUpdate"] = true;
+    EXPECT_EQ(post("/v1/registration/certain/create", edit, 400)["message"],
+              "Ödemesi alınmış kaydın ödeme planı değiştirilemez.");
     EXPECT_EQ(get(scoped("/v1/payments/installment/list?registration_id=" + first["id"].dump())).size(), 3u);
     EXPECT_EQ(get(scoped("/v1/payments/installment/list?registration_id=" + renewed["id"].dump())).size(),
               3u);
@@ -545,6 +562,40 @@ TEST_F(RegistrationsTest, ExportIsASpreadsheetOfTheTabWithItsColumns) {
     const auto& header = read["sheets"][0]["values"][0];
     EXPECT_EQ(header[7], "Dönem");
     EXPECT_EQ(header[8], "Kayıt Tarihi");
+}
+
+TEST_F(RegistrationsTest, ExportAndAStudentsPaymentsAndInvoicesHoldEveryRowPastFiveThousand) {
+    auto student =
+        get(scoped("/v1/registration/certain/list?limit=1", "id"))["results"][0]["id"].get<std::int64_t>();
+    {
+        auto tx = m_temp->database->transaction();
+        for (int i = 0; i < 5001; ++i) {
+            db::records::insert(tx, "payments", m_company, {{"registration_id", student}, {"price", 1}});
+            db::records::insert(tx, "student_invoices", m_company, {{"student_id", student}, {"number", i}});
+            db::records::insert(tx, "registrations", m_company,
+                                {{"state", "pre"},
+                                 {"identity", std::to_string(30000000000LL + i)},
+                                 {"name_lastname", "Toplu Öğrenci " + std::to_string(i)}});
+        }
+        tx.commit();
+    }
+    auto id = std::to_string(student);
+    EXPECT_EQ(get(scoped("/v1/registration/payments/list?student_id=" + id)).size(), 5001u);
+    EXPECT_EQ(get(scoped("/v1/payments/gib/student/invoices?student_id=" + id))["invoices"].size(), 5001u);
+    auto debt = post("/v1/payments/debt/inquiry", {{"registration_id", student}, {"payment_id", m_company}});
+    EXPECT_EQ(debt["results"]["total_amount_paid"], 5001);
+
+    auto listed = get(scoped("/v1/registration/pre/list?limit=1", "id"))["totalResults"].get<std::size_t>();
+    ASSERT_GT(listed, 5001u);
+    auto response =
+        send("POST", "/v1/registration/export",
+             nlohmann::json{{"company_id", m_company},
+                            {"tabState", {{"key", "pre"}, {"requestUrl", "/registration/pre/list"}}}}
+                 .dump());
+    ASSERT_EQ(response.status, 200) << response.body;
+    auto read = testing::read_workbook(response.body);
+    ASSERT_EQ(read["sheets"].size(), 1u);
+    EXPECT_EQ(read["sheets"][0]["values"].size(), listed + 1);  // the header and every row
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace kelvora::db {
 namespace {
 
@@ -50,6 +52,43 @@ TEST_F(RecordStoreTest, ListPagesFiltersAndSortsWithinTheInstitution) {
     page = records::list(s, "students", 1, query);
     EXPECT_EQ(page.total, 8);
     EXPECT_EQ(page.results[0]["name_lastname"], "Öğrenci 3");
+}
+
+TEST_F(RecordStoreTest, EveryMatchIsReadPastOnePageAndAHugePageIsRefused) {
+    {
+        auto tx = temp.database->transaction();
+        for (int i = 0; i < 5001; ++i)
+            records::insert(tx, "payments", 1, {{"registration_id", i % 2 ? 7 : 8}});
+        for (int i = 0; i < 5001; ++i) records::insert(tx, "payments", 1, {{"registration_id", 9}});
+        tx.commit();
+    }
+    auto s = temp.database->session();
+    ListQuery query;
+    query.order = SortOrder::Ascending;
+    query.filters = {{"registration_id", "9"}};
+    auto every = records::list_every(s, "payments", 1, query);
+    ASSERT_EQ(every.size(), 5001u);
+    for (std::size_t i = 1; i < every.size(); ++i)
+        ASSERT_LT(every[i - 1]["id"].get<std::int64_t>(), every[i]["id"].get<std::int64_t>());
+    EXPECT_EQ(records::list_every(s, "payments", 1, ListQuery{}).size(), 10002u);
+    EXPECT_EQ(records::list_every(s, "payments", 2, ListQuery{}).size(), 0u);
+
+    for (auto [page, limit] :
+         {std::pair<std::int64_t, std::int64_t>{std::numeric_limits<std::int64_t>::max(), 10},
+          {std::int64_t{1} << 62, 5000},
+          {1844674407370957, 5000}}) {
+        query.page = page;
+        query.limit = limit;
+        try {
+            records::list(s, "payments", 1, query);
+            ADD_FAILURE() << "page " << page << " was listed";
+        } catch (const DatabaseError& error) {
+            EXPECT_EQ(error.kind(), DbErrorKind::BadQuery);
+            EXPECT_STREQ(error.what(), "Sayfa numarası geçersiz.");
+        }
+    }
+    query.page = 1844674407370956;  // the last page whose offset fits: empty, not refused
+    EXPECT_EQ(records::list(s, "payments", 1, query).results.size(), 0u);
 }
 
 TEST_F(RecordStoreTest, SearchTreatsWildcardsAndQuotesAsText) {
