@@ -15,6 +15,8 @@ constexpr std::uint16_t visit_ceiling = 65535;
 // Feasible slots beyond the missing hours a block lesson needs before
 // construction places it a double period at a time.
 constexpr int double_slack = 3;
+// Open hours beyond the bound at which repair starts ejecting.
+constexpr int endgame_hours = 8;
 
 }  // namespace
 
@@ -457,7 +459,7 @@ bool Search::repair_step() {
     // hours than it closes.
     if (chosen < 0 || (conflict > 1 && saturated(unit)))
         ++m_hopeless;
-    else if (conflict == 0 || !chain_insert(unit))
+    else if (conflict == 0 || (!chain_insert(unit) && !(endgame() && eject_insert(unit))))
         force_into(unit, chosen);
 
     auto const open = static_cast<std::int64_t>(m_queue.size()) + m_hopeless;
@@ -528,6 +530,10 @@ void Search::force_into(int unit, int chosen) {
     } else {
         m_queue.push_back(unit);
     }
+}
+
+bool Search::endgame() const {
+    return static_cast<std::int64_t>(m_queue.size()) + m_hopeless <= m_open_bound + endgame_hours;
 }
 
 bool Search::saturated(int unit) const {

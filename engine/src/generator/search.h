@@ -97,7 +97,10 @@ private:
     // a slot trade places with those at another slot (a Kempe chain over
     // branches and resources). False when no chain within the trial budget
     // makes room.
-    bool chain_insert(int unit);
+    bool chain_insert(int unit, int trial_budget = chain_trials);
+    bool eject_insert(int unit);
+    // Slot pairs a chain insertion tries before giving up.
+    static constexpr int chain_trials = 400;
     // The exact step over one branch (entity below the section count) or
     // resource (entity − section count) of the unit: true when it placed
     // more hours than were placed; the queue then holds what still misses.
@@ -105,6 +108,8 @@ private:
     bool rematch_around(int unit);
     // One of the unit's resources has no free slot where it is available.
     bool saturated(int unit) const;
+    // Few hours are open beyond those that cannot be placed at all.
+    bool endgame() const;
     void force_into(int unit, int slot);
     int repair_conflict(int unit, int slot, bool& removes_own, std::vector<int>& conflicts) const;
     void leave_repair();

@@ -13,8 +13,10 @@ namespace kelvora::engine::generator {
 namespace {
 
 constexpr size_t longest_chain = 24;
+// Slots tried per ejection, and chain trials for the lesson put out.
+constexpr int ejections_tried = 12;
+constexpr int ejection_chain_trials = 120;
 // Slot pairs tried per repair step before falling back to eviction.
-constexpr int chain_trials = 400;
 
 }  // namespace
 
@@ -62,7 +64,7 @@ std::optional<Search::Swap> Search::chain_for(int unit, int a, int b) const {
     return swap;
 }
 
-bool Search::chain_insert(int unit) {
+bool Search::chain_insert(int unit, int trial_budget) {
     auto const& valid = m_state.valid_slots();
     int const count = static_cast<int>(valid.size());
     if (count < 2) return false;
@@ -85,7 +87,7 @@ bool Search::chain_insert(int unit) {
     for (auto const& [rank, a] : order) {
         int const offset = m_random.below(count);
         for (int j = 0; j < count; ++j) {
-            if (++trials > chain_trials) return false;
+            if (++trials > trial_budget) return false;
             int const b = valid[static_cast<size_t>((offset + j) % count)];
             if (b == a) continue;
             auto const chain = chain_for(unit, a, b);
@@ -98,6 +100,49 @@ bool Search::chain_insert(int unit) {
             undo_swap(*chain, chain->from_a.size(), chain->from_b.size());
         }
     }
+    return false;
+}
+
+// One step deeper: the unit takes a slot where a single lesson is in its way,
+// and that lesson finds another slot of its own, directly or by a chain.
+// Tried only near the end of repair, where each hour counts.
+bool Search::eject_insert(int unit) {
+    auto const& spec = m_problem->units[static_cast<size_t>(unit)];
+    std::vector<int> conflicts;
+    int tried = 0;
+    auto const& valid = m_state.valid_slots();
+    int const count = static_cast<int>(valid.size());
+    int const first = count > 0 ? m_random.below(count) : 0;
+    for (int i = 0; i < count && tried < ejections_tried; ++i) {
+        int const a = valid[static_cast<size_t>((first + i) % count)];
+        bool removes_own = false;
+        if (repair_conflict(unit, a, removes_own, conflicts) != 1 || removes_own || conflicts.size() != 1)
+            continue;
+        int const other = conflicts.front();
+        if (other == unit || m_state.unit_at(other, a) != Placement::Placed) continue;
+        ++tried;
+        m_state.remove(other, a);
+        if (!m_state.feasible(unit, a)) {
+            m_state.place(other, a);
+            continue;
+        }
+        m_state.place(unit, a);
+        int direct = -1;
+        for (int slot : valid) {
+            if (slot != a && m_state.feasible(other, slot)) {
+                direct = slot;
+                break;
+            }
+        }
+        if (direct >= 0) {
+            m_state.place(other, direct);
+            return true;
+        }
+        if (chain_insert(other, ejection_chain_trials)) return true;
+        m_state.remove(unit, a);
+        m_state.place(other, a);
+    }
+    (void)spec;
     return false;
 }
 

@@ -36,6 +36,7 @@ GenerateOptions bounded(std::uint32_t seed) {
     GenerateOptions options;
     options.seed = seed;
     options.max_improve_steps = 20000;
+    options.max_repair_steps = 30000;
     return options;
 }
 
@@ -90,7 +91,9 @@ TEST(TightSchoolPropertyTest, EveryHourPlacedWhereATimetableExists) {
 TEST(TightSchoolPropertyTest, OverPlannedSchoolsStayWithinTheBound) {
     for (std::uint32_t seed : {1u, 2u, 3u}) {
         auto const school = school_of(2, 3, seed);
-        auto const result = generate(school.model, school.directory, bounded(seed));
+        auto options = bounded(seed);
+        options.max_repair_steps = 8000;
+        auto const result = generate(school.model, school.directory, options);
         ASSERT_TRUE(result.has_value());
         auto const& stats = result.value().stats;
         EXPECT_GE(stats.unplaced_hours, school.lower_bound) << "seed " << seed;
