@@ -121,12 +121,31 @@ it('prints the figures', async () => {
     view.unmount();
   }
 
+  // A 1,000-row page with every row selected: each checkbox looks its row's id up.
+  const manyRows = Array.from({ length: 1000 }, (_, i) => ({ ...tableRows[i % 100]!, id: i + 1 }));
+  const selectedRenders: number[] = [];
+  for (let i = 0; i < 7; i += 1) {
+    const start = performance.now();
+    const view = render(
+      <DataTable
+        columns={columns}
+        data={manyRows}
+        pageSizes={[1000]}
+        rowId={(row) => `${row.name}-${row.id}`}
+        selection={{ selected: manyRows, onChange: () => {} }}
+      />,
+    );
+    selectedRenders.push(performance.now() - start);
+    view.unmount();
+  }
+
   console.log(
     [
       `match + convert + validate, 2000 rows x 16 fields: median ${ms(median(full))} (of ${full.length})`,
       `one cell edit revalidation: median ${ms(median(edit))} (of ${edit.length})`,
       `export 10000 x 12 to .xlsx: ${exportSeconds.toFixed(2)} s, ${(bytes.byteLength / 1e6).toFixed(1)} MB file, rss peak +${((peak - before) / 1e6).toFixed(0)} MB (${(peak / 1e6).toFixed(0)} MB)`,
       `first render of a 100-row table page (happy-dom): median ${ms(median(renders))} (of ${renders.length})`,
+      `first render of a 1000-row page, all selected (happy-dom): median ${ms(median(selectedRenders))} (of ${selectedRenders.length})`,
     ].join('\n'),
   );
 });

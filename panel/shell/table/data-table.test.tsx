@@ -89,6 +89,17 @@ describe('DataTable client mode', () => {
     expect(screen.queryByText(/seçildi/)).toBeNull();
   });
 
+  it('goes back to the first page when the list applies new filters', () => {
+    const list = (applied: object) =>
+      ({ page: 1, limit: 10, sortBy: '', applied, setPage: vi.fn(), setLimit: vi.fn() }) as never;
+    const { rerender } = render(<DataTable columns={columns} data={rows} list={list({ name: '' })} />);
+    fireEvent.click(screen.getByRole('button', { name: 'Sayfa 2' }));
+    expect(screen.getAllByRole('row')[1]!.textContent).toContain('Öğrenci 11');
+    rerender(<DataTable columns={columns} data={rows} list={list({ name: 'Öğ' })} />);
+    expect(screen.getAllByRole('row')[1]!.textContent).toContain('Öğrenci 1');
+    expect(screen.getAllByRole('row')[1]!.textContent).not.toContain('Öğrenci 11');
+  });
+
   it('shows the error body with a retry only when no rows are on screen', () => {
     const retry = vi.fn();
     const { rerender } = render(

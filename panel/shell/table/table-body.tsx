@@ -1,0 +1,150 @@
+import type { ReactNode } from 'react';
+import { flexRender, type Row, type RowData } from '@tanstack/react-table';
+import { Button, EmptyState, cn } from '@shell/ui';
+import type { TableColumn } from './columns';
+import type { DataTableProps } from './data-table-props';
+import { RowActionsCell, type RowActions } from './row-actions';
+import { mergeSelection, removeFromSelection } from './selection';
+import type { TableSelection } from './selection-bar';
+import { ALIGN_CLASS, PIN_CLASS } from './table-cells';
+import type { DataTableModel, TableFeatures } from './use-data-table';
+
+export const EMPTY_MESSAGE = 'Herhangi bir sonuç bulunamadı.';
+export const ERROR_MESSAGE = 'Bir şeyler ters gitti.';
+
+export interface TableBodyProps<T extends RowData> {
+  model: DataTableModel<T>;
+  columns: readonly TableColumn<T>[];
+  selection?: TableSelection<T>;
+  rowActions?: RowActions<T>;
+  onRowClick?: (row: T) => void;
+  error?: unknown;
+  onRetry?: () => void;
+  empty?: DataTableProps<T>['empty'];
+  pin: boolean;
+  cellPad: string;
+  columnCount: number;
+}
+
+/** Skeleton rows on the first load, the empty or error state, else the page's rows. */
+export function TableBody<T extends RowData>(props: TableBodyProps<T>) {
+  const { model, cellPad, columnCount } = props;
+  if (model.firstLoad) {
+    return (
+      <tbody>
+        {Array.from({ length: Math.min(model.pageSize, 10) }, (_, i) => (
+          <tr key={`skeleton-${i}`} aria-hidden="true">
+            {Array.from({ length: columnCount }, (__, j) => (
+              <td key={j} className={cellPad}>
+                <div className="h-4 animate-pulse rounded bg-zinc-200 motion-reduce:animate-none dark:bg-zinc-700" />
+              </td>
+            ))}
+          </tr>
+        ))}
+      </tbody>
+    );
+  }
+  if (model.visible.length === 0) {
+    return (
+      <tbody>
+        <tr>
+          <td colSpan={columnCount}>
+            <NoRows error={props.error} onRetry={props.onRetry} empty={props.empty} />
+          </td>
+        </tr>
+      </tbody>
+    );
+  }
+  return (
+    <tbody>
+      {model.visible.map((row) => (
+        <DataRow key={row.id} {...props} row={row} />
+      ))}
+    </tbody>
+  );
+}
+
+function NoRows({
+  error,
+  onRetry,
+  empty,
+}: {
+  error?: unknown;
+  onRetry?: () => void;
+  empty?: { icon?: ReactNode; message?: ReactNode; action?: ReactNode };
+}) {
+  if (error) {
+    return (
+      <EmptyState
+        title={ERROR_MESSAGE}
+        action={
+          onRetry ? (
+            <Button variant="outline" size="sm" onClick={onRetry}>
+              Tekrar Dene
+            </Button>
+          ) : null
+        }
+      />
+    );
+  }
+  return <EmptyState icon={empty?.icon} title={empty?.message ?? EMPTY_MESSAGE} action={empty?.action} />;
+}
+
+function DataRow<T extends RowData>({
+  row: r,
+  model,
+  columns,
+  selection,
+  rowActions,
+  onRowClick,
+  pin,
+  cellPad,
+}: TableBodyProps<T> & { row: Row<TableFeatures, T> }) {
+  const row = r.original;
+  const isSelected = model.selectedIds.has(r.id);
+  const canSelect = selection?.isSelectable?.(row) ?? true;
+  return (
+    <tr
+      aria-selected={selection ? isSelected : undefined}
+      className={cn(
+        'border-b border-app-border last:border-0',
+        onRowClick && 'cursor-pointer hover:bg-zinc-50 dark:hover:bg-zinc-800/50',
+      )}
+      onClick={onRowClick ? () => onRowClick(row) : undefined}
+    >
+      {selection ? (
+        <td
+          className={cn(cellPad, isSelected && 'shadow-[inset_3px_0_0_var(--color-primary-600)]')}
+          onClick={(event) => event.stopPropagation()}
+        >
+          <input
+            type="checkbox"
+            aria-label="Satırı seç"
+            checked={isSelected}
+            disabled={!canSelect || model.reloading}
+            onChange={(event) =>
+              selection.onChange(
+                event.target.checked
+                  ? mergeSelection(selection.selected, [row], model.idAt)
+                  : removeFromSelection(selection.selected, [row], model.idAt),
+              )
+            }
+          />
+        </td>
+      ) : null}
+      {r.getAllCells().map((cell, i) => (
+        <td
+          key={cell.id}
+          className={cn(cellPad, ALIGN_CLASS[columns[i]!.align], 'break-words', columns[i]!.className)}
+        >
+          {flexRender(cell.column.columnDef.cell, cell.getContext())}
+        </td>
+      ))}
+      {rowActions ? (
+        <td className={cn(cellPad, 'text-right', pin && PIN_CLASS)}>
+          <RowActionsCell actions={rowActions} row={row} disabled={model.reloading} />
+        </td>
+      ) : null}
+    </tr>
+  );
+}
