@@ -27,8 +27,6 @@ export default tseslint.config(
     plugins: { 'react-hooks': reactHooks, import: importPlugin, 'check-file': checkFile },
     rules: {
       ...reactHooks.configs.recommended.rules,
-      'react-hooks/set-state-in-effect': 'off',
-      'react-hooks/refs': 'off',
       'import/no-restricted-paths': [
         'error',
         { zones: [...moduleZones, { target: './shell', from: './modules' }] },

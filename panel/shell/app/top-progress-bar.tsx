@@ -6,14 +6,14 @@ const SHOW_AFTER_MS = 400;
 /** A thin bar at the top of the window; short work finishes before it appears. */
 export function TopProgressBar() {
   const running = useProgressRunning();
-  const [visible, setVisible] = useState(false);
+  const [late, setLate] = useState(false);
+  // Work that ends hides the bar at once, and the next work waits its own delay again.
+  if (!running && late) setLate(false);
+  const visible = running && late;
 
   useEffect(() => {
-    if (!running) {
-      setVisible(false);
-      return;
-    }
-    const timer = setTimeout(() => setVisible(true), SHOW_AFTER_MS);
+    if (!running) return;
+    const timer = setTimeout(() => setLate(true), SHOW_AFTER_MS);
     return () => clearTimeout(timer);
   }, [running]);
 

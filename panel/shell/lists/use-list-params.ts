@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from 'react';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { deepEqual } from './deep-equal';
 import {
@@ -75,7 +75,9 @@ export function useListParams<T extends ListValues>(options: ListParamsOptions<T
   const stateRef = useRef(state);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const optionsRef = useRef(options);
-  optionsRef.current = options;
+  useLayoutEffect(() => {
+    optionsRef.current = options;
+  });
   const wroteOnce = useRef(false);
   const ownSearch = useRef<string | null>(null);
 

@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState } from 'react';
+import { useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { toast } from '@shell/api';
 import type { ListValues } from './list-state';
 import { useListParams, type ListParams, type ListParamsOptions } from './use-list-params';
@@ -18,7 +18,9 @@ export function useReportParams<T extends ListValues>(options: ReportParamsOptio
   const list = useListParams<T>({ initialApply: false, ...options });
   const [runCount, setRunCount] = useState(0);
   const validate = useRef(options.validate);
-  validate.current = options.validate;
+  useLayoutEffect(() => {
+    validate.current = options.validate;
+  });
 
   return useMemo(
     () => ({

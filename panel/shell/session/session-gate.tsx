@@ -1,4 +1,4 @@
-import { useEffect, useRef, type ReactNode } from 'react';
+import { useEffect, useLayoutEffect, useRef, type ReactNode } from 'react';
 import { useLocation, useNavigate } from 'react-router';
 import { SplashScreen } from '../boot/splash-screen';
 import { ensureBootstrapped } from './session-actions';
@@ -11,7 +11,9 @@ export function SessionGate({ children }: { children: ReactNode }) {
   const navigate = useNavigate();
   const location = useLocation();
   const locationRef = useRef(location);
-  locationRef.current = location;
+  useLayoutEffect(() => {
+    locationRef.current = location;
+  });
 
   useEffect(
     () =>

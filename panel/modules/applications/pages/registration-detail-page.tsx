@@ -180,7 +180,9 @@ export default function RegistrationDetailPage() {
   const record = useQuery(registrationDetailOptions(companyId, studentId));
   const debt = useQuery(debtSummaryOptions(companyId, studentId));
   const { ref, print } = usePrintArea({ documentTitle: record.data?.name_lastname ?? 'Kayıt' });
-  const contract = usePrintArea({ documentTitle: `${record.data?.name_lastname ?? ''} Sözleşme` });
+  const { ref: contractRef, print: printContract } = usePrintArea({
+    documentTitle: `${record.data?.name_lastname ?? ''} Sözleşme`,
+  });
   const agreement = useQuery(agreementOptions(companyId));
   const [sheet, setSheet] = useState<'update' | 'renew' | null>(null);
   const [changing, setChanging] = useState(false);
@@ -221,7 +223,7 @@ export default function RegistrationDetailPage() {
             <Button variant="outline" onClick={print}>
               Yazdır
             </Button>
-            <Button variant="outline" onClick={contract.print}>
+            <Button variant="outline" onClick={printContract}>
               Sözleşme
             </Button>
             {loaded.period?.is_active !== true && canCreate ? (
@@ -304,7 +306,7 @@ export default function RegistrationDetailPage() {
       ) : null}
       {tabName === 'packages' ? <PackagesTab studentId={studentId} /> : null}
       <RegistrationPrintout ref={ref} record={loaded} debt={summary} />
-      <ContractPrintout ref={contract.ref} record={loaded} agreement={agreement.data ?? ''} />
+      <ContractPrintout ref={contractRef} record={loaded} agreement={agreement.data ?? ''} />
       {sheet ? (
         <DefiniteRegistrationSheet
           open
