@@ -72,6 +72,7 @@ export function SmsSendDialog({ open, onOpenChange, companyId }: SmsSendDialogPr
   useEffect(() => {
     if (open) return;
     // Closing clears the student search.
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the dialog stays mounted and its parent closes it; the list's reset may not run while rendering
     setSearch('');
     list.patch({ name: '', page: 1 });
     // eslint-disable-next-line react-hooks/exhaustive-deps

@@ -32,6 +32,7 @@ export function SmsSettingsDialog({ open, onOpenChange, companyId, settings }: S
 
   useEffect(() => {
     if (!open) return;
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the form is filled from the stored settings each time the dialog opens or they arrive
     setTypeId(settings?.sms_entegration_type_id ?? '');
     setConfiguration({ ...(settings?.configuration ?? {}) });
     setErrors({});

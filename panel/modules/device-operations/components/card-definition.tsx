@@ -56,6 +56,7 @@ export function CardDefinition({ state, onStateChange, companyId, productId }: C
   }, [state, onStateChange]);
 
   useEffect(() => {
+    // eslint-disable-next-line react-hooks/set-state-in-effect -- the parent closes the dialog; a closed one forgets its last error
     if (state.phase === 'closed') setError(null);
   }, [state.phase]);
 

@@ -1,23 +1,20 @@
-import { useMutation } from '@tanstack/react-query';
 import { useState, type ReactNode } from 'react';
-import { apiClient } from '@shell/api';
 import { formatDateAs, formatMoney } from '@shell/format';
 import { PageHeader } from '@shell/frame';
 import { PrintArea, PrintTable, useInstitutionPrintInfo, usePrintArea } from '@shell/platform/print-area';
-import { useCompanyScope } from '@shell/session';
 import { column, DataTable, type TableColumn } from '@shell/table';
 import { Button, Card, CardContent, Field, Input } from '@shell/ui';
 import { turkishDateTime, turkishToday } from '@modules/income-expenses';
 import {
   grandTotal,
   rangeError,
-  reportOf,
   type AccountFigures,
   type BankReportRow,
   type CashReportRow,
   type EndOfDayReport,
   type ReportEntry,
 } from '../api/end-of-day-report';
+import { useEndOfDayReport } from '../api/end-of-day-report-calls';
 
 interface Range {
   start: string;
@@ -173,26 +170,13 @@ function ReportPrintout({ report, range }: { report: EndOfDayReport; range: Rang
 
 /** The end-of-day report over a range: incomes, expenses and each register's and bank account's standing. */
 export default function EndOfDayReportPage() {
-  const { companyId } = useCompanyScope();
   const { name } = useInstitutionPrintInfo();
   const [draft, setDraft] = useState<Range>(() => ({ start: turkishToday(), end: turkishToday() }));
   const [touched, setTouched] = useState({ start: false, end: false });
   const [submitted, setSubmitted] = useState(false);
   const [shown, setShown] = useState<{ report: EndOfDayReport | null; range: Range } | null>(null);
   const { ref, print } = usePrintArea({ documentTitle: 'Gün Sonu Raporu' });
-  const request = useMutation({
-    mutationFn: async (range: Range) =>
-      reportOf(
-        (
-          await apiClient.post<unknown>('/payments/end-of-day-report', {
-            start_date: range.start,
-            end_date: range.end,
-            company_id: companyId,
-          })
-        ).data,
-      ),
-    onSuccess: (report, range) => setShown({ report, range }),
-  });
+  const request = useEndOfDayReport((report, range) => setShown({ report, range }));
 
   const show = (key: 'start' | 'end') => submitted || touched[key];
   const startError = show('start') && !draft.start ? 'Tarih seçin.' : null;
