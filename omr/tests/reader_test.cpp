@@ -213,3 +213,49 @@ TEST(ReaderQuality, OverlayShowsTheMarksAndTheFiguresAddUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG whose EXIF says how the camera was held.
+std::string with_orientation(const std::vector<unsigned char>& jpeg, unsigned char orientation) {
+    const unsigned char tiff[] = {'I',  'I',  42, 0, 8, 0, 0, 0,  // little-endian, first IFD at 8
+                                  1,    0,                        // one entry
+                                  0x12, 0x01, 3,  0, 1, 0, 0, 0, orientation, 0, 0, 0,  // Orientation, SHORT
+                                  0,    0,    0,  0};                                   // no next IFD
+    std::string payload =
+        std::string("Exif\0\0", 6) + std::string(reinterpret_cast<const char*>(tiff), sizeof tiff);
+    const auto length = static_cast<unsigned>(payload.size() + 2);
+    std::string segment = {'\xFF', '\xE1', static_cast<char>(length >> 8), static_cast<char>(length & 0xFF)};
+    std::string out(jpeg.begin(), jpeg.end());
+    out.insert(2, segment + payload);
+    return out;
+}
+
+TEST(ReaderDecoding, TurnsPhotosUprightByTheirExifOrientation) {
+    cv::Mat stored(20, 40, CV_8UC1, cv::Scalar(230));
+    stored(cv::Rect(0, 0, 20, 20)).setTo(cv::Scalar(20));  // dark on the left as stored
+    const auto jpeg = omr::encode_jpeg(stored, 95);
+    struct Row {
+        unsigned char orientation;
+        cv::Size size;
+        cv::Point dark;  // a point that must be dark once upright
+        cv::Point light;
+    };
+    const Row rows[] = {
+        {1, {40, 20}, {5, 10}, {35, 10}},  // as stored
+        {3, {40, 20}, {35, 10}, {5, 10}},  // upside down
+        {6, {20, 40}, {10, 5}, {10, 35}},  // held turned: the left side comes to the top
+        {8, {20, 40}, {10, 35}, {10, 5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.orientation));
+        const auto decoded = omr::decode_image(with_orientation(jpeg, row.orientation));
+        ASSERT_FALSE(decoded.gray.empty()) << decoded.error;
+        EXPECT_EQ(decoded.orientation, row.orientation);
+        EXPECT_EQ(decoded.gray.size(), row.size);
+        EXPECT_LT(decoded.gray.at<unsigned char>(row.dark), 80);
+        EXPECT_GT(decoded.gray.at<unsigned char>(row.light), 180);
+    }
+}
+
+}  // namespace

@@ -52,10 +52,10 @@ Answers expand_answers(const Template& form, const Answers& answers) {
         for (std::size_t i = 0; i < letters.size() && i < static_cast<std::size_t>(block.field_count); ++i)
             if (letters[i] != " ") out[block.field_name(static_cast<int>(i))] = letters[i];
     }
-    for (const auto& [key, value] : answers)
+    for (const auto& entry : answers)
         if (std::none_of(form.blocks.begin(), form.blocks.end(),
-                         [&](const Block& b) { return b.key == key; }))
-            out[key] = value;
+                         [&](const Block& b) { return b.key == entry.first; }))
+            out[entry.first] = entry.second;
     return out;
 }
 
