@@ -32,14 +32,14 @@ export default defineRoutes([
     path: '/general-exam/optical/form/list',
     title: 'Form Yönetimi',
     guard: 'ROLE_OPTICAL_FORMS',
-    page: placeholderPage,
+    page: () => import('./pages/form-list-page'),
     status: 'migrated',
   },
   {
     path: '/general-exam/optical/form/designer/:id',
     title: 'Optik Form Tasarımcısı',
     guard: 'ROLE_OPTICAL_FORMS',
-    page: placeholderPage,
+    page: () => import('./pages/form-designer-page'),
     status: 'migrated',
   },
   {
