@@ -209,6 +209,31 @@ TEST(GeneratorTest, LocalSwapCostsAddUpToTheFullScore) {
     EXPECT_GT(checked, 10);
 }
 
+// A full three-day week: a four-hour block lesson on two following days and
+// a double lesson on the third can only reach cost 0 by moving a whole
+// double period to another day; every single swap raises the cost, so
+// without annealing nothing else gets there.
+TEST(GeneratorTest, DoublePeriodsMoveToAnotherDayWhole) {
+    Fixture fixture(2, {0, 1, 2});
+    fixture.teacher("t1", "Ayşe Kaya");
+    fixture.teacher("t2", "Can Demir");
+    fixture.section("c1-1", "9 / A").plan = {row("p1", "Matematik", "t1", 4, 2),
+                                             row("p2", "Türkçe", "t2", 2, 2)};
+    int started_adjacent = 0;
+    for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+        GenerateOptions options;
+        options.seed = seed;
+        options.temperature = 0;
+        options.max_improve_steps = 0;
+        started_adjacent += fixture.generate(options).score.adjacent_days > 0 ? 1 : 0;
+        options.max_improve_steps = 4000;
+        auto const result = fixture.generate(options);
+        EXPECT_TRUE(result.stats.complete) << "seed " << seed;
+        EXPECT_EQ(result.score.total, 0) << "seed " << seed;
+    }
+    EXPECT_GT(started_adjacent, 0) << "some seed should start from following days";
+}
+
 TEST(GeneratorTest, UnknownBranchIsAnError) {
     Fixture fixture(2, {0});
     GenerateOptions options;
