@@ -36,17 +36,30 @@ export async function startServicesOnTestPorts(options: ServicesOptions = {}): P
   });
 }
 
-export async function startAuthEnvironment(options: ServicesOptions = {}): Promise<AuthEnvironment> {
+/** What a test changes about the browser: extra switches, the profiles' time zone. */
+export interface BrowserSetup {
+  args?: readonly string[];
+  timezoneId?: string;
+}
+
+export async function startAuthEnvironment(
+  options: ServicesOptions = {},
+  setup: BrowserSetup = {},
+): Promise<AuthEnvironment> {
   const services = await startServicesOnTestPorts(options);
   const web = await startWebServer({ port: ports.panel, root: process.env.KELVORA_E2E_DIST || undefined });
-  const browser = await launchBrowser({ trustedSpki: [spkiHash(services.certPem)] });
+  const browser = await launchBrowser({ trustedSpki: [spkiHash(services.certPem)], args: setup.args });
   const contexts: BrowserContext[] = [];
   const env: AuthEnvironment = {
     services,
     web,
     browser,
     async newPage(init) {
-      const context = await browser.newContext({ locale: 'tr-TR', viewport: { width: 1280, height: 800 } });
+      const context = await browser.newContext({
+        locale: 'tr-TR',
+        viewport: { width: 1280, height: 800 },
+        ...(setup.timezoneId ? { timezoneId: setup.timezoneId } : {}),
+      });
       contexts.push(context);
       // The guided tour would cover the page; these tests are about signing in.
       await context.addInitScript(() => {

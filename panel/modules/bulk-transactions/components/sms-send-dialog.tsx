@@ -132,11 +132,11 @@ export function SmsSendDialog({ open, onOpenChange, companyId }: SmsSendDialogPr
       title: 'SMS Gönder',
       message: (
         <>
-          <p>
+          <span className="block">
             {values.recipients === 'all' ? 'Toplam' : 'Seçili'} {count} alıcıya SMS gönderilecek ve kurumun
             SMS kredisi kullanılacak.
-          </p>
-          <p className="mt-2">Gönderim geri alınamaz. Devam etmek istiyor musunuz?</p>
+          </span>
+          <span className="mt-2 block">Gönderim geri alınamaz. Devam etmek istiyor musunuz?</span>
         </>
       ),
       confirmLabel: 'SMS Gönder',

@@ -18,8 +18,12 @@ export function localInputValue(date: Date): string {
   )}`;
 }
 
-/** "yyyy-MM-ddTHH:mm" as the services' "yyyy-MM-dd HH:mm:ss". */
-export const serviceDateTime = (value: string) => `${value.replace('T', ' ')}:00`;
+/**
+ * "yyyy-MM-ddTHH:mm" as the services' "yyyy-MM-dd HH:mm:ss". The form picks minutes, so an end bound
+ * takes in its whole minute: a package sent at 09:05:30 is found up to "09:05".
+ */
+export const serviceDateTime = (value: string, bound: 'start' | 'end' = 'start') =>
+  `${value.replace('T', ' ')}:${bound === 'end' ? '59' : '00'}`;
 
 export type RangeCheck = { ok: true } | { ok: false; message: string };
 
@@ -95,7 +99,8 @@ export default function SmsReportsPage() {
   const [exporting, setExporting] = useState(false);
   const reports = useQuery({
     queryKey: smsKeys.reports(companyId, request?.start ?? '', request?.end ?? '', request?.run ?? 0),
-    queryFn: () => fetchReports(companyId, serviceDateTime(request!.start), serviceDateTime(request!.end)),
+    queryFn: () =>
+      fetchReports(companyId, serviceDateTime(request!.start), serviceDateTime(request!.end, 'end')),
     enabled: request !== null,
     placeholderData: keepPreviousData,
   });

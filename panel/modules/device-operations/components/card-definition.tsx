@@ -82,11 +82,11 @@ export function CardDefinition({ state, onStateChange, companyId, productId }: C
       tone: 'destructive',
       message: (
         <>
-          <p>{name} için kart tanımlama başlatılacak.</p>
-          <p className="mt-2">
+          <span className="block">{name} için kart tanımlama başlatılacak.</span>
+          <span className="mt-2 block">
             Okuldaki cihaz kart okutma kipine alınacak ve cihazın sayfası yeni pencerede açılacak. Cihaza
             okutulan kart bu kişiye tanımlanır. Devam etmek istiyor musunuz?
-          </p>
+          </span>
         </>
       ),
     });

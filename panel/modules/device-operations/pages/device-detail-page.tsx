@@ -217,6 +217,7 @@ export default function DeviceDetailPage() {
       message:
         'Burada yapacağınız işlem geri alınamayacaktır. Yapılan güncelleme cihazın daha optimize çalışmasına olanak tanır.',
       confirmLabel: 'Güncelle',
+      tone: 'primary',
     });
     if (!confirmed) return;
     if (productId === null) {
@@ -238,6 +239,7 @@ export default function DeviceDetailPage() {
       title: 'Cihaz Yeniden Başlatılacak',
       message: 'Burada yapacağınız işlem ile cihazınız yeniden başlatılacaktır.',
       confirmLabel: 'Yeniden Başlat',
+      tone: 'primary',
     });
     if (confirmed) await command('restart', 'Cihazınız yeniden başlatıldı.');
   };
