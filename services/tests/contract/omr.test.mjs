@@ -8,6 +8,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
+import { decodeQrText, sampleSheets } from '../tools/mobile-reader.mjs';
 import { ADMIN, isErrorBody, root, startServices } from './support.mjs';
 
 const tool = process.env.KELVORA_OMR_BIN ?? join(root, 'build/omr/kelvora-omr');
@@ -261,4 +262,25 @@ test('a job cut off by a crash is resumed after the restart, without doubled she
     sql(s.dir, `SELECT COUNT(*) || '/' || COUNT(DISTINCT position) FROM omr_results WHERE exam_id = ${start.data.exam_id}`),
     '60/60',
   );
+});
+
+test('the mobile reader’s sheet photos read back through the first-sheet check', async () => {
+  const lgs = (await get('/omr/form/list')).data.find((f) => f.name === 'LGS-90');
+  const photos = sampleSheets();
+  const references = await upload(photos.map(({ name, data }) => [name, data]));
+  const read = [];
+  for (const reference of references) {
+    const res = await post('/omr/exam/preview', { form_id: lgs.id, optical_form: reference.path });
+    assert.equal(res.status, 200, JSON.stringify(res.data));
+    read.push([res.data.tc, res.data.booklet, res.data.answeredCount, res.data.multiMarked]);
+  }
+  assert.deepEqual(read, [
+    ['10000000146', 'A', 10, 0],
+    ['20000000292', 'B', 10, 0],
+    ['30000000338', 'A', 3, 0],
+  ]);
+  // The panel's QR text doubles the backslash of each escaped Turkish letter; the reader undoes both.
+  const text = JSON.stringify({ name: 'Ay\\u015fe', company_id: company });
+  assert.match(text, /Ay\\\\u015fe/);
+  assert.equal(decodeQrText(text).name, 'Ayşe');
 });

@@ -5,8 +5,12 @@
 // and sends the stored sheets' references.
 //
 // As a tool: mobile-reader.mjs --omr https://127.0.0.1:8444 --ca DATA/tls/ca.pem
-//   --token ACCESS_TOKEN --company ID --qr '<QR payload JSON>' [image files...]
-import { readFileSync } from 'node:fs';
+//   --token ACCESS_TOKEN --company ID --qr '<QR text>' [image files...]
+// Without image files it photographs three filled LGS-90 sheets (rendered by
+// build/omr/kelvora-omr: askew, blurred, upside down) as a phone would.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { Agent } from 'node:https';
 import { createRequire } from 'node:module';
 import { basename, dirname, join, resolve } from 'node:path';
@@ -22,6 +26,46 @@ export const SAMPLE_PNG = Buffer.from(
   'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8/5+hHgAHggJ/PchI7wAAAABJRU5ErkJggg==',
   'base64',
 );
+
+const omrTool = process.env.KELVORA_OMR_BIN ?? join(process.env.KELVORA_BUILD ?? join(root, 'build'), 'omr/kelvora-omr');
+
+// The QR text as the app reads it: JSON whose strings carry each Turkish
+// letter as a backslash, "u" and four hex digits, escaped once more by the
+// serialiser; both steps are undone.
+export function decodeQrText(text) {
+  const unescape = (value) =>
+    typeof value === 'string'
+      ? value.replace(/\\u([0-9a-fA-F]{4})/g, (_, hex) => String.fromCharCode(parseInt(hex, 16)))
+      : value;
+  return Object.fromEntries(Object.entries(JSON.parse(text)).map(([key, value]) => [key, unescape(value)]));
+}
+
+// A phone photo (JPEG) of a sheet of `form` (a design in omr/forms) filled with
+// `answers` (field name or block key → marks), degraded by `degrade`.
+export function sheetPhoto({ form = 'lgs-90', answers = {}, degrade = 'rotate3' } = {}) {
+  const work = mkdtempSync(join(tmpdir(), 'kelvora-reader-'));
+  try {
+    writeFileSync(join(work, 'answers.json'), JSON.stringify(answers));
+    const out = join(work, 'sheet.jpg');
+    execFileSync(omrTool, ['render', join(root, 'omr/forms', `${form}.json`), '--answers', join(work, 'answers.json'),
+      '--degrade', degrade, '--out', out]);
+    return readFileSync(out);
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
+// Three students' sheets of the LGS-90 form.
+export function sampleSheets() {
+  const marks = (letters) => Object.fromEntries([...letters].map((letter, i) => [`turkce${i + 1}`, letter]));
+  return [
+    { name: 'optik-1.jpg', data: sheetPhoto({ answers: { ...marks('ABCDABCDAB'), tc: '10000000146', kitapcik: 'A' } }) },
+    { name: 'optik-2.jpg', data: sheetPhoto({ answers: { ...marks('BBCCDDAABB'), tc: '20000000292', kitapcik: 'B' }, degrade: 'blur' }) },
+    { name: 'optik-3.jpg', data: sheetPhoto({ answers: { ...marks('AC D'), tc: '30000000338', kitapcik: 'A' }, degrade: 'turned' }) },
+  ];
+}
+
+const imageType = (data) => (data[0] === 0xff && data[1] === 0xd8 ? 'image/jpeg' : 'image/png');
 
 export class MobileReader {
   constructor({ omrOrigin, ca, token, companyId }) {
@@ -61,7 +105,7 @@ export class MobileReader {
   async upload(images) {
     const form = new FormData();
     form.append('company_id', String(this.companyId));
-    for (const { name, data } of images) form.append('images', new Blob([data], { type: 'image/png' }), name);
+    for (const { name, data } of images) form.append('images', new Blob([data], { type: imageType(data) }), name);
     const res = await this.http.post('/omr/form/upload', form);
     if (res.status !== 200) throw new Error(`upload ${res.status}: ${JSON.stringify(res.data)}`);
     return res.data;
@@ -96,7 +140,7 @@ async function main(argv) {
   const files = argv.filter((arg, i) => !options.has(arg) && !options.has(argv[i - 1]));
   const reader = new MobileReader({ omrOrigin, ca: readFileSync(caFile, 'utf8'), token, companyId });
   await reader.connected();
-  const pairing = await reader.pair(JSON.parse(qr));
+  const pairing = await reader.pair(decodeQrText(qr));
   console.log('eşleşme:', pairing);
   if (!pairing.ok) {
     reader.close();
@@ -104,7 +148,7 @@ async function main(argv) {
   }
   const images = files.length
     ? files.map((file) => ({ name: basename(file), data: readFileSync(file) }))
-    : [{ name: 'ornek.png', data: SAMPLE_PNG }];
+    : sampleSheets();
   await reader.progress(0);
   const references = await reader.upload(images);
   await reader.progress(100, false);
