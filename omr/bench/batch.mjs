@@ -16,7 +16,7 @@ execFileSync(tool, ['render', join(root, 'omr/forms/tyt-120.json'), '--answers',
 
 const s = await startServices();
 const rss = () => {
-  const pid = execFileSync('pgrep', ['-f', `--data ${s.dir}`], { encoding: 'utf8' }).trim().split('\n')[0];
+  const pid = execFileSync('pgrep', ['-f', '--', `--data ${s.dir}`], { encoding: 'utf8' }).trim().split('\n')[0];
   const status = readFileSync(`/proc/${pid}/status`, 'utf8');
   return Number(/VmRSS:\s+(\d+)/.exec(status)[1]);
 };

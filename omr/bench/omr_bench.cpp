@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include <opencv2/core/utility.hpp>
+
 #include "omr/omr.h"
 
 namespace omr = kelvora::omr;
@@ -33,6 +35,8 @@ int read_one(const std::string& photo, const omr::Template& form) {
 
 int main(int argc, char** argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 3.0;
+    // One reading, one thread: the figures are per core.
+    cv::setNumThreads(1);
     omr::FormError error;
     const auto form = omr::template_from_design(omr::Json::parse(omr::builtin_forms()[1].design), error);
     if (!form) return 1;

@@ -6,6 +6,8 @@
 
 #include <omr/scoring.h>
 
+#include <opencv2/core/utility.hpp>
+
 #include <algorithm>
 #include <atomic>
 #include <iostream>
@@ -130,7 +132,10 @@ OmrJobRunner* omr_job_runner() {
     return g_runner.load();
 }
 
-OmrJobRunner::OmrJobRunner(app::AppContext& app, unsigned workers) : m_app(app) {
+OmrJobRunner::OmrJobRunner(app::AppContext& app, unsigned workers)
+    : m_app(app), m_workers(std::max(1u, workers)) {
+    // Each worker reads one sheet on one thread: the pool, not OpenCV, decides the parallelism.
+    cv::setNumThreads(1);
     for (unsigned i = 0; i < std::max(1u, workers); ++i) m_threads.emplace_back([this] { work(); });
 }
 
@@ -171,10 +176,9 @@ void OmrJobRunner::resume() {
         std::vector<std::tuple<std::int64_t, std::int64_t, std::int64_t>> rows;
         while (jobs.step()) rows.emplace_back(jobs.int64(0), jobs.int64(1), jobs.int64(2));
         for (const auto& [job, exam, done] : rows) {
-            // A sheet being read when the process stopped is read again.
-            tx.prepare("DELETE FROM omr_results WHERE exam_id = ? AND position >= ?")
-                .bind_all(exam, done)
-                .run();
+            // Every stored sheet was committed whole; the rest are read again.
+            (void)exam;
+            (void)done;
             tx.prepare("UPDATE omr_jobs SET state = 'queued' WHERE id = ?").bind_all(job).run();
             pending.push_back(job);
         }
@@ -247,34 +251,68 @@ void OmrJobRunner::run(std::int64_t job_id) {
         tx.commit();
         return;
     }
-    for (auto i = static_cast<std::size_t>(done); i < sheets.size(); ++i) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_stopping) return;  // left "running": the next start resumes it
+    // Sheets already stored (a job resumed after a restart) are not read again.
+    std::vector<char> stored(sheets.size(), 0);
+    {
+        auto session = m_app.db().reader();
+        auto positions = session.prepare("SELECT position FROM omr_results WHERE exam_id = ?");
+        positions.bind_all(exam_id);
+        while (positions.step()) {
+            const auto at = positions.int64(0);
+            if (at >= 0 && static_cast<std::size_t>(at) < stored.size())
+                stored[static_cast<std::size_t>(at)] = 1;
         }
-        const auto path = sheets[i].is_string() ? sheets[i].get<std::string>() : std::string();
-        const auto outcome = read_one(m_app, exam, *form, path);
-        auto tx = m_app.db().transaction();
-        const auto optional = [](const std::string& s) {
-            return s.empty() ? std::optional<std::string>() : std::optional(s);
-        };
-        tx.prepare(
-              "INSERT INTO omr_results (exam_id, company_id, position, sheet_path, overlay_path, result, tc, "
-              "name_lastname, booklet, net_score, score, error, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, "
-              "?, ?, ?, ?, ?)")
-            .bind_all(exam_id, exam.company_id, static_cast<std::int64_t>(i), path,
-                      optional(outcome.overlay_path),
-                      outcome.result.empty() ? std::string("{}") : outcome.result, optional(outcome.tc),
-                      optional(outcome.name), optional(outcome.booklet),
-                      outcome.error.empty() ? std::optional(outcome.net) : std::nullopt,
-                      outcome.error.empty() ? std::optional(outcome.score) : std::nullopt,
-                      optional(outcome.error), db::now_iso())
-            .run();
-        tx.prepare("UPDATE omr_jobs SET done = ?, updated_at = ? WHERE id = ?")
-            .bind_all(static_cast<std::int64_t>(i + 1), db::now_iso(), job_id)
-            .run();
-        tx.commit();
     }
+    (void)done;
+    // The job's sheets are shared out over as many threads as the pool has workers.
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> interrupted{false};
+    const auto read_sheets = [&] {
+        for (auto i = next++; i < sheets.size(); i = next++) {
+            if (stored[i]) continue;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_stopping) {
+                    interrupted = true;  // left "running": the next start resumes it
+                    return;
+                }
+            }
+            const auto path = sheets[i].is_string() ? sheets[i].get<std::string>() : std::string();
+            const auto outcome = read_one(m_app, exam, *form, path);
+            auto tx = m_app.db().transaction();
+            const auto optional = [](const std::string& s) {
+                return s.empty() ? std::optional<std::string>() : std::optional(s);
+            };
+            tx.prepare(
+                  "INSERT OR IGNORE INTO omr_results (exam_id, company_id, position, sheet_path, "
+                  "overlay_path, "
+                  "result, tc, name_lastname, booklet, net_score, score, error, created_at) VALUES (?, ?, ?, "
+                  "?, "
+                  "?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .bind_all(exam_id, exam.company_id, static_cast<std::int64_t>(i), path,
+                          optional(outcome.overlay_path),
+                          outcome.result.empty() ? std::string("{}") : outcome.result, optional(outcome.tc),
+                          optional(outcome.name), optional(outcome.booklet),
+                          outcome.error.empty() ? std::optional(outcome.net) : std::nullopt,
+                          outcome.error.empty() ? std::optional(outcome.score) : std::nullopt,
+                          optional(outcome.error), db::now_iso())
+                .run();
+            tx.prepare(
+                  "UPDATE omr_jobs SET done = (SELECT COUNT(*) FROM omr_results WHERE exam_id = ?), "
+                  "updated_at = ? WHERE id = ?")
+                .bind_all(exam_id, db::now_iso(), job_id)
+                .run();
+            tx.commit();
+        }
+    };
+    {
+        std::vector<std::thread> helpers;
+        const auto count = std::min<std::size_t>(std::max<std::size_t>(1, m_workers), sheets.size());
+        for (std::size_t t = 1; t < count; ++t) helpers.emplace_back(read_sheets);
+        read_sheets();
+        for (auto& helper : helpers) helper.join();
+    }
+    if (interrupted) return;
     auto tx = m_app.db().transaction();
     auto counts = tx.prepare("SELECT COUNT(*), COUNT(error) FROM omr_results WHERE exam_id = ?");
     counts.bind_all(exam_id);

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reading jobs: an exam's sheets are read on a pool of worker threads of its
-// own (never on the I/O threads). A job keeps its progress in the database,
+// own (never on the I/O threads); a job shares its sheets out over as many
+// threads as the pool has workers. A job keeps its progress in the database,
 // so one that a restart interrupted resumes where it stopped.
 
 #include "app/app_context.h"
@@ -36,6 +37,7 @@ private:
     void run(std::int64_t job_id);
 
     app::AppContext& m_app;
+    unsigned m_workers;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_idle;
