@@ -343,6 +343,10 @@ CREATE TABLE omr_jobs (
 );
 CREATE INDEX omr_jobs_state ON omr_jobs(state, id);
 )sql",
+    // 9: an account's ledger pages newest first without sorting its movements.
+    R"sql(
+CREATE INDEX money_movements_ledger ON money_movements(company_id, account_key, kind, at_utc, id);
+)sql",
 };
 
 }  // namespace
