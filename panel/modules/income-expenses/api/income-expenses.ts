@@ -2,7 +2,7 @@ import { queryOptions, useMutation, useQueryClient } from '@tanstack/react-query
 import { apiClient } from '@shell/api';
 import { listQueryOptions, type ListValues } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
-import { markBalancesStale } from '@modules/finance-accounts';
+import { reloadAccounts } from '@modules/finance-accounts';
 import { unchangedValueOf } from './turkish-time';
 
 export const INCOME_NAMESPACE = 'income-expenses';
@@ -100,7 +100,7 @@ export function entryUpdateBody(values: EntryValues, row: IncomeExpenseEntry, ch
   };
 }
 
-/** Any change reloads every income and expense list and marks the balances stale. */
+/** Any change reloads every income and expense list and the bank and cash data. */
 export function useIncomeChange<V>(path: string, body: (values: V) => object) {
   const { companyId } = useCompanyScope();
   const queryClient = useQueryClient();
@@ -108,7 +108,7 @@ export function useIncomeChange<V>(path: string, body: (values: V) => object) {
     mutationFn: async (values: V) =>
       (await apiClient.post<unknown>(path, { ...body(values), company_id: companyId })).data,
     onSuccess: async () => {
-      await markBalancesStale(queryClient);
+      await reloadAccounts(queryClient);
       await queryClient.invalidateQueries({ queryKey: [INCOME_NAMESPACE] });
     },
   });
