@@ -1,6 +1,4 @@
 export { default as routes } from './routes';
-export { ClassPicker, BranchPicker, PeriodPicker, branchesOfClass } from './components/pickers';
-export { LookupSelect, type LookupSelectProps, type SelectOption } from './components/lookup-select';
 export {
   useStudentLookup,
   studentLookupOptions,

@@ -3,8 +3,18 @@ import { placeholderPage } from '@shell/routes/placeholder-page-loader';
 
 export default defineRoutes([
   { path: '/employees', title: 'Personel İşlemleri', redirectTo: '/employees/lists', status: 'migrated' },
-  { path: '/employees/lists', title: 'Personel Yönetimi', page: placeholderPage, status: 'migrated' },
-  { path: '/employees/majors', title: 'Branş Yönetimi', page: placeholderPage, status: 'migrated' },
+  {
+    path: '/employees/lists',
+    title: 'Personel Yönetimi',
+    page: () => import('./pages/employees-page'),
+    status: 'migrated',
+  },
+  {
+    path: '/employees/majors',
+    title: 'Branş Yönetimi',
+    page: () => import('./pages/majors-page'),
+    status: 'migrated',
+  },
   {
     path: '/employees/lists/detail/:id',
     title: 'Personel Detayı',

@@ -20,21 +20,21 @@ export default defineRoutes([
     path: '/lessons/management',
     title: 'Dersler',
     guard: 'ROLE_LESSONS_MANAGEMENT',
-    page: placeholderPage,
+    page: () => import('./pages/lessons-page'),
     status: 'migrated',
   },
   {
     path: '/lessons/classes',
     title: 'Sınıflar',
     guard: 'ROLE_LESSONS_CLASSES',
-    page: placeholderPage,
+    page: () => import('./pages/classes-page'),
     status: 'migrated',
   },
   {
     path: '/lessons/branch',
     title: 'Şubeler',
     guard: 'ROLE_LESSONS_BRANCH',
-    page: placeholderPage,
+    page: () => import('./pages/branches-page'),
     status: 'migrated',
   },
   {
@@ -55,7 +55,7 @@ export default defineRoutes([
     path: '/lessons/examination',
     title: 'Yoklama',
     guard: 'ROLE_LESSONS_EXAMINATION',
-    page: placeholderPage,
+    page: () => import('./pages/attendance-page'),
     status: 'migrated',
   },
 ]);

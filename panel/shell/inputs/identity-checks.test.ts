@@ -7,6 +7,7 @@ import {
   isTaxNumber,
   isTurkishIban,
   passesIbanChecksum,
+  passesIdentityChecksum,
 } from './identity-checks';
 
 describe('identity-checks: isIdentityNumber and isTaxNumber', () => {
@@ -53,5 +54,17 @@ describe('identity-checks: IBAN', () => {
     expect(ibanInput('tr33 0006-1005 x')).toBe('TR3300061005');
     expect(ibanInput('330006100519786457841326999')).toBe('TR330006100519786457841326');
     expect(ibanInput('')).toBe('TR');
+  });
+});
+
+describe('identity-checks: passesIdentityChecksum', () => {
+  it.each([
+    ['10000000146', true],
+    ['10000000147', false], // last check digit wrong
+    ['10000000156', false], // tenth digit wrong
+    ['01234567890', false], // starts with 0
+    ['1000000014', false], // ten digits
+  ])('%s', (text, valid) => {
+    expect(passesIdentityChecksum(text)).toBe(valid);
   });
 });

@@ -11,6 +11,19 @@ export function isIdentityNumber(text: string): boolean {
   return /^\d{11}$/.test(text);
 }
 
+/**
+ * The check digits of a Turkish identity number: the first digit is not 0, the tenth is
+ * (7 × the odd-placed digits − the even-placed ones) mod 10, the eleventh the sum of the first ten mod 10.
+ */
+export function passesIdentityChecksum(text: string): boolean {
+  if (!isIdentityNumber(text) || text[0] === '0') return false;
+  const d = [...text].map(Number);
+  const odd = d[0]! + d[2]! + d[4]! + d[6]! + d[8]!;
+  const even = d[1]! + d[3]! + d[5]! + d[7]!;
+  if ((((odd * 7 - even) % 10) + 10) % 10 !== d[9]) return false;
+  return d.slice(0, 10).reduce((sum, n) => sum + n, 0) % 10 === d[10];
+}
+
 /** A tax number has the form of 10 digits. */
 export function isTaxNumber(text: string): boolean {
   return /^\d{10}$/.test(text);

@@ -7,6 +7,7 @@ export {
   isTurkishIban,
   normalizeIban,
   passesIbanChecksum,
+  passesIdentityChecksum,
   IDENTITY_LENGTH,
   TAX_NUMBER_LENGTH,
 } from './identity-checks';

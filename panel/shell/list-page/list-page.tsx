@@ -52,6 +52,8 @@ export interface ListPageCreate<V extends FieldValues> {
 }
 
 export interface ListPageEdit<T, V extends FieldValues> extends ActionGate<T> {
+  /** The dialog's submit button; the row action's label ("Güncelle") unless named. */
+  submitLabel?: string;
   /** `changed` names the fields the user touched, for services that want only those sent again. */
   run: (values: V, row: T, submitted: FormSubmission<V>) => Promise<unknown>;
 }
@@ -198,7 +200,7 @@ export function ListPage<T extends RowData, V extends FieldValues = FieldValues>
             if (!open) setEditing(null);
           }}
           title={loaded ? form.title.edit : form.title.create}
-          submitLabel={loaded ? (edit?.label ?? 'Güncelle') : (create?.submitLabel ?? createLabel)}
+          submitLabel={loaded ? (edit?.submitLabel ?? edit?.label ?? 'Güncelle') : (create?.submitLabel ?? createLabel)}
           size={form.size}
           schema={form.schema}
           defaultValues={loaded ? form.fromRow(loaded) : form.empty}

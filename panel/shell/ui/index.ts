@@ -33,3 +33,4 @@ export { EmptyState, type EmptyStateProps } from './empty-state';
 export { VisuallyHidden } from './visually-hidden';
 export { CloseIcon } from './close-icon';
 export { MoneyInput, type MoneyInputProps } from './money-input';
+export { Switch, type SwitchProps } from './switch';

@@ -1,43 +1,38 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { apiClient } from '@shell/api';
+import {
+  asRows,
+  classLookupKeys,
+  classLookupOptions,
+  type ClassLookupName,
+  type LookupRow,
+} from '@shell/class-choice';
 import { useCompanyScope } from '@shell/session';
-import { applicationKeys } from './keys';
 
-export interface LookupRow {
-  id: number;
-  name?: string;
-  classes_id?: number | string;
-  is_active?: boolean;
-  number_of_installments?: number;
-  [key: string]: unknown;
-}
+export type { LookupRow };
 
 const FIVE_MINUTES = 300_000;
 
-function asRows(body: unknown): LookupRow[] {
-  if (Array.isArray(body)) return body as LookupRow[];
-  const results = (body as { results?: unknown } | null)?.results;
-  return Array.isArray(results) ? (results as LookupRow[]) : [];
-}
+type PaymentLookupName = 'paymentMethods' | 'installments';
+export type LookupName = ClassLookupName | PaymentLookupName;
 
-export type LookupName = 'classes' | 'classBranches' | 'periods' | 'paymentMethods' | 'installments';
-
-const PATHS: Record<LookupName, string> = {
-  classes: '/classes/list',
-  classBranches: '/classesBranch/list',
-  periods: '/periods/list',
+const PATHS: Record<PaymentLookupName, string> = {
   paymentMethods: '/paymentmethod/list',
   installments: '/paymentinstallment/list',
 };
 
+const isClassLookup = (name: LookupName): name is ClassLookupName =>
+  name === 'classes' || name === 'classBranches' || name === 'periods';
+
 /** One institution lookup, cached five minutes; a 403 on it stays silent. */
 export function lookupOptions(name: LookupName, companyId: unknown) {
+  if (isClassLookup(name)) return classLookupOptions(name, companyId);
   return queryOptions({
-    queryKey: applicationKeys.lookup(name, companyId),
+    queryKey: classLookupKeys.scoped(name, companyId),
     queryFn: async ({ signal }) =>
       asRows((await apiClient.get<unknown>(PATHS[name], { params: { company_id: companyId }, signal })).data),
     staleTime: FIVE_MINUTES,
-    meta: { silentKinds: ['forbidden'] },
+    meta: { silentStatus: [403] },
   });
 }
 

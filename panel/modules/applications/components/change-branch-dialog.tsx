@@ -13,7 +13,7 @@ import {
   type BranchChoice,
 } from '../api/branch-change-calls';
 import type { LookupRow } from '../api/lookups-query';
-import { LookupSelect } from './lookup-select';
+import { LookupSelect } from '@shell/class-choice';
 
 /** Moves the student to another branch of the institution, with that branch's class, section and period. */
 export function ChangeBranchDialog({

@@ -18,8 +18,8 @@ import { useSaveDefiniteRegistration } from '../api/definite-registration-mutati
 import { useGenerateEmail } from '../api/generate-email-mutation';
 import { useLookup } from '../api/lookups-query';
 import type { Registration } from '../api/registration-types';
-import { LookupSelect } from './lookup-select';
-import { BranchPicker, ClassPicker } from './pickers';
+import { LookupSelect } from '@shell/class-choice';
+import { BranchPicker, ClassPicker } from '@shell/class-choice';
 
 export interface DefiniteRegistrationSheetProps {
   mode: DefiniteMode;

@@ -10,7 +10,7 @@ import {
   useCreatePreRegistration,
   type PreRegistrationValues,
 } from '../api/pre-registration-create-mutation';
-import { ClassPicker } from './pickers';
+import { ClassPicker } from '@shell/class-choice';
 
 export interface PreRegistrationSheetProps {
   open: boolean;

@@ -13,7 +13,7 @@ import {
   type OtherApplication,
 } from '../api/exam-applications';
 import { examListOptions, useExamChange } from '../api/exam-lists-query';
-import { ClassPicker } from '../components/pickers';
+import { ClassPicker } from '@shell/class-choice';
 
 interface Filters extends Record<string, unknown> {
   page: number;

@@ -16,7 +16,7 @@ import { exportRegistrations } from '../api/registration-export';
 import { readTab, switchTabSearch } from '../api/registration-tabs';
 import { REGISTRATION_TABS, type Registration, type RegistrationState } from '../api/registration-types';
 import { registrationsQueryOptions } from '../api/registrations-query';
-import { BranchPicker, ClassPicker, PeriodPicker } from '../components/pickers';
+import { BranchPicker, ClassPicker, PeriodPicker } from '@shell/class-choice';
 import { DefiniteRegistrationSheet } from '../components/definite-registration-sheet';
 import { PreRegistrationSheet } from '../components/pre-registration-sheet';
 

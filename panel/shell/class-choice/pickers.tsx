@@ -1,6 +1,7 @@
 import { forwardRef, useMemo } from 'react';
-import { useLookup, type LookupRow } from '../api/lookups-query';
+import { branchOptions } from './branch-options';
 import { LookupSelect, type LookupSelectProps } from './lookup-select';
+import { useClassLookup, type LookupRow } from './lookups';
 
 type PickerProps = Omit<LookupSelectProps, 'options' | 'placeholder' | 'emptyText'> & {
   placeholder?: string;
@@ -8,14 +9,8 @@ type PickerProps = Omit<LookupSelectProps, 'options' | 'placeholder' | 'emptyTex
 
 const named = (rows: readonly LookupRow[]) => rows.map((row) => ({ value: row.id, label: row.name ?? '' }));
 
-/** The class branches of one class; none while no class is chosen. */
-export function branchesOfClass(rows: readonly LookupRow[], classId: number | '' | undefined): LookupRow[] {
-  if (classId === '' || classId === undefined) return [];
-  return rows.filter((row) => Number(row.classes_id) === Number(classId));
-}
-
 export const ClassPicker = forwardRef<HTMLSelectElement, PickerProps>(function ClassPicker(props, ref) {
-  const { rows, isLoading } = useLookup('classes');
+  const { rows, isLoading } = useClassLookup('classes');
   return (
     <LookupSelect
       ref={ref}
@@ -29,26 +24,40 @@ export const ClassPicker = forwardRef<HTMLSelectElement, PickerProps>(function C
 });
 
 export interface BranchPickerProps extends PickerProps {
-  /** Lists only the branches of this class; absent lists every class branch. */
+  /** With `filterByClass`, lists only the branches of this class (none while it is empty). */
   classId?: number | '' | undefined;
   filterByClass?: boolean;
+  /** Labels each branch with its class name. */
+  withClassName?: boolean;
 }
 
+/**
+ * The one branch choice of the panel. Pair it with `branchAfterClassChange` where a class choice stands
+ * beside it, so a branch of another class never stays chosen.
+ */
 export const BranchPicker = forwardRef<HTMLSelectElement, BranchPickerProps>(function BranchPicker(
-  { classId, filterByClass, ...props },
+  { classId, filterByClass, withClassName, ...props },
   ref,
 ) {
-  const { rows, isLoading } = useLookup('classBranches');
+  const branches = useClassLookup('classBranches');
+  const classes = useClassLookup('classes', withClassName === true);
   const options = useMemo(
-    () => named(filterByClass ? branchesOfClass(rows, classId) : rows),
-    [rows, classId, filterByClass],
+    () =>
+      branchOptions({
+        branches: branches.rows,
+        classes: classes.rows,
+        classId,
+        filterByClass,
+        withClassName,
+      }),
+    [branches.rows, classes.rows, classId, filterByClass, withClassName],
   );
   return (
     <LookupSelect
       ref={ref}
       placeholder="Şube seçin"
       emptyText="Şube bulunamadı"
-      loading={isLoading}
+      loading={branches.isLoading}
       {...props}
       options={options}
     />
@@ -57,7 +66,7 @@ export const BranchPicker = forwardRef<HTMLSelectElement, BranchPickerProps>(fun
 
 export const PeriodPicker = forwardRef<HTMLSelectElement, PickerProps & { activeSuffix?: string }>(
   function PeriodPicker({ activeSuffix, ...props }, ref) {
-    const { rows, isLoading } = useLookup('periods');
+    const { rows, isLoading } = useClassLookup('periods');
     const options = rows.map((row) => ({
       value: row.id,
       label: `${row.name ?? ''}${activeSuffix && row.is_active === true ? activeSuffix : ''}`,
