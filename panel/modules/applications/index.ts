@@ -1,4 +1,14 @@
 export { default as routes } from './routes';
+// The class, branch and period choices live in the shell; other modules may import them from here too.
+export {
+  ClassPicker,
+  BranchPicker,
+  PeriodPicker,
+  branchesOfClass,
+  LookupSelect,
+  type LookupSelectProps,
+  type SelectOption,
+} from '@shell/class-choice';
 export {
   useStudentLookup,
   studentLookupOptions,
