@@ -256,6 +256,16 @@ std::int64_t create_company(db::Session& session, const Registration& r) {
 
 Response register_company(http::Call& call) {
     auto r = validate_registration(call.body());
+    // The phone code before anything stored is looked at: without a code sent
+    // to the caller's own phone, every address and tax number gets the same
+    // answer, so none can be tested for an account. A right code is spent
+    // whatever follows, so one code answers one question.
+    {
+        auto tx = call.app.db().transaction();
+        bool verified = auth::consume_code(tx, "phone", r.contact_phone, r.phone_code);
+        tx.commit();
+        if (!verified) forbidden("Telefon doğrulama kodu hatalı ya da süresi dolmuş.");
+    }
     auto hash = auth::hash_password(r.password);
     auto tx = call.app.db().transaction();
     if (auth::find_user_by_email(tx, r.email))
@@ -267,10 +277,6 @@ Response register_company(http::Call& call) {
         auto invite = tx.prepare("SELECT 1 FROM invitation_codes WHERE code = ? AND used_by IS NULL");
         invite.bind_all(r.invitation_code);
         if (!invite.step()) forbidden("Davet kodu geçersiz ya da daha önce kullanılmış.");
-    }
-    if (!auth::consume_code(tx, "phone", r.contact_phone, r.phone_code)) {
-        tx.commit();
-        forbidden("Telefon doğrulama kodu hatalı ya da süresi dolmuş.");
     }
 
     auto company_id = create_company(tx, r);

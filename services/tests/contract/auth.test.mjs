@@ -238,18 +238,48 @@ describe('institution registration', () => {
       [{ password: 'ŞİĞ.sifre1', changepassword: 'ŞİĞ.sifre1' }, 'password'],
       [{ changepassword: 'Baska.Sifre1' }, 'password'],
       [{ is_invite: true, invitation_code: 'KISA' }, 'invitation_code'],
-      [{ is_invite: true, invitation_code: 'YANLISKOD1' }, 'invitation_code'],
       [{ phone_code: '123456' }, 'phone_code'],
-      [{ email: ADMIN }, 'email'],
+      // What is stored is looked at only once the phone code is right.
+      [{ is_invite: true, invitation_code: 'YANLISKOD1' }, 'invitation_code', 'verified'],
+      [{ email: ADMIN }, 'email', 'verified'],
     ];
-    for (const [overrides, field] of cases) {
-      const res = await s.api.post('/company/create', registration(overrides));
+    for (const [overrides, field, verified] of cases) {
+      const phone = newPhone();
+      const code = verified ? await phoneCode(phone) : '000000';
+      const body = registration({ contact_phone: phone, phone_code: code, ...overrides });
+      const res = await s.api.post('/company/create', body);
       assert.equal(res.status, 403, JSON.stringify(overrides));
       assert.ok(isErrorBody(res.data));
       assert.equal(fieldOf(res.data.message), field, `${JSON.stringify(overrides)} → ${res.data.message}`);
     }
-    const exists = await s.api.post('/company/create', registration({ email: ADMIN }));
+    const phone = newPhone();
+    const exists = await s.api.post(
+      '/company/create',
+      registration({ email: ADMIN, contact_phone: phone, phone_code: await phoneCode(phone) }),
+    );
     assert.match(exists.data.message.toLocaleLowerCase('tr'), /zaten mevcut/);
+  });
+
+  test('without the phone code a known and an unknown address or tax number get the same answer', async () => {
+    const answers = [];
+    for (const overrides of [
+      { email: ADMIN },
+      { email: 'hic.kayitli.degil@ornek.test' },
+      { tax_number: '1234567890' }, // the seeded institutions' tax number
+      { tax_number: '4840847211' },
+    ]) {
+      const res = await s.api.post('/company/create', registration({ phone_code: '123456', ...overrides }));
+      answers.push([res.status, res.data]);
+    }
+    for (const answer of answers) assert.deepEqual(answer, answers[0]);
+    assert.equal(fieldOf(answers[0][1].message), 'phone_code');
+
+    // A right code is spent by a refused registration: it cannot be reused to ask again.
+    const phone = newPhone();
+    const body = registration({ email: ADMIN, contact_phone: phone, phone_code: await phoneCode(phone) });
+    assert.equal(fieldOf((await s.api.post('/company/create', body)).data.message), 'email');
+    const again = await s.api.post('/company/create', { ...body, email: 'yeni.adres@ornek.test' });
+    assert.equal(fieldOf(again.data.message), 'phone_code');
   });
 
   test('a valid registration signs in the new institution, which sees none of the seeded data', async () => {
