@@ -166,6 +166,8 @@ int run(const app::Options& options) {
     };
 
     net::Server server{tls};
+    for (const auto& endpoint : {main_endpoint, omr_endpoint, site_endpoint})
+        endpoint->max_connections = static_cast<std::size_t>(options.max_connections);
     server.listen(options.api_port, main_endpoint);
     server.listen(options.omr_port, omr_endpoint);
     server.listen(options.site_port, site_endpoint);

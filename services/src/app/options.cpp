@@ -41,6 +41,7 @@ std::string usage_text() {
            "  --reset               verileri silip örnek verilerle yeniden oluşturur\n"
            "  --token-ttl SANIYE    erişim anahtarının geçerlilik süresi\n"
            "  --cors-origin ORIGIN  izin verilen ek origin (tekrarlanabilir)\n"
+           "  --max-connections N   her dinleyicide aynı anda açık bağlantı sınırı (256)\n"
            "  --seed-students N     örnek verideki merkez şube öğrenci sayısı (360)\n"
            "  --check-ledger        para hareketleri defterini denetler, sonucu yazar ve çıkar\n"
            "                        (tutarlıysa 0, tutarsızsa 3)\n";
@@ -99,6 +100,14 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                 return parsed;
             }
             options.seed_students = static_cast<int>(*count);
+        } else if (arg == "--max-connections") {
+            if (!value(text)) return parsed;
+            auto count = http::parse_integer(text);
+            if (!count || *count < 1 || *count > 100000) {
+                parsed.error = "--max-connections 1 ile 100000 arasında bir sayı bekliyor.";
+                return parsed;
+            }
+            options.max_connections = static_cast<int>(*count);
         } else if (arg == "--cors-origin") {
             if (!value(text)) return parsed;
             options.cors_origins.push_back(text);

@@ -18,6 +18,8 @@ struct Options {
     std::int64_t token_ttl_seconds = 8 * 3600;
     std::vector<std::string> cors_origins;
     int seed_students = 360;
+    // Open connections each listener keeps at once; more are closed on arrival.
+    int max_connections = 256;
     bool check_ledger = false;  // check the money journal, report and exit
 };
 

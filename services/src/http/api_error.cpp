@@ -33,6 +33,8 @@ ErrorRow row_of(ApiErrorCode code) {
             return {405, "Bu adres bu istek yöntemiyle kullanılamaz."};
         case ApiErrorCode::Conflict:
             return {409, "Kayıt siz düzenlerken değişti. Lütfen sayfayı yenileyin."};
+        case ApiErrorCode::HeaderTooLarge:
+            return {431, "İstek başlıkları izin verilen boyutu aşıyor."};
         case ApiErrorCode::PayloadTooLarge:
             return {413, "Gönderilen veri izin verilen boyutu aşıyor."};
         case ApiErrorCode::TooManyRequests:

@@ -31,6 +31,8 @@ enum class ApiErrorCode {
     Conflict,
     /** The body is larger than the route accepts. */
     PayloadTooLarge,
+    /** The request's header is larger than a listener reads. */
+    HeaderTooLarge,
     /** Too many attempts in a short time. */
     TooManyRequests,
     /** Busy for a moment (the database stayed locked); trying again shortly works. */

@@ -31,6 +31,8 @@ struct Endpoint {
     // Set on the OMR listener: the Socket.IO path and what takes over the stream.
     std::string socket_path;
     std::function<void(SslStream&&, BeastRequest&&)> on_websocket;
+    // Connections served at once; a connection beyond them is closed on arrival.
+    std::size_t max_connections = 256;
 };
 
 }  // namespace kelvora::net

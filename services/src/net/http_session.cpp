@@ -110,6 +110,20 @@ asio::awaitable<void> run_http_session(SslStream stream, std::shared_ptr<const E
         tcp.expires_after(std::chrono::seconds(60));
         auto [header_error, header_bytes] =
             co_await bhttp::async_read_header(stream, buffer, parser, use_nothrow);
+        if (header_error == bhttp::error::header_limit) {
+            // Answer before closing, and read on a little so that the client,
+            // still sending, sees the answer instead of a reset.
+            auto start = std::chrono::steady_clock::now();
+            auto out = to_beast(http::error_response(http::ApiErrorCode::HeaderTooLarge), 11, false);
+            log_line(endpoint->name, "-", "-", 431, start);
+            tcp.expires_after(std::chrono::seconds(10));
+            auto [write_error, written] = co_await bhttp::async_write(stream, out, use_nothrow);
+            if (!write_error) {
+                tcp.expires_after(std::chrono::seconds(2));
+                co_await drain_body(stream, buffer, 1024 * 1024);
+            }
+            break;
+        }
         if (header_error) {
             if (!is_normal_close(header_error))
                 std::fprintf(stderr, "%s bağlantı hatası: %s\n", endpoint->name.c_str(),

@@ -8,7 +8,9 @@
 #include <boost/asio/strand.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include <atomic>
 #include <cstdio>
+#include <exception>
 #include <thread>
 
 namespace kelvora::net {
@@ -20,6 +22,9 @@ namespace {
 
 asio::awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, asio::ssl::context& tls,
                                   std::shared_ptr<const Endpoint> endpoint) {
+    // Sessions of this listener still running (a WebSocket counts until it takes the stream over).
+    auto open = std::make_shared<std::atomic<std::size_t>>(0);
+    bool refusing = false;
     for (;;) {
         auto [error, socket] = co_await acceptor->async_accept(asio::make_strand(acceptor->get_executor()),
                                                                asio::as_tuple(asio::use_awaitable));
@@ -27,10 +32,21 @@ asio::awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, asio:
             if (error == asio::error::operation_aborted || !acceptor->is_open()) co_return;
             continue;
         }
+        if (open->load() >= endpoint->max_connections) {
+            if (!refusing)
+                std::fprintf(stderr, "%s: %zu bağlantı açık, yenileri kapatılıyor\n", endpoint->name.c_str(),
+                             endpoint->max_connections);
+            refusing = true;
+            boost::system::error_code ignored;
+            socket.close(ignored);
+            continue;
+        }
+        refusing = false;
+        ++*open;
         socket.set_option(tcp::no_delay(true));
         auto executor = socket.get_executor();
         asio::co_spawn(executor, run_http_session(SslStream(std::move(socket), tls), endpoint),
-                       asio::detached);
+                       [open](std::exception_ptr) { --*open; });
     }
 }
 
