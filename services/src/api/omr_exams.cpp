@@ -8,6 +8,8 @@
 #include "db/record_store.h"
 #include "http/api_error.h"
 
+#include <omr/dat.h>
+
 #include <algorithm>
 #include <set>
 
@@ -215,6 +217,19 @@ http::Response delete_exam(http::Call& call) {
     return ordered(200, {{"success", true}});
 }
 
+// Parses a DAT file with its FMT layout and answers the rows; stores nothing.
+http::Response parse_dat_fmt(http::Call& call) {
+    (void)call.company_id();
+    const auto& form = call.multipart();
+    const auto dat = form.files("dat_file");
+    const auto fmt = form.files("fmt_file");
+    if (dat.size() != 1) throw http::ApiError(http::ApiErrorCode::BadRequest, "Lütfen dat dosyası seçin");
+    if (fmt.size() != 1) throw http::ApiError(http::ApiErrorCode::BadRequest, "Lütfen fmt dosyası seçin");
+    const auto parsed = omr::parse_dat_fmt(dat[0]->data, fmt[0]->data);
+    if (!parsed.error.empty()) throw http::ApiError(http::ApiErrorCode::BadRequest, parsed.error);
+    return ordered(200, {{"datResult", parsed.rows}, {"fmtResult", {{"fmt", parsed.fmt}}}});
+}
+
 }  // namespace
 
 void register_omr_exams(http::Router& router) {
@@ -223,6 +238,8 @@ void register_omr_exams(http::Router& router) {
     router.post("/omr/exam/preview", needs("ROLE_OPTICAL_EXAMS", Action::Create), preview);
     router.post("/omr/form/exam/reading", needs("ROLE_OPTICAL_EXAMS", Action::Create), start_reading);
     router.get("/omr/exams/list", needs("ROLE_OPTICAL_EXAMS"), exam_list);
+    router.post("/omr/exams/dat-fmt/result", needs("ROLE_OPTICAL_EXAMS", Action::Create), parse_dat_fmt,
+                http::k_upload_body_limit);
     router.post("/omr/exams/delete", needs("ROLE_OPTICAL_EXAMS", Action::Edit), delete_exam);
 }
 

@@ -284,3 +284,34 @@ test('the mobile reader’s sheet photos read back through the first-sheet check
   assert.match(text, /Ay\\\\u015fe/);
   assert.equal(decodeQrText(text).name, 'Ayşe');
 });
+
+test('a DAT file with its FMT layout parses into ordered rows; broken files are refused', async () => {
+  const send = (dat, fmt) => {
+    const form = new FormData();
+    form.append('company_id', String(company));
+    if (dat !== null) form.append('dat_file', new Blob([dat]), 'sinav.dat');
+    if (fmt !== null) form.append('fmt_file', new Blob([fmt]), 'sinav.fmt');
+    return s.omr.post('/omr/exams/dat-fmt/result', form, auth);
+  };
+  // Windows-1254 names, a key row and a student with a blank and a double mark.
+  const fmt = Buffer.from('DENEME\r\nADI SOYADI;1;10;\r\nKİTAPÇIK TÜRÜ;11;1;AB\r\nTÜRKÇE;12;4;ABCD\r\n', 'utf8');
+  const dat = Buffer.concat([
+    Buffer.from('          AABCD\r\n', 'latin1'),
+    Buffer.from([0x41, 0x59, 0xde, 0x45, 0x20, 0x59, 0x49, 0x4c, 0x4d, 0x41]),
+    Buffer.from('AA *D\r\n\x1a', 'latin1'),
+  ]);
+  const parsed = await send(dat, fmt);
+  assert.equal(parsed.status, 200, JSON.stringify(parsed.data));
+  assert.deepEqual(Object.keys(parsed.data.datResult[0]), ['adı soyadı', 'kitapçık türü', 'türkçe']);
+  assert.deepEqual(parsed.data.datResult[1], { 'adı soyadı': 'AYŞE YILMA', 'kitapçık türü': 'A', türkçe: 'A *D' });
+  assert.equal(parsed.data.fmtResult.fmt[3].values, 'ABCD');
+  for (const [what, d, f, message] of [
+    ['no DAT', null, fmt, /dat dosyası/],
+    ['a field past the end', Buffer.from('AB\n'), fmt, /sonunu aşıyor/],
+    ['a binary FMT', dat, Buffer.from([0x89, 0x50, 0x4e, 0x47, 0, 0, 0]), /metin/],
+  ]) {
+    const res = await send(d, f);
+    assert.equal(res.status, 400, what);
+    assert.match(res.data.message, message, what);
+  }
+});
