@@ -17,7 +17,7 @@ std::string Hub::attach(std::shared_ptr<Peer> peer) {
     auto sid = random_sid();
     {
         std::lock_guard lock{m_mutex};
-        m_connections[sid] = Connection{peer, {}, false, {}};
+        m_connections[sid] = Connection{peer, {}, false, {}, {}};
     }
     peer->send(open_frame(sid));
     return sid;
@@ -110,10 +110,15 @@ nlohmann::json progress_of(const nlohmann::json& payload) {
 
 }  // namespace
 
-nlohmann::json Hub::checked_sheets(const nlohmann::json& payload) const {
+// Only stored images of the panel's own institution ("<company>/…") are relayed.
+nlohmann::json Hub::checked_sheets(const nlohmann::json& payload, const std::string& company) const {
     auto sheets = nlohmann::json::array();
-    if (!payload.is_array()) return sheets;
+    if (!payload.is_array() || company.empty()) return sheets;
     for (const auto& reference : payload) {
+        const bool own = reference.is_object() && reference.contains("path") &&
+                         reference["path"].is_string() &&
+                         reference["path"].get<std::string>().starts_with(company + "/");
+        if (!own) continue;
         if (!m_check)
             sheets.push_back(reference);
         else if (auto checked = m_check(reference))
@@ -148,6 +153,12 @@ void Hub::handle_event(Connection& from, const std::string& name, const nlohmann
             return;
         }
         from.paired_panel = panel_sid;
+        const auto company = payload.value("company_id", nlohmann::json{});
+        from.company = company.is_number_integer() ? std::to_string(company.get<std::int64_t>())
+                       : company.is_string() && !company.get<std::string>().empty() &&
+                               company.get<std::string>().find_first_not_of("0123456789") == std::string::npos
+                           ? company.get<std::string>()
+                           : std::string{};
         send_to(*panel, encode_event("listenWebQrCode", {{"uniqueKey", key}}));
         reply(true, {});
         return;
@@ -161,7 +172,7 @@ void Hub::handle_event(Connection& from, const std::string& name, const nlohmann
         if (name == "loadingWeb")
             send_to(*panel, encode_event("loadingWeb", progress_of(payload)));
         else
-            send_to(*panel, encode_event("webDocumentScannerImages", checked_sheets(payload)));
+            send_to(*panel, encode_event("webDocumentScannerImages", checked_sheets(payload, from.company)));
         reply(true, {});
         return;
     }

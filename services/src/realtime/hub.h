@@ -47,11 +47,12 @@ private:
         std::string socket_sid;  // set once the default namespace is joined
         bool is_panel = false;
         std::string paired_panel;  // socket id of the panel a reader paired with
+        std::string company;       // the panel's institution, as its QR code names it
     };
 
     void handle_event(Connection& from, const std::string& name, const nlohmann::json& args,
                       std::optional<std::int64_t> ack_id);
-    nlohmann::json checked_sheets(const nlohmann::json& payload) const;
+    nlohmann::json checked_sheets(const nlohmann::json& payload, const std::string& company) const;
     void send_to(const Connection& to, const std::string& frame);
     Connection* panel_by_socket(const std::string& socket_sid);
 

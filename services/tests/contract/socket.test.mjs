@@ -121,6 +121,20 @@ test(
         ['connect_app'],
         'the other panel saw nothing',
       );
+
+      // Paired for another institution, the same reader's images are not relayed.
+      const foreign = await reader.pair({
+        company_id: admin.user.company_id + 1,
+        uniqueKey,
+        webQrSocketId: firstId,
+      });
+      assert.equal(foreign.ok, true);
+      assert.equal((await reader.sendSheets(references)).ok, true);
+      await until(
+        () => first.received.filter(([e]) => e === 'webDocumentScannerImages').length === 2,
+        'the second sheet list',
+      );
+      assert.deepEqual(first.received.filter(([e]) => e === 'webDocumentScannerImages').at(-1)[1], []);
     } finally {
       reader.close();
       first.socket.close();

@@ -81,8 +81,9 @@ TEST_F(HubTest, ReaderEventsReachOnlyThePairedPanel) {
     emit(reader, "loadingWeb", {{"loading", true}, {"percent", 10}});
     EXPECT_EQ(panel.peer->events().size(), 1u);
 
+    // The QR code names the panel's institution; only its images are relayed.
     emit(reader, "listenWebQrCode",
-         {{"webQrSocketId", panel.socket_sid}, {"uniqueKey", "token_1766280000000"}});
+         {{"webQrSocketId", panel.socket_sid}, {"uniqueKey", "token_1766280000000"}, {"company_id", 1}});
     emit(reader, "loadingWeb", {{"loading", true}, {"percent", 40}});
     emit(reader, "loadingWeb", {{"loading", false}});
     emit(reader, "webDocumentScannerImages",
