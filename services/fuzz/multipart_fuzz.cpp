@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string_view input(reinterpret_cast<const char*>(data), size);
     auto newline = input.find('\n');
     std::string_view content_type = input.substr(0, newline);
-    std::string_view body = newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1);
+    std::string_view body =
+        newline == std::string_view::npos ? std::string_view{} : input.substr(newline + 1);
     try {
         auto form = parse_multipart(content_type, body);
         std::size_t total = 0;
