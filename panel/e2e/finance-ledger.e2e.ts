@@ -145,6 +145,11 @@ describe('registers, bank accounts, entries, transfers and the end-of-day report
       .waitFor();
   });
 
+  it('says so when a register does not exist', async () => {
+    await page.goto(env.url('/finance/cashes/details/999999'));
+    await page.getByText('Herhangi bir sonuç bulunamadı.').waitFor();
+  });
+
   it('reports the day: the transfer moves the accounts but not the totals, and prints', async () => {
     await page.goto(env.url('/finance/operations/end-of-day-report'));
     await waitForPath(page, '/finance/operations/end-of-day-report');
