@@ -37,7 +37,11 @@ function entryColumns(kind: 'Gelir' | 'Gider'): TableColumn<ReportEntry>[] {
     }),
     column.custom<ReportEntry>('transaction_date', 'İşlem Tarihi', {
       width: 160,
-      render: (row) => turkishDateTime(row.transaction_date),
+      // Entries carry an instant (shown in Turkish time), payments and movements a calendar day.
+      render: (row) =>
+        row.transaction_date && row.transaction_date.length === 10
+          ? formatDateAs(row.transaction_date, 'date')
+          : turkishDateTime(row.transaction_date),
     }),
     column.date<ReportEntry>('expiration_date', 'Vade Tarihi'),
   ];
