@@ -97,8 +97,8 @@ describe('menus and route guards', () => {
     await page.goto(env.url('/finance'));
     await waitForPath(page, '/finance/income/list');
     await expect
-      .poll(() => page.getByTestId('placeholder-card').textContent())
-      .toContain('“Gelir/Gider” sayfası bu sürümde henüz kullanılamıyor.');
+      .poll(() => page.getByTestId('page-header').getByRole('heading').textContent())
+      .toBe('Gelir/Gider');
     await page.goto(env.url('/reports'));
     await waitForPath(page, '/reports/payment_statements');
     await expect
