@@ -46,6 +46,42 @@ describe('GenerationRun.slice', () => {
   });
 });
 
+describe('time budget', () => {
+  it('follows the clock the run reports, not the steps', async () => {
+    // Clocks that advance a fixed amount per reading: the faster one uses the
+    // 300 ms budget up in fewer steps. Annealing takes 70% of the budget; the
+    // run may end from there once it stops improving.
+    const timed = async (perReading: number) => {
+      let clock = 0;
+      const efforts: number[] = [];
+      const result = await runGeneration(call, input({ timeBudgetMs: 300 }), {
+        onProgress: (p) => (p.effort === undefined ? undefined : efforts.push(p.effort)),
+        yieldTurn: async () => {},
+        now: () => (clock += perReading),
+      });
+      return { result, clock, efforts };
+    };
+    const slow = await timed(1);
+    const fast = await timed(10);
+    for (const run of [slow, fast]) {
+      expect(run.result.stats.complete).toBe(true);
+      expect(run.clock).toBeGreaterThanOrEqual(0.7 * 300);
+      expect(run.clock).toBeLessThan(600);
+      expect(run.efforts.at(-1)).toBe(1);
+      for (let i = 1; i < run.efforts.length; i += 1) {
+        expect(run.efforts[i]).toBeGreaterThanOrEqual(run.efforts[i - 1]);
+      }
+    }
+    expect(fast.result.stats.improveSteps).toBeLessThan(slow.result.stats.improveSteps);
+  });
+
+  it('leaves step-bounded runs without a budget', () => {
+    const run = GenerationRun.start(call, input({ maxImproveSteps: 500 }));
+    expect(run.slice(() => 0).effort).toBeUndefined();
+    run.discard();
+  });
+});
+
 describe('runGeneration', () => {
   it('reports progress until done and returns the whole timetable', async () => {
     const seen: GenerateProgress[] = [];
