@@ -462,6 +462,16 @@ bool Search::repair_step() {
     else if (conflict == 0 || (!chain_insert(unit) && !(endgame() && eject_insert(unit))))
         force_into(unit, chosen);
 
+    // Every tenth of the stall limit without a new best, repair starts again
+    // from the best state with the visit counts forgotten: the eviction walk
+    // drifts far from it, and the counts keep it off slots that are now good.
+    std::int64_t const restart = std::max<std::int64_t>(2000, m_limits.repair_stagnation / 10);
+    if (m_since_best > 0 && m_since_best % restart == 0) {
+        m_state.restore(m_best_map);
+        m_hopeless = 0;
+        rebuild_queue();
+        std::fill(m_visits.begin(), m_visits.end(), 0);
+    }
     auto const open = static_cast<std::int64_t>(m_queue.size()) + m_hopeless;
     if (open < m_best_open) {
         m_best_open = open;
