@@ -33,8 +33,31 @@ bool contains(const std::array<char32_t, N>& table, char32_t c) {
     return std::find(table.begin(), table.end(), c) != table.end();
 }
 
-bool in_basic(char32_t c) {
-    return c != 0 && contains(k_basic, c);
+// Where a character sits in the 7-bit tables.
+enum class Place : std::uint8_t { None, Basic, Extension, TurkishShift };
+
+Place place_slow(char32_t c) {
+    if (c != 0 && contains(k_basic, c)) return Place::Basic;
+    if (contains(k_extension, c)) return Place::Extension;
+    if (contains(k_turkish_shift, c)) return Place::TurkishShift;
+    return Place::None;
+}
+
+// Latin, Latin-1 and Latin Extended-A (where the Turkish letters are) by
+// table; the Greek capitals and € by search.
+constexpr char32_t k_table_end = 0x180;
+
+const std::array<Place, k_table_end>& place_table() {
+    static const auto table = [] {
+        std::array<Place, k_table_end> t{};
+        for (char32_t c = 0; c < k_table_end; ++c) t[c] = place_slow(c);
+        return t;
+    }();
+    return table;
+}
+
+Place place_of(char32_t c) {
+    return c < k_table_end ? place_table()[c] : place_slow(c);
 }
 
 // One decoded character: its code point and where it sits in the UTF-8 text.
@@ -66,27 +89,35 @@ std::vector<Char> decode(std::string_view text) {
 
 // Units one character takes in the encoding (0: it does not fit).
 std::size_t units_of(char32_t c, Encoding encoding) {
-    switch (encoding) {
-        case Encoding::Gsm7:
-            if (in_basic(c)) return 1;
-            return contains(k_extension, c) ? 2 : 0;
-        case Encoding::Gsm7Turkish:
-            if (in_basic(c)) return 1;
-            return contains(k_extension, c) || contains(k_turkish_shift, c) ? 2 : 0;
-        case Encoding::Ucs2:
-            return c > 0xFFFF ? 2 : 1;
+    if (encoding == Encoding::Ucs2) return c > 0xFFFF ? 2 : 1;
+    switch (place_of(c)) {
+        case Place::Basic:
+            return 1;
+        case Place::Extension:
+            return 2;
+        case Place::TurkishShift:
+            return encoding == Encoding::Gsm7Turkish ? 2 : 0;
+        case Place::None:
+            return 0;
     }
     return 0;
 }
 
 Encoding choose(const std::vector<Char>& chars) {
-    auto fits = [&](Encoding encoding) {
-        return std::all_of(chars.begin(), chars.end(),
-                           [&](const Char& c) { return units_of(c.code, encoding) != 0; });
-    };
-    if (fits(Encoding::Gsm7)) return Encoding::Gsm7;
-    if (fits(Encoding::Gsm7Turkish)) return Encoding::Gsm7Turkish;
-    return Encoding::Ucs2;
+    bool shift = false;
+    for (const auto& c : chars) {
+        switch (place_of(c.code)) {
+            case Place::None:
+                return Encoding::Ucs2;
+            case Place::TurkishShift:
+                shift = true;
+                break;
+            case Place::Basic:
+            case Place::Extension:
+                break;
+        }
+    }
+    return shift ? Encoding::Gsm7Turkish : Encoding::Gsm7;
 }
 
 }  // namespace
