@@ -8,7 +8,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
-import { decodeQrText, sampleSheets } from '../tools/mobile-reader.mjs';
+import { decodeQrText, sampleSheets, sheetPhoto } from '../tools/mobile-reader.mjs';
 import { ADMIN, isErrorBody, root, startServices } from './support.mjs';
 
 const tool = process.env.KELVORA_OMR_BIN ?? join(root, 'build/omr/kelvora-omr');
@@ -262,6 +262,24 @@ test('a job cut off by a crash is resumed after the restart, without doubled she
     sql(s.dir, `SELECT COUNT(*) || '/' || COUNT(DISTINCT position) FROM omr_results WHERE exam_id = ${start.data.exam_id}`),
     '60/60',
   );
+});
+
+test('the first-sheet check names the definite registration whose identity the sheet carries', async () => {
+  const lgs = (await get('/omr/form/list')).data.find((f) => f.name === 'LGS-90');
+  const [identity, name] = sql(
+    s.dir,
+    `SELECT json_extract(data, '$.identity') || '|' || json_extract(data, '$.name_lastname') FROM records WHERE collection = 'registrations' AND company_id = ${company} AND json_extract(data, '$.state') = 'certain' AND length(json_extract(data, '$.identity')) = 11 LIMIT 1`,
+  ).split('|');
+  assert.ok(identity, 'a seeded definite registration');
+  const [known, unknown] = await upload([
+    ['bilinen.jpg', sheetPhoto({ answers: { tc: identity, turkce1: 'A' } })],
+    ['bilinmeyen.jpg', sheetPhoto({ answers: { tc: '99999999990', turkce1: 'A' } })],
+  ]);
+  const first = await post('/omr/exam/preview', { form_id: lgs.id, optical_form: known.path });
+  assert.equal(first.data.tc, identity);
+  assert.equal(first.data.student.name_lastname, name);
+  const second = await post('/omr/exam/preview', { form_id: lgs.id, optical_form: unknown.path });
+  assert.equal(second.data.student, null);
 });
 
 test('the mobile reader’s sheet photos read back through the first-sheet check', async () => {
