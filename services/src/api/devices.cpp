@@ -354,14 +354,32 @@ http::Response device_announce(http::Call& call) {
     const auto& body = call.body();
     auto mdns = trim(text_field(body, "mdns_name").value_or(""));
     auto ip = trim(text_field(body, "local_ip").value_or(""));
+    // The panel builds plain-http addresses from this name, and the desktop
+    // host lets those reach multicast-DNS names only: "<name>.local", with an
+    // optional port. Anything else would be an address of the device's choosing.
     auto valid_name = [](const std::string& text) {
-        if (text.empty() || text.size() > 253) return false;
-        return std::all_of(text.begin(), text.end(), [](char c) {
+        auto colon = text.rfind(':');
+        auto host = colon == std::string::npos ? text : text.substr(0, colon);
+        if (colon != std::string::npos) {
+            auto port = text.substr(colon + 1);
+            if (port.empty() || port.size() > 5 || !all_digits(port) || std::stoi(port) == 0 ||
+                std::stoi(port) > 65535)
+                return false;
+        }
+        if (host.size() <= 6 || host.size() > 253 || host.compare(host.size() - 6, 6, ".local") != 0)
+            return false;
+        return std::all_of(host.begin(), host.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                   c == '.' || c == ':';
+                   c == '.';
         });
     };
-    if (!valid_name(mdns) || (!ip.empty() && !valid_name(ip))) bad_request("Cihaz ağ bilgisi geçersiz.");
+    auto valid_ip = [](const std::string& text) {
+        return text.size() <= 45 && std::all_of(text.begin(), text.end(), [](char c) {
+                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') ||
+                          c == '.' || c == ':';
+               });
+    };
+    if (!valid_name(mdns) || (!ip.empty() && !valid_ip(ip))) bad_request("Cihaz ağ bilgisi geçersiz.");
     tx.prepare("UPDATE devices SET mdns_name = ?, local_ip = ? WHERE id = ?")
         .bind_all(mdns, ip.empty() ? std::optional<std::string>{} : std::optional<std::string>{ip}, device.id)
         .run();

@@ -35,6 +35,11 @@ protected:
 TEST_F(DevicesTest, DefinesACardThroughTheDeviceAndRecordsItsReadings) {
     post("/v1/esp8266/device/announce",
          {{"mdns_name", "kelvora-kapi-1.local:18093"}, {"local_ip", "127.0.0.1"}}, 200, device_headers);
+    // A device names itself by its multicast-DNS name only; the panel builds addresses from it.
+    for (const char* name : {"evil.example", "kapi.local/../x", "kapi.local:99999", "kapi.local:", ".local",
+                             "kapi.local#x", "http://kapi.local"}) {
+        post("/v1/esp8266/device/announce", {{"mdns_name", name}}, 400, device_headers);
+    }
     auto student = get(scoped("/v1/esp8266/company/registration/list"))[5];
     auto id = student["id"].get<std::int64_t>();
     auto answer = post("/v1/products/card-identification", {{"product_id", device["product_id"]},
