@@ -1,9 +1,28 @@
-import { defineConfig } from 'vite';
+import { defineConfig, type Plugin } from 'vite';
+import { readdirSync } from 'node:fs';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import { fileURLToPath } from 'node:url';
 
 const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
+
+/**
+ * Every screen draws its text in Inter, Turkish letters included (the latin-ext files), so the
+ * start page asks for the font files at once instead of when the first screen's layout finds
+ * them, which would lay that screen out and paint it a second time.
+ */
+function preloadFonts(): Plugin {
+  const fonts = readdirSync(here('assets/fonts')).filter((name) => name.endsWith('.woff2'));
+  return {
+    name: 'kelvora-preload-fonts',
+    transformIndexHtml: () =>
+      fonts.sort().map((name) => ({
+        tag: 'link',
+        attrs: { rel: 'preload', href: `/fonts/${name}`, as: 'font', type: 'font/woff2', crossorigin: '' },
+        injectTo: 'head' as const,
+      })),
+  };
+}
 
 // The desktop host serves dist/ from its embedded table; the start page must
 // stay free of inline scripts and styles, which the host's policy refuses.
@@ -29,7 +48,7 @@ export default defineConfig({
     'HELP_',
     'GOOGLE_',
   ],
-  plugins: [react(), tailwindcss()],
+  plugins: [react(), tailwindcss(), preloadFonts()],
   resolve: {
     alias: {
       '@shell': here('shell'),

@@ -72,10 +72,10 @@ describe('start page', () => {
   it('loads only external scripts and style sheets, in the order the theme needs', async () => {
     const html = await readFile(join(workDir, 'app', 'index.html'), 'utf8');
     const head = html.slice(html.indexOf('<head>'), html.indexOf('</head>'));
-    // Preloads of shared chunks may follow the main script; they load no code of their own.
+    // Preloads of shared chunks and fonts may follow the main script; they run no code of their own.
     const tags = [...head.matchAll(/<(meta|link|title|script)\b[^>]*>/g)]
       .map((match) => match[0])
-      .filter((tag) => !tag.includes('rel="modulepreload"'));
+      .filter((tag) => !/rel="(modulepreload|preload)"/.test(tag));
     expect(
       tags.map((tag) => tag.replace(/\s+crossorigin/, '').replace(/-[\w-]{8}\.(js|css)/, '.$1')),
     ).toEqual([
