@@ -130,16 +130,18 @@ class Host:
                                   capture_output=True, text=True, timeout=10).stdout
         size = dict(line.split("=", 1) for line in geometry.split())
         width, height = int(size["WIDTH"]), int(size["HEIGHT"])
-        # The window shows the page's frame a moment after the page drew it:
-        # wait for a picture that is not the bare window and has stopped changing.
-        raw, previous, deadline = b"", None, time.monotonic() + 10
-        while time.monotonic() < deadline:
-            raw = subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], capture_output=True,
-                                 check=True, timeout=20).stdout
-            if raw == previous and raw.count(raw[:3]) * 3 != len(raw):
-                break
-            previous = raw
-            time.sleep(0.1)
+        # The window shows the page's frame a moment after the page drew it: wait
+        # until it shows more than the bare window's one colour, then take the
+        # next picture (a screen may animate, so "unchanged" is no criterion).
+        def capture():
+            return subprocess.run(["import", "-window", window, "-depth", "8", "rgb:-"], capture_output=True,
+                                  check=True, timeout=20).stdout
+        raw, deadline = capture(), time.monotonic() + 10
+        while raw.count(raw[:3]) * 3 == len(raw) and time.monotonic() < deadline:
+            time.sleep(0.05)
+            raw = capture()
+        time.sleep(0.05)
+        raw = capture()
         stride = width * 3
         return width, height, 3, [raw[y * stride:(y + 1) * stride] for y in range(height)]
 
