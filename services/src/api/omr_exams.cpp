@@ -46,19 +46,6 @@ omr_store::FormRow readable_form(db::Session& session, std::int64_t company_id, 
     return form;
 }
 
-// The definite registration whose identity number the sheet carries, if any.
-Json student_by_identity(db::Session& session, std::int64_t company_id, const std::string& tc) {
-    if (tc.size() != 11) return nullptr;
-    auto statement = session.prepare(
-        "SELECT id, json_extract(data, '$.name_lastname') FROM records WHERE collection = 'registrations' "
-        "AND company_id = ? AND json_extract(data, '$.state') = 'certain' AND json_extract(data, "
-        "'$.identity') = ? "
-        "ORDER BY id DESC LIMIT 1");
-    statement.bind_all(company_id, tc);
-    if (!statement.step()) return nullptr;
-    return {{"id", statement.int64(0)}, {"name_lastname", statement.optional_text(1).value_or("")}};
-}
-
 http::Response preview(http::Call& call) {
     auto company_id = call.company_id();
     const auto body = body_of(call);
@@ -72,7 +59,7 @@ http::Response preview(http::Call& call) {
     if (!read.error.empty()) throw http::ApiError(http::ApiErrorCode::BadRequest, read.error);
     const auto overlay = omr_store::store_image(call.app, tx, company_id,
                                                 omr::encode_jpeg(omr::overlay(read, layout), 80), "jpg");
-    const auto student = student_by_identity(tx, company_id, read.tc);
+    const auto student = omr_store::student_by_identity(tx, company_id, read.tc);
     tx.commit();
     auto reading = read.to_json();
     return ordered(200, {{"answeredCount", read.answered},

@@ -91,6 +91,9 @@ SheetOutcome read_one(app::AppContext& app, const Exam& exam, const omr::Templat
         out.score = omr::lessons_score(score.lessons, record["omr_forms"]["exam_type"]);
         const auto overlay = omr::encode_jpeg(omr::overlay(read, form), 75);
         auto tx = app.db().transaction();
+        if (const auto student = omr_store::student_by_identity(tx, exam.company_id, read.tc);
+            student.is_object())
+            out.registration_id = student["id"].get<std::int64_t>();
         out.overlay_path = omr_store::store_image(app, tx, exam.company_id, overlay, "jpg");
         tx.commit();
     } catch (const http::ApiError& error) {
@@ -286,16 +289,15 @@ void OmrJobRunner::run(std::int64_t job_id) {
             tx.prepare(
                   "INSERT OR IGNORE INTO omr_results (exam_id, company_id, position, sheet_path, "
                   "overlay_path, "
-                  "result, tc, name_lastname, booklet, net_score, score, error, created_at) VALUES (?, ?, ?, "
-                  "?, "
-                  "?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                  "result, tc, name_lastname, booklet, net_score, score, error, created_at, registration_id) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                 .bind_all(exam_id, exam.company_id, static_cast<std::int64_t>(i), path,
                           optional(outcome.overlay_path),
                           outcome.result.empty() ? std::string("{}") : outcome.result, optional(outcome.tc),
                           optional(outcome.name), optional(outcome.booklet),
                           outcome.error.empty() ? std::optional(outcome.net) : std::nullopt,
                           outcome.error.empty() ? std::optional(outcome.score) : std::nullopt,
-                          optional(outcome.error), db::now_iso())
+                          optional(outcome.error), db::now_iso(), outcome.registration_id)
                 .run();
             tx.prepare(
                   "UPDATE omr_jobs SET done = (SELECT COUNT(*) FROM omr_results WHERE exam_id = ?), "

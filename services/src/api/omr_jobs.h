@@ -60,6 +60,7 @@ inline constexpr const char* k_exam_done = "Tamamlandı";
 struct SheetOutcome {
     std::string result;  // JSON text, form order
     std::string tc, name, booklet;
+    std::optional<std::int64_t> registration_id;  // matched by the identity number
     double net = 0, score = 0;
     std::string overlay_path;
     std::string error;

@@ -98,6 +98,18 @@ omr::Template form_template(const FormRow& form) {
     return *parsed;
 }
 
+Json student_by_identity(db::Session& session, std::int64_t company_id, const std::string& tc) {
+    if (tc.size() != 11) return nullptr;
+    auto statement = session.prepare(
+        "SELECT id, json_extract(data, '$.name_lastname') FROM records WHERE collection = 'registrations' "
+        "AND company_id = ? AND json_extract(data, '$.state') = 'certain' AND json_extract(data, "
+        "'$.identity') = ? "
+        "ORDER BY id DESC LIMIT 1");
+    statement.bind_all(company_id, tc);
+    if (!statement.step()) return nullptr;
+    return {{"id", statement.int64(0)}, {"name_lastname", statement.optional_text(1).value_or("")}};
+}
+
 void seed_builtin_forms(app::AppContext& app) {
     struct Builtin {
         std::string_view slug;

@@ -54,6 +54,10 @@ FormRow load_form(db::Session& session, std::int64_t company_id, std::int64_t fo
 // The form's template for reading; 400 when it cannot be read.
 kelvora::omr::Template form_template(const FormRow& form);
 
+// The definite registration ({id, name_lastname}) whose identity number a
+// sheet carries; null for anything but a known 11-digit number.
+Json student_by_identity(db::Session& session, std::int64_t company_id, const std::string& tc);
+
 // Seeds the built-in forms with rendered blank images, once.
 void seed_builtin_forms(app::AppContext& app);
 

@@ -280,6 +280,16 @@ test('the first-sheet check names the definite registration whose identity the s
   assert.equal(first.data.student.name_lastname, name);
   const second = await post('/omr/exam/preview', { form_id: lgs.id, optical_form: unknown.path });
   assert.equal(second.data.student, null);
+  // A reading of both sheets counts the matched one.
+  const start = await post('/omr/form/exam/reading', {
+    name: 'Eşleşme',
+    form_id: lgs.id,
+    opticalForms: [known, unknown],
+    answer_key_and_achievements: [{ booklet: 'A', answer_key_and_achievements: { turkce1: 'A', gains: 0 } }],
+    correct_delete_count: '4',
+  });
+  assert.equal(start.status, 200, JSON.stringify(start.data));
+  assert.equal((await waitForState(start.data.exam_id, 'Tamamlandı')).match_count, 1);
 });
 
 test('the mobile reader’s sheet photos read back through the first-sheet check', async () => {
