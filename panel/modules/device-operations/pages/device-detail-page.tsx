@@ -259,8 +259,7 @@ export default function DeviceDetailPage() {
   return (
     <>
       <PageHeader
-        title="Cihaz Detayı"
-        description={name}
+        title={name || 'Cihaz Detayı'}
         back="/device-operations/my-devices"
         actions={
           <DropdownMenu>
@@ -290,9 +289,12 @@ export default function DeviceDetailPage() {
           </TabsTrigger>
         </TabsList>
       </Tabs>
-      <div className="mt-4">
-        <HistoryTab key={tab} tab={tab} companyId={companyId} id={id} chipId={chipId} />
-      </div>
+      {/* Both tabs stay mounted, so each keeps its own page, filter and dates. */}
+      {(['students', 'employees'] as const).map((each) => (
+        <div key={each} className="mt-4" hidden={each !== tab}>
+          <HistoryTab tab={each} companyId={companyId} id={id} chipId={chipId} />
+        </div>
+      ))}
       <CardDefinition state={definition} onStateChange={onDefinition} companyId={companyId} productId={id} />
       <Dialog
         open={progress !== null}
