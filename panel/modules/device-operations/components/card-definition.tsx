@@ -1,4 +1,4 @@
-import { useEffect, useState } from 'react';
+import { useEffect, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { errorText, toast } from '@shell/api';
 import { useConfirm } from '@shell/dialogs';
@@ -49,11 +49,21 @@ export function CardDefinition({ state, onStateChange, companyId, productId }: C
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
 
+  // One timer for the whole countdown, reading the newest state at each tick.
+  const latest = useRef({ state, onStateChange });
   useEffect(() => {
-    if (state.phase !== 'listening') return;
-    const timer = window.setInterval(() => onStateChange(tick(state)), 1000);
+    latest.current = { state, onStateChange };
+  });
+  const listening = state.phase === 'listening';
+  useEffect(() => {
+    if (!listening) return;
+    const timer = window.setInterval(() => {
+      const next = tick(latest.current.state);
+      latest.current.state = next;
+      latest.current.onStateChange(next);
+    }, 1000);
     return () => window.clearInterval(timer);
-  }, [state, onStateChange]);
+  }, [listening]);
 
   useEffect(() => {
     // eslint-disable-next-line react-hooks/set-state-in-effect -- the parent closes the dialog; a closed one forgets its last error
