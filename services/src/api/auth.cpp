@@ -3,6 +3,7 @@
 #include "app/app_context.h"
 #include "auth/codes.h"
 #include "auth/passwords.h"
+#include "auth/roles.h"
 #include "auth/session_user.h"
 #include "auth/tax_number.h"
 #include "auth/tokens.h"
@@ -21,6 +22,8 @@ constexpr std::int64_t k_phone_resend_seconds = 60;
 constexpr const char* k_weak_password =
     "8 Karakter, Bir Büyük Harf, Bir Küçük Harf, Bir Sayı ve Bir Özel Durum Karakteri İçermelidir";
 constexpr const char* k_bad_code = "Doğrulama kodu hatalı ya da süresi dolmuş.";
+constexpr const char* k_inactive_account =
+    "Hesabınız pasif durumdadır. Lütfen kurumunuzun yöneticisiyle iletişime geçin.";
 
 [[noreturn]] void forbidden(std::string message) {
     throw ApiError(ApiErrorCode::Forbidden, std::move(message));
@@ -60,6 +63,7 @@ Response login(http::Call& call) {
         throw ApiError(ApiErrorCode::Unauthorized, "Email adresi veya şifre hatalı.");
     }
     guard.succeeded(email);
+    if (!user->is_active) forbidden(k_inactive_account);
 
     auto tx = call.app.db().transaction();
     if (user->is_two_factor) {
@@ -87,6 +91,10 @@ Response two_factor(http::Call& call) {
     if (!user || !auth::consume_code(tx, "two_factor", std::to_string(id), code)) {
         tx.commit();  // keeps the used-up attempt
         throw ApiError(ApiErrorCode::Unauthorized, k_bad_code);
+    }
+    if (!user->is_active) {
+        tx.commit();
+        forbidden(k_inactive_account);
     }
     auto answer = auth::sign_in_answer(tx, user->id, user->company_id, call.app.options.token_ttl_seconds);
     tx.commit();
@@ -284,12 +292,7 @@ Response register_company(http::Call& call) {
         tx.prepare("UPDATE invitation_codes SET used_by = ? WHERE code = ?")
             .bind_all(company_id, r.invitation_code)
             .run();
-    nlohmann::json keys = nlohmann::json::array();
-    for (auto key : seed::k_all_permission_ids) keys.push_back(std::string{key});
-    tx.prepare("INSERT INTO roles (group_id, name, keys) VALUES (?, 'Yönetici', ?)")
-        .bind_all(company_id, keys.dump())
-        .run();
-    auto role_id = tx.last_insert_id();
+    auto role_id = auth::ensure_builtin_roles(tx, auth::group_of(tx, company_id));
     auto now = db::now_iso();
     tx.prepare(
           "INSERT INTO users (company_id, email, password_hash, name, surname, phone, role_id, created_at, "

@@ -12,6 +12,8 @@ http::Router main_api_router() {
     register_global_search(router);
     register_workplace_inquiry(router);
     register_roles(router);
+    register_users(router);
+    register_periods(router);
     register_exam_applications(router);
     register_bulk_transactions(router);
     register_sms(router);

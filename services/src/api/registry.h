@@ -18,6 +18,8 @@ void register_notifications(http::Router& router);
 void register_global_search(http::Router& router);
 void register_workplace_inquiry(http::Router& router);
 void register_roles(http::Router& router);
+void register_users(http::Router& router);
+void register_periods(http::Router& router);
 void register_exam_applications(http::Router& router);
 void register_exam_analysis(http::Router& router);
 void register_bulk_transactions(http::Router& router);

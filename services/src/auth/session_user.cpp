@@ -9,12 +9,12 @@ namespace kelvora::auth {
 namespace {
 
 UserRow read_user(const db::Statement& statement) {
-    return UserRow{statement.int64(0), statement.int64(1), statement.text(2), statement.text(3),
-                   statement.int64(4) != 0};
+    return UserRow{statement.int64(0), statement.int64(1),      statement.text(2),
+                   statement.text(3),  statement.int64(4) != 0, statement.int64(5) != 0};
 }
 
 constexpr const char* k_user_columns =
-    "SELECT id, company_id, email, password_hash, is_two_factor FROM users ";
+    "SELECT id, company_id, email, password_hash, is_two_factor, is_active FROM users ";
 
 }  // namespace
 

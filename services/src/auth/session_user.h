@@ -17,6 +17,7 @@ struct UserRow {
     std::string email;
     std::string password_hash;
     bool is_two_factor = false;
+    bool is_active = true;  // a deactivated user cannot sign in and their tokens are refused
 };
 
 std::optional<UserRow> find_user_by_email(db::Session& session, std::string_view email);

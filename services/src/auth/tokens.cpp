@@ -67,7 +67,8 @@ std::optional<http::Identity> authenticate(db::Session& session, const std::stri
     if (token.empty() || token.size() > 256) return std::nullopt;
     auto hash = sha256_hex(token);
     auto statement = session.prepare(
-        "SELECT user_id, company_id, expires_at FROM tokens WHERE hash = ? AND kind = 'access'");
+        "SELECT t.user_id, t.company_id, t.expires_at FROM tokens t JOIN users u ON u.id = t.user_id "
+        "WHERE t.hash = ? AND t.kind = 'access' AND u.is_active = 1");
     statement.bind_all(hash);
     if (!statement.step() || statement.int64(2) <= epoch_millis()) return std::nullopt;
     return http::Identity{statement.int64(0), statement.int64(1), hash, {}};

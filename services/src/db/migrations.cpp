@@ -347,6 +347,13 @@ CREATE INDEX omr_jobs_state ON omr_jobs(state, id);
     R"sql(
 CREATE INDEX money_movements_ledger ON money_movements(company_id, account_key, kind, at_utc, id);
 )sql",
+    // 10: deactivated users, and the built-in roles every institution group keeps.
+    R"sql(
+ALTER TABLE users ADD COLUMN is_active INTEGER NOT NULL DEFAULT 1;
+ALTER TABLE roles ADD COLUMN builtin TEXT; -- 'administrator' or 'read_only'; these cannot be deleted
+UPDATE roles SET builtin = 'administrator'
+  WHERE id IN (SELECT MIN(id) FROM roles WHERE name = 'Yönetici' GROUP BY group_id);
+)sql",
 };
 
 }  // namespace

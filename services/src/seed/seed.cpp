@@ -3,6 +3,7 @@
 #include "ledger/ledger.h"
 
 #include "auth/passwords.h"
+#include "auth/roles.h"
 #include "db/record_store.h"
 #include "devices/devices.h"
 #include "seed/frame_seed.h"
@@ -292,16 +293,14 @@ SeedResult seed_demo_data(db::Database& database, int main_branch_students) {
     auto maintenance_id =
         insert_company(tx, main_id, company("Kelvora Demo Koleji - Ataşehir Şubesi", "Ataşehir", true));
 
-    nlohmann::json all_keys = nlohmann::json::array();
     nlohmann::json finance_keys = nlohmann::json::array();
     for (auto key : k_all_permission_ids) {
-        all_keys.push_back(std::string{key});
         if (key.starts_with("ROLE_FINANCE") || key.starts_with("ROLE_CURRENT_ACCOUNTS") ||
             key.starts_with("ROLE_BALANCE_TRANSFER") || key == "ROLE_DASHBOARD" || key == "ROLE_REPORTS" ||
             key == "ROLE_REPORTS_FINANCE_REPORT" || key == "ROLE_ACCOUNT_SETTINGS")
             finance_keys.push_back(std::string{key});
     }
-    auto admin_role = insert_role(tx, main_id, "Yönetici", all_keys);
+    auto admin_role = auth::ensure_builtin_roles(tx, main_id);
     auto finance_role = insert_role(tx, main_id, "Muhasebe", finance_keys);
 
     struct AccountSpec {
