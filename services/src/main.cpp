@@ -124,8 +124,8 @@ int run(const app::Options& options) {
     write_default_manifest(options.site_root);
 
     app::AppContext context{options, database};
-    realtime::Hub hub{[database](const nlohmann::json& reference) {
-        return api::checked_sheet_reference(*database, reference);
+    realtime::Hub hub{[database](const nlohmann::json& reference, std::int64_t company_id) {
+        return api::checked_sheet_reference(*database, reference, company_id);
     }};
     context.hub = &hub;
     // Optical reading has workers of its own; the built-in forms are there from the first start.

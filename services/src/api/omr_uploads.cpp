@@ -92,14 +92,14 @@ void register_omr_uploads(http::Router& router) {
 }
 
 // A sheet reference as a reader sends it is accepted only for a stored image.
-std::optional<nlohmann::json> checked_sheet_reference(db::Database& database,
-                                                      const nlohmann::json& reference) {
+std::optional<nlohmann::json> checked_sheet_reference(db::Database& database, const nlohmann::json& reference,
+                                                      std::int64_t company_id) {
     if (!reference.is_object() || !reference.contains("path") || !reference["path"].is_string())
         return std::nullopt;
     auto path = reference["path"].get<std::string>();
     auto session = database.reader();
-    auto statement = session.prepare("SELECT 1 FROM uploads WHERE path = ?");
-    statement.bind_all(path);
+    auto statement = session.prepare("SELECT 1 FROM uploads WHERE path = ? AND company_id = ?");
+    statement.bind_all(path, company_id);
     if (!statement.step()) return std::nullopt;
     return nlohmann::json{{"uri", "/uploads/" + path}, {"path", path}};
 }

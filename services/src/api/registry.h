@@ -44,7 +44,9 @@ http::Router omr_api_router();
 
 namespace kelvora::api {
 
-std::optional<nlohmann::json> checked_sheet_reference(db::Database& database,
-                                                      const nlohmann::json& reference);
+// A sheet reference a mobile reader sends, as the panel should see it: only
+// an upload of the named institution passes.
+std::optional<nlohmann::json> checked_sheet_reference(db::Database& database, const nlohmann::json& reference,
+                                                      std::int64_t company_id);
 
 }  // namespace kelvora::api

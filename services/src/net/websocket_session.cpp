@@ -30,6 +30,18 @@ namespace {
 
 constexpr auto use_nothrow = asio::as_tuple(asio::use_awaitable);
 
+class HubMembership {
+public:
+    HubMembership(realtime::Hub& hub, std::string sid) : m_hub(hub), m_sid(std::move(sid)) {}
+    HubMembership(const HubMembership&) = delete;
+    HubMembership& operator=(const HubMembership&) = delete;
+    ~HubMembership() { m_hub.detach(m_sid); }
+
+private:
+    realtime::Hub& m_hub;
+    std::string m_sid;
+};
+
 class SocketConnection : public realtime::Peer, public std::enable_shared_from_this<SocketConnection> {
 public:
     SocketConnection(SslStream&& stream, realtime::Hub& hub)
@@ -63,8 +75,12 @@ public:
         auto [accept_error] = co_await m_ws.async_accept(request, use_nothrow);
         if (accept_error) co_return;
         m_sid = m_hub.attach(shared_from_this());
-        co_await (read_loop() || write_loop() || ping_loop());
-        m_hub.detach(m_sid);
+        {
+            // Leaves the hub however the loops end, an exception included, so
+            // a dead connection is never left behind as a pairable panel.
+            HubMembership membership{m_hub, m_sid};
+            co_await (read_loop() || write_loop() || ping_loop());
+        }
         if (m_ws.is_open()) {
             auto [close_error] = co_await m_ws.async_close(websocket::close_code::normal, use_nothrow);
             (void)close_error;

@@ -3,6 +3,8 @@
 #include "auth/passwords.h"
 #include "realtime/socket_io.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 namespace kelvora::realtime {
@@ -17,7 +19,7 @@ std::string Hub::attach(std::shared_ptr<Peer> peer) {
     auto sid = random_sid();
     {
         std::lock_guard lock{m_mutex};
-        m_connections[sid] = Connection{peer, {}, false, {}, {}};
+        m_connections[sid] = Connection{peer, {}, false, {}, 0};
     }
     peer->send(open_frame(sid));
     return sid;
@@ -89,10 +91,23 @@ void Hub::on_message(const std::string& engine_sid, std::string_view payload) {
             if (!from.socket_sid.empty()) m_engine_by_socket.erase(from.socket_sid);
             from.socket_sid.clear();
             from.is_panel = false;
+            from.paired_panel.clear();
+            from.paired_company = 0;
             return;
         case SocketPacket::Event:
             if (from.socket_sid.empty()) return;
-            handle_event(from, packet->data[0].get<std::string>(), packet->data, packet->ack_id);
+            try {
+                handle_event(from, packet->data[0].get<std::string>(), packet->data, packet->ack_id);
+            } catch (const std::exception& error) {
+                // Every field is checked before use; this is the last guard, so
+                // one bad frame never takes the connection or the hub down.
+                std::fprintf(stderr, "soket olayı işlenemedi: %s\n", error.what());
+                if (packet->ack_id)
+                    send_to(from,
+                            encode_packet(Packet{
+                                SocketPacket::Ack, "/", packet->ack_id,
+                                nlohmann::json::array({{{"ok", false}, {"message", "Olay işlenemedi."}}})}));
+            }
             return;
         default:
             return;
@@ -101,27 +116,68 @@ void Hub::on_message(const std::string& engine_sid, std::string_view payload) {
 
 namespace {
 
-// Only the two fields the panel reads, with their types settled here.
-nlohmann::json progress_of(const nlohmann::json& payload) {
-    bool loading = payload.is_object() && payload.value("loading", false) == true;
-    bool has_percent = payload.is_object() && payload.contains("percent") && payload["percent"].is_number();
-    return {{"loading", loading}, {"percent", has_percent ? payload["percent"] : nlohmann::json(0)}};
+// A field of an event payload: absent, of the expected type, or of another.
+enum class FieldState { Absent, Valid, WrongType };
+
+FieldState text_field(const nlohmann::json& payload, const char* key, std::string& out) {
+    auto it = payload.find(key);
+    if (it == payload.end() || it->is_null()) return FieldState::Absent;
+    if (!it->is_string()) return FieldState::WrongType;
+    out = it->get<std::string>();
+    return FieldState::Valid;
+}
+
+// The institution in a QR payload: a positive whole number, given as number or digits.
+FieldState company_field(const nlohmann::json& payload, std::int64_t& out) {
+    auto it = payload.find("company_id");
+    if (it == payload.end() || it->is_null()) return FieldState::Absent;
+    std::optional<std::int64_t> value;
+    if (it->is_number_integer()) {
+        value = it->get<std::int64_t>();
+    } else if (it->is_number_unsigned()) {
+        if (it->get<std::uint64_t>() <= static_cast<std::uint64_t>(INT64_MAX))
+            value = it->get<std::int64_t>();
+    } else if (it->is_string()) {
+        const auto& text = it->get_ref<const std::string&>();
+        if (!text.empty() && text.size() <= 18 && text.find_first_not_of("0123456789") == std::string::npos)
+            value = std::stoll(text);
+    }
+    if (!value || *value <= 0) return FieldState::WrongType;
+    out = *value;
+    return FieldState::Valid;
+}
+
+// Progress with the two fields the panel reads; nullopt when a field has the wrong type.
+std::optional<nlohmann::json> progress_of(const nlohmann::json& payload) {
+    if (payload.is_null()) return nlohmann::json{{"loading", false}, {"percent", 0}};
+    if (!payload.is_object()) return std::nullopt;
+    bool loading = false;
+    if (auto it = payload.find("loading"); it != payload.end() && !it->is_null()) {
+        if (!it->is_boolean()) return std::nullopt;
+        loading = it->get<bool>();
+    }
+    nlohmann::json percent = 0;
+    if (auto it = payload.find("percent"); it != payload.end() && !it->is_null()) {
+        if (!it->is_number()) return std::nullopt;
+        percent = *it;
+    }
+    return nlohmann::json{{"loading", loading}, {"percent", percent}};
 }
 
 }  // namespace
 
-// Only stored images of the panel's own institution ("<company>/…") are relayed.
-nlohmann::json Hub::checked_sheets(const nlohmann::json& payload, const std::string& company) const {
+nlohmann::json Hub::checked_sheets(const nlohmann::json& payload, std::int64_t company_id) const {
     auto sheets = nlohmann::json::array();
-    if (!payload.is_array() || company.empty()) return sheets;
+    // Only stored images of the institution the QR code names ("<company>/…") are relayed.
+    const auto prefix = std::to_string(company_id) + "/";
     for (const auto& reference : payload) {
         const bool own = reference.is_object() && reference.contains("path") &&
                          reference["path"].is_string() &&
-                         reference["path"].get<std::string>().starts_with(company + "/");
+                         reference["path"].get<std::string>().starts_with(prefix);
         if (!own) continue;
         if (!m_check)
             sheets.push_back(reference);
-        else if (auto checked = m_check(reference))
+        else if (auto checked = m_check(reference, company_id))
             sheets.push_back(*checked);
     }
     return sheets;
@@ -144,21 +200,24 @@ void Hub::handle_event(Connection& from, const std::string& name, const nlohmann
         return;
     }
     if (name == "listenWebQrCode") {
-        std::string panel_sid =
-            payload.is_object() ? payload.value("webQrSocketId", std::string{}) : std::string{};
-        std::string key = payload.is_object() ? payload.value("uniqueKey", std::string{}) : std::string{};
+        std::string panel_sid;
+        std::string key;
+        std::int64_t company_id = 0;
+        bool well_typed = payload.is_object() &&
+                          text_field(payload, "webQrSocketId", panel_sid) != FieldState::WrongType &&
+                          text_field(payload, "uniqueKey", key) != FieldState::WrongType &&
+                          company_field(payload, company_id) != FieldState::WrongType;
+        if (!well_typed) {
+            reply(false, "QR kodundaki bilgiler okunamadı. QR kodunu yeniden okutun.");
+            return;
+        }
         Connection* panel = panel_sid.empty() ? nullptr : panel_by_socket(panel_sid);
-        if (!panel || key.empty() || panel == &from) {
+        if (!panel || key.empty() || company_id == 0 || panel == &from) {
             reply(false, "Eşleşecek panel bulunamadı. QR kodunu yeniden okutun.");
             return;
         }
         from.paired_panel = panel_sid;
-        const auto company = payload.value("company_id", nlohmann::json{});
-        from.company = company.is_number_integer() ? std::to_string(company.get<std::int64_t>())
-                       : company.is_string() && !company.get<std::string>().empty() &&
-                               company.get<std::string>().find_first_not_of("0123456789") == std::string::npos
-                           ? company.get<std::string>()
-                           : std::string{};
+        from.paired_company = company_id;
         send_to(*panel, encode_event("listenWebQrCode", {{"uniqueKey", key}}));
         reply(true, {});
         return;
@@ -169,10 +228,21 @@ void Hub::handle_event(Connection& from, const std::string& name, const nlohmann
             reply(false, "Önce paneldeki QR kodunu okutun.");
             return;
         }
-        if (name == "loadingWeb")
-            send_to(*panel, encode_event("loadingWeb", progress_of(payload)));
-        else
-            send_to(*panel, encode_event("webDocumentScannerImages", checked_sheets(payload, from.company)));
+        if (name == "loadingWeb") {
+            auto progress = progress_of(payload);
+            if (!progress) {
+                reply(false, "İlerleme bilgisi okunamadı.");
+                return;
+            }
+            send_to(*panel, encode_event("loadingWeb", *progress));
+        } else {
+            if (!payload.is_array()) {
+                reply(false, "Optik form listesi okunamadı.");
+                return;
+            }
+            send_to(*panel,
+                    encode_event("webDocumentScannerImages", checked_sheets(payload, from.paired_company)));
+        }
         reply(true, {});
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,16 +28,19 @@ public:
 // ("loadingWeb"), which reach the paired panel and no other.
 class Hub {
 public:
-    // Checks one sheet reference a reader sends; returns it as the panel
-    // should see it, or nullopt to drop it (only stored sheets pass).
-    using SheetCheck = std::function<std::optional<nlohmann::json>(const nlohmann::json& reference)>;
+    // Checks one sheet reference a reader sends against the uploads of the
+    // institution it paired for; returns it as the panel should see it, or
+    // nullopt to drop it (only that institution's stored sheets pass).
+    using SheetCheck = std::function<std::optional<nlohmann::json>(const nlohmann::json& reference,
+                                                                   std::int64_t company_id)>;
 
     explicit Hub(SheetCheck check = {});
 
     // Registers a new connection and sends its handshake; returns its id.
     std::string attach(std::shared_ptr<Peer> peer);
     void detach(const std::string& engine_sid);
-    // One Engine.IO message payload (the text after "4").
+    // One Engine.IO message payload (the text after "4"). Never throws: a
+    // frame with a field of the wrong type is refused with an answer.
     void on_message(const std::string& engine_sid, std::string_view payload);
     void close_all();
     [[nodiscard]] std::size_t size() const;
@@ -46,13 +50,13 @@ private:
         std::weak_ptr<Peer> peer;
         std::string socket_sid;  // set once the default namespace is joined
         bool is_panel = false;
-        std::string paired_panel;  // socket id of the panel a reader paired with
-        std::string company;       // the panel's institution, as its QR code names it
+        std::string paired_panel;         // socket id of the panel a reader paired with
+        std::int64_t paired_company = 0;  // the institution named in that panel's QR code
     };
 
     void handle_event(Connection& from, const std::string& name, const nlohmann::json& args,
                       std::optional<std::int64_t> ack_id);
-    nlohmann::json checked_sheets(const nlohmann::json& payload, const std::string& company) const;
+    nlohmann::json checked_sheets(const nlohmann::json& payload, std::int64_t company_id) const;
     void send_to(const Connection& to, const std::string& frame);
     Connection* panel_by_socket(const std::string& socket_sid);
 

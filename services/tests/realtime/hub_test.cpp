@@ -45,8 +45,9 @@ protected:
         hub.on_message(from.engine_sid, encode_event(name, payload).substr(1));
     }
 
-    Hub hub{[](const nlohmann::json& reference) -> std::optional<nlohmann::json> {
-        if (reference.value("path", "") == "1/stored.png")
+    // Institution 1 has one stored sheet.
+    Hub hub{[](const nlohmann::json& reference, std::int64_t company_id) -> std::optional<nlohmann::json> {
+        if (company_id == 1 && reference.value("path", "") == "1/stored.png")
             return nlohmann::json{{"uri", "/uploads/1/stored.png"}, {"path", "1/stored.png"}};
         return std::nullopt;
     }};
@@ -113,8 +114,85 @@ TEST_F(HubTest, PairingNeedsAnAnnouncedPanel) {
 
     emit(panel, "socket_info");
     hub.detach(panel.engine_sid);
-    emit(reader, "listenWebQrCode", {{"webQrSocketId", panel.socket_sid}, {"uniqueKey", "k"}});
+    emit(reader, "listenWebQrCode",
+         {{"webQrSocketId", panel.socket_sid}, {"uniqueKey", "k"}, {"company_id", 1}});
     EXPECT_EQ(panel.peer->events().size(), 1u);
+}
+
+// A frame whose fields have the wrong types is refused with an answer; the
+// connection stays and works, and nothing reaches the panel.
+TEST_F(HubTest, WronglyTypedFieldsAreRefusedAndTheConnectionStays) {
+    auto panel = join();
+    auto reader = join();
+    emit(panel, "socket_info");
+    const nlohmann::json good{{"webQrSocketId", panel.socket_sid}, {"uniqueKey", "k"}, {"company_id", 1}};
+    struct Case {
+        const char* name;
+        bool paired_first;
+        std::string event;
+        nlohmann::json payload;
+    };
+    auto with = [&](const char* key, nlohmann::json value) {
+        auto payload = good;
+        payload[key] = std::move(value);
+        return payload;
+    };
+    const std::vector<Case> cases{
+        {"panel id as a number", false, "listenWebQrCode", with("webQrSocketId", 12345)},
+        {"key as an object", false, "listenWebQrCode", with("uniqueKey", {{"a", 1}})},
+        {"key as a list", false, "listenWebQrCode", with("uniqueKey", {1, 2})},
+        {"institution as text", false, "listenWebQrCode", with("company_id", "bir")},
+        {"institution negative", false, "listenWebQrCode", with("company_id", -3)},
+        {"institution fractional", false, "listenWebQrCode", with("company_id", 1.5)},
+        {"pairing not an object", false, "listenWebQrCode", "QR"},
+        {"loading as text", true, "loadingWeb", {{"loading", "true"}, {"percent", 10}}},
+        {"percent as text", true, "loadingWeb", {{"loading", true}, {"percent", "10"}}},
+        {"progress as a list", true, "loadingWeb", {true, 10}},
+        {"sheets as an object", true, "webDocumentScannerImages", {{"path", "1/stored.png"}}},
+    };
+    std::int64_t ack = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.paired_first) {
+            emit(reader, "listenWebQrCode", good);
+            ASSERT_EQ(panel.peer->events().back()[0], "listenWebQrCode");
+        }
+        auto seen = panel.peer->events().size();
+        Packet frame{SocketPacket::Event, "/", ++ack, nlohmann::json::array({c.event, c.payload})};
+        hub.on_message(reader.engine_sid, encode_packet(frame).substr(1));
+        auto answer = reader.peer->frames.back();
+        ASSERT_TRUE(answer.starts_with("43" + std::to_string(ack) + "[")) << answer;
+        auto body = nlohmann::json::parse(answer.substr(2 + std::to_string(ack).size()))[0];
+        EXPECT_EQ(body["ok"], false);
+        EXPECT_TRUE(body["message"].is_string() && !body["message"].get<std::string>().empty());
+        EXPECT_FALSE(reader.peer->closed);
+        EXPECT_EQ(panel.peer->events().size(), seen) << "nothing reached the panel";
+    }
+    EXPECT_EQ(hub.size(), 2u);
+    // Still usable: a well-formed frame goes through.
+    emit(reader, "listenWebQrCode", good);
+    emit(reader, "loadingWeb", {{"loading", true}, {"percent", 55}});
+    EXPECT_EQ(panel.peer->events().back(),
+              (nlohmann::json{"loadingWeb", {{"loading", true}, {"percent", 55}}}));
+}
+
+TEST_F(HubTest, SheetsAreCheckedAgainstTheInstitutionOfThePairing) {
+    auto panel = join();
+    auto reader = join();
+    emit(panel, "socket_info");
+    const auto sheets = nlohmann::json::array({{{"path", "1/stored.png"}}});
+    struct Case {
+        nlohmann::json company;
+        std::size_t passed;
+    };
+    for (const auto& c : std::vector<Case>{{2, 0}, {"1", 1}, {1, 1}}) {
+        emit(reader, "listenWebQrCode",
+             {{"webQrSocketId", panel.socket_sid}, {"uniqueKey", "k"}, {"company_id", c.company}});
+        emit(reader, "webDocumentScannerImages", sheets);
+        auto last = panel.peer->events().back();
+        ASSERT_EQ(last[0], "webDocumentScannerImages");
+        EXPECT_EQ(last[1].size(), c.passed) << c.company;
+    }
 }
 
 TEST(SocketIoCodecTest, RoundTripsAndRejectsMalformedPackets) {
