@@ -9,7 +9,10 @@ function(kelvora_warnings target)
     target_compile_options(${target} PRIVATE -g0)
   endif()
   if(KELVORA_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # GCC's "undefined" leaves out float-cast-overflow: a double converted to an
+    # integer it does not fit (a JSON number such as 1e20 read as an id).
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow
+      -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow)
   endif()
 endfunction()
