@@ -245,7 +245,7 @@ http::Response certain_create(http::Call& call) {
     auto tx = call.app.db().transaction();
     auto current = live_registration(tx, company_id, *id);
     bool converting = current.value("state", "") == "pre";
-    call.require(http::needs(k_area, converting ? http::Action::Create : http::Action::Edit));
+    call.require(http::needs(k_registrations_area, converting ? http::Action::Create : http::Action::Edit));
     nlohmann::json record = current;
     check_student_fields(body, record);
     apply_certain_terms(tx, company_id, body, record);
@@ -493,28 +493,31 @@ void register_registration(http::Router& router) {
     using http::Action;
     using http::needs;
     using http::needs_any;
-    router.get("/registration/pre/list", needs(k_area), registration_list("pre"));
+    router.get("/registration/pre/list", needs(k_registrations_area), registration_list("pre"));
     // Students are picked from the definite list on the bulk and payment pages too.
-    router.get("/registration/certain/list",
-               needs_any({k_area, "ROLE_BULK_TRANSACTION_REGISTRATION", "ROLE_FINANCE_PAYMENT"}),
-               registration_list("certain"));
-    router.get("/registration/deleted/list", needs(k_area), registration_list("deleted"));
-    router.post("/registration/pre/create", needs(k_area, Action::Create), create_pre_registration);
+    router.get(
+        "/registration/certain/list",
+        needs_any({k_registrations_area, "ROLE_BULK_TRANSACTION_REGISTRATION", "ROLE_FINANCE_PAYMENT"}),
+        registration_list("certain"));
+    router.get("/registration/deleted/list", needs(k_registrations_area), registration_list("deleted"));
+    router.post("/registration/pre/create", needs(k_registrations_area, Action::Create),
+                create_pre_registration);
     // Converting needs Create, editing Edit: the handler checks which.
     router.post("/registration/certain/create",
                 needs_any({"ROLE_APPLICATIONS_CREATE", "ROLE_APPLICATIONS_EDIT"}, Action::Edit),
                 certain_create);
-    router.post("/registration/certain/new/create", needs(k_area, Action::Create), certain_new_create);
-    router.post("/registration/delete", needs(k_area, Action::Delete), delete_registration);
-    router.get("/registration/detail", needs(k_area), registration_detail);
-    router.post("/registration/notification-permission/update", needs(k_area, Action::Edit),
+    router.post("/registration/certain/new/create", needs(k_registrations_area, Action::Create),
+                certain_new_create);
+    router.post("/registration/delete", needs(k_registrations_area, Action::Delete), delete_registration);
+    router.get("/registration/detail", needs(k_registrations_area), registration_detail);
+    router.post("/registration/notification-permission/update", needs(k_registrations_area, Action::Edit),
                 notification_permission);
     router.post("/registration/user/generate-email",
                 needs_any({"ROLE_APPLICATIONS_CREATE", "ROLE_APPLICATIONS_EDIT"}, Action::Edit),
                 generate_email);
     register_registration_details(router);
     register_registration_files(router);
-    router.post("/registration/export", needs(k_area), export_registrations);
+    router.post("/registration/export", needs(k_registrations_area), export_registrations);
     router.on_work_pool("POST", "/registration/export");  // builds a workbook of every matching row
 }
 

@@ -19,7 +19,7 @@ inline constexpr std::string_view k_registrations = "registrations";
 inline constexpr std::string_view k_installments = "installments";
 inline constexpr std::string_view k_payments = "payments";
 // The permission area of the registration pages.
-inline constexpr std::string_view k_area = "ROLE_APPLICATIONS";
+inline constexpr std::string_view k_registrations_area = "ROLE_APPLICATIONS";
 
 // The student id of a call (query on GET, body otherwise); 400 when missing.
 std::int64_t student_id_of(const http::Call& call, std::string_view key = "student_id");

@@ -393,7 +393,7 @@ void register_registration_details(http::Router& router) {
     using http::needs_any;
     // A student's plan and debt are read on the registration detail and on the finance pages.
     const auto debt_readers =
-        needs_any({k_area, "ROLE_FINANCE_PAYMENT", "ROLE_FINANCE_PAYMENT_INQUIRE_ABOUT_DEBT"});
+        needs_any({k_registrations_area, "ROLE_FINANCE_PAYMENT", "ROLE_FINANCE_PAYMENT_INQUIRE_ABOUT_DEBT"});
     register_student_records(router, "/registration/notes",
                              {.collection = std::string{k_notes},
                               .owner_field = "registration_application_id",
@@ -401,9 +401,10 @@ void register_registration_details(http::Router& router) {
                               .not_found = "Not bulunamadı.",
                               .fields = note_fields,
                               .paged = false,
-                              .area = std::string{k_area}});
-    router.get("/registration/participation-days/list", needs(k_area), participation_list);
-    router.post("/registration/participation-days/create", needs(k_area, Action::Edit), participation_save);
+                              .area = std::string{k_registrations_area}});
+    router.get("/registration/participation-days/list", needs(k_registrations_area), participation_list);
+    router.post("/registration/participation-days/create", needs(k_registrations_area, Action::Edit),
+                participation_save);
     // The packages tab offers editing to those who may add packages.
     register_student_records(router, "/registration/packages",
                              {.collection = std::string{k_packages},
@@ -412,25 +413,27 @@ void register_registration_details(http::Router& router) {
                               .not_found = "Paket bulunamadı.",
                               .fields = package_fields,
                               .paged = true,
-                              .area = std::string{k_area},
+                              .area = std::string{k_registrations_area},
                               .update_permission = needs_any(
                                   {"ROLE_APPLICATIONS_CREATE", "ROLE_APPLICATIONS_EDIT"}, Action::Edit)});
-    router.get("/registration/payments/list", needs_any({k_area, "ROLE_FINANCE_PAYMENT"}), student_payments);
+    router.get("/registration/payments/list", needs_any({k_registrations_area, "ROLE_FINANCE_PAYMENT"}),
+               student_payments);
     router.get("/payments/gib/student/invoices", needs("ROLE_FINANCE_PAYMENT_GIB"), student_invoices);
     router.post("/payments/debt/inquiry", debt_readers, debt_inquiry);
     router.get("/payments/installment/list", debt_readers, installment_list);
-    router.get("/registration/agreement/list", needs_any({k_area, "ROLE_APPLICATIONS_AGREEMENT"}),
-               agreement_get);
+    router.get("/registration/agreement/list",
+               needs_any({k_registrations_area, "ROLE_APPLICATIONS_AGREEMENT"}), agreement_get);
     router.post("/registration/agreement/create-update", needs("ROLE_APPLICATIONS_AGREEMENT", Action::Edit),
                 agreement_save);
-    router.get("/company/stamp/list", needs_any({k_area, "ROLE_APPLICATIONS_AGREEMENT"}), stamp_get);
+    router.get("/company/stamp/list", needs_any({k_registrations_area, "ROLE_APPLICATIONS_AGREEMENT"}),
+               stamp_get);
     router.post("/company/stamp/create-update", needs("ROLE_APPLICATIONS_AGREEMENT", Action::Create),
                 stamp_upload, 4 * 1024 * 1024);
     router.post("/company/stamp/delete", needs("ROLE_APPLICATIONS_AGREEMENT", Action::Create), stamp_delete);
-    router.get("/branches/class/list", needs(k_area), branch_lookup("classes"));
-    router.get("/branches/branch/list", needs(k_area), branch_lookup("class_branches"));
-    router.get("/branches/period/list", needs(k_area), branch_lookup("periods"));
-    router.post("/branches/change/update", needs(k_area, Action::Create), change_branch);
+    router.get("/branches/class/list", needs(k_registrations_area), branch_lookup("classes"));
+    router.get("/branches/branch/list", needs(k_registrations_area), branch_lookup("class_branches"));
+    router.get("/branches/period/list", needs(k_registrations_area), branch_lookup("periods"));
+    router.post("/branches/change/update", needs(k_registrations_area, Action::Create), change_branch);
 }
 
 }  // namespace kelvora::api

@@ -188,13 +188,15 @@ http::Response download(http::Call& call) {
 }  // namespace
 
 void register_registration_files(http::Router& router) {
-    router.get("/file-manager/list", http::needs(k_area), list_files);
-    router.post("/file-manager/create", http::needs(k_area, http::Action::Create), create_folder);
-    router.post("/file-manager/files-create", http::needs(k_area, http::Action::Create), upload_files,
-                http::k_upload_body_limit);
+    router.get("/file-manager/list", http::needs(k_registrations_area), list_files);
+    router.post("/file-manager/create", http::needs(k_registrations_area, http::Action::Create),
+                create_folder);
+    router.post("/file-manager/files-create", http::needs(k_registrations_area, http::Action::Create),
+                upload_files, http::k_upload_body_limit);
     router.on_work_pool("POST", "/file-manager/files-create");  // up to 50 synced file writes
-    router.post("/file-manager/files-delete", http::needs(k_area, http::Action::Delete), delete_entry);
-    router.get("/file-manager/download", http::needs(k_area), download);
+    router.post("/file-manager/files-delete", http::needs(k_registrations_area, http::Action::Delete),
+                delete_entry);
+    router.get("/file-manager/download", http::needs(k_registrations_area), download);
 }
 
 }  // namespace kelvora::api
