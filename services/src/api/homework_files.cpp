@@ -99,12 +99,32 @@ void write_private_file(const fs::path& file, std::string_view data) {
     }
 }
 
+// The request path keeps its percent escapes; a file name in it is decoded here.
+std::string percent_decoded(std::string_view text) {
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && hex(text[i + 1]) >= 0 && hex(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(hex(text[i + 1]) * 16 + hex(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
 // Homework files open outside the panel (the system browser carries no
 // token): the random folder name in the address is the capability.
 http::Response serve(http::Call& call) {
     auto company = http::parse_integer(call.path_param("company").value_or(""));
     auto token = call.path_param("token").value_or("");
-    auto name = call.path_param("name").value_or("");
+    auto name = percent_decoded(call.path_param("name").value_or(""));
     if (!company || !is_folder_token(token))
         throw http::ApiError(http::ApiErrorCode::NotFound, "Dosya bulunamadı.");
     auto path = files::inside(company_root(call, *company), token, name);

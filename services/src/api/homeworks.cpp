@@ -34,64 +34,33 @@ std::string turkish_today() {
     return text;
 }
 
-// A deadline as the panel sends it (ISO date-time, UTC); the Turkish calendar
-// day it falls on, for the "not in the past" rule.
+// A deadline as the panel sends it: the wall-clock date and time written as
+// UTC ("2026-12-21T10:00:00.000Z" is 10:00 on the school's clock), so its day
+// is the calendar day the "not in the past" rule compares with today in Turkey.
 struct Deadline {
     std::string stored;
-    std::string turkish_day;
+    std::string day;
 };
 
 std::optional<Deadline> parse_deadline(const std::string& text) {
-    int y, mo, d, h = 0, mi = 0, s = 0;
-    char tail[8] = {0};
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &y, &mo, &d, &h, &mi, &s) < 5 &&
         std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d", &y, &mo, &d, &h, &mi) < 5)
         return std::nullopt;
-    (void)tail;
-    if (mo < 1 || mo > 12 || d < 1 || d > plan::days_in_month(y, mo) || h < 0 || h > 23 || mi < 0 ||
-        mi > 59 || s < 0 || s > 59 || y < 2000 || y > 2200)
+    if (y < 2000 || y > 2200 || mo < 1 || mo > 12 || d < 1 || d > plan::days_in_month(y, mo) || h < 0 ||
+        h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59)
         return std::nullopt;
-    // Texts without a zone are taken as UTC, as the panel writes them.
-    std::tm parts{};
-    parts.tm_year = y - 1900;
-    parts.tm_mon = mo - 1;
-    parts.tm_mday = d;
-    parts.tm_hour = h;
-    parts.tm_min = mi;
-    parts.tm_sec = s;
-    auto utc = timegm(&parts);
-    bool zoned = text.find('+', 10) != std::string::npos;
-    if (zoned) {
-        int oh = 0, om = 0;
-        if (std::sscanf(text.c_str() + text.find('+', 10), "+%2d:%2d", &oh, &om) == 2)
-            utc -= oh * 3600 + om * 60;
-    }
     char stored[32];
-    std::tm back{};
-    gmtime_r(&utc, &back);
-    std::strftime(stored, sizeof stored, "%Y-%m-%dT%H:%M:%S.000Z", &back);
-    auto local = utc + k_turkey_offset_seconds;
-    gmtime_r(&local, &back);
-    char day[16];
-    std::strftime(day, sizeof day, "%Y-%m-%d", &back);
-    return Deadline{stored, day};
+    std::snprintf(stored, sizeof stored, "%04d-%02d-%02dT%02d:%02d:%02d.000Z", y % 10000, mo % 100, d % 100,
+                  h % 100, mi % 100, s % 100);
+    return Deadline{stored, std::string{stored, 10}};
 }
 
+// "21.12.2026 10:00" for messages.
 std::string display_deadline(const std::string& stored) {
-    auto deadline = parse_deadline(stored);
-    if (!deadline) return stored;
-    std::tm parts{};
-    parts.tm_year = std::stoi(stored.substr(0, 4)) - 1900;
-    parts.tm_mon = std::stoi(stored.substr(5, 2)) - 1;
-    parts.tm_mday = std::stoi(stored.substr(8, 2));
-    parts.tm_hour = std::stoi(stored.substr(11, 2));
-    parts.tm_min = std::stoi(stored.substr(14, 2));
-    auto local = timegm(&parts) + k_turkey_offset_seconds;
-    std::tm back{};
-    gmtime_r(&local, &back);
-    char text[32];
-    std::strftime(text, sizeof text, "%d.%m.%Y %H:%M", &back);
-    return text;
+    if (stored.size() < 16) return stored;
+    return stored.substr(8, 2) + "." + stored.substr(5, 2) + "." + stored.substr(0, 4) + " " +
+           stored.substr(11, 5);
 }
 
 // The visible text of rich text, for the length rule.
@@ -224,8 +193,7 @@ void apply_assignment(const http::Call& call, db::Session& session, std::int64_t
     if (time_text.empty()) bad_request("Lütfen ödev bitiş tarihini belirtin.");
     auto deadline = parse_deadline(time_text);
     if (!deadline) bad_request("Ödev bitiş tarihi geçersiz.");
-    if (deadline->turkish_day < turkish_today())
-        bad_request("Ödev bitiş tarihini geçmiş bir tarih belirtemezsiniz.");
+    if (deadline->day < turkish_today()) bad_request("Ödev bitiş tarihini geçmiş bir tarih belirtemezsiniz.");
     record["homework_time"] = deadline->stored;
 }
 
