@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/src/result.h"
 #include "host_options.h"
+#include "kelvora/result.h"
 #include "platform.h"
 
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/src/result.h"
+#include "kelvora/result.h"
 
 #include <filesystem>
 #include <optional>

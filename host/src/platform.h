@@ -7,7 +7,7 @@
 
 #include "assets.h"
 #include "commands.h"
-#include "engine/src/result.h"
+#include "kelvora/result.h"
 #include "save_file.h"
 #include "updater/update_checker.h"
 

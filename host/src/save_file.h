@@ -4,7 +4,7 @@
 // user picks the place in the system's save dialog, the host writes the file.
 
 #include "commands.h"
-#include "engine/src/result.h"
+#include "kelvora/result.h"
 
 #include <filesystem>
 #include <functional>

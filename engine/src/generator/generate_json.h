@@ -4,7 +4,7 @@
 // command-line tool and the WebAssembly entry point.
 
 #include "generator/generator.h"
-#include "result.h"
+#include "kelvora/result.h"
 
 #include <nlohmann/json.hpp>
 

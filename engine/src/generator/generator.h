@@ -6,8 +6,8 @@
 #include "generator/options.h"
 #include "generator/search.h"
 #include "generator/setup.h"
+#include "kelvora/result.h"
 #include "model.h"
-#include "result.h"
 
 #include <memory>
 #include <optional>

@@ -3,8 +3,8 @@
 #include "directory.h"
 #include "generator/options.h"
 #include "generator/problem.h"
+#include "kelvora/result.h"
 #include "model.h"
-#include "result.h"
 
 #include <optional>
 #include <string>

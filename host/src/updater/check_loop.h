@@ -4,7 +4,7 @@
 #include <functional>
 #include <ostream>
 
-#include "engine/src/result.h"
+#include "kelvora/result.h"
 #include "updater/update_pass.h"
 
 namespace kelvora::updater {

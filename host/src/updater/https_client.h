@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/src/result.h"
+#include "kelvora/result.h"
 
 namespace kelvora::updater {
 

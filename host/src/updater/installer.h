@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/src/result.h"
+#include "kelvora/result.h"
 
 namespace kelvora::updater {
 

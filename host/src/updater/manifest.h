@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/src/result.h"
+#include "kelvora/result.h"
 #include "semver.h"
 
 namespace kelvora::updater {

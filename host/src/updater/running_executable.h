@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "engine/src/result.h"
+#include "kelvora/result.h"
 
 namespace kelvora::updater {
 

@@ -5,7 +5,7 @@
 // host fills in before starting it; each callback may be called from the
 // checker's thread.
 
-#include "engine/src/result.h"
+#include "kelvora/result.h"
 
 #include <filesystem>
 #include <functional>

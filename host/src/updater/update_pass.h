@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/src/result.h"
+#include "kelvora/result.h"
 #include "updater/https_client.h"
 #include "updater/manifest.h"
 #include "updater/update_checker.h"
