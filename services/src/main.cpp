@@ -88,10 +88,11 @@ int service_threads() {
 }
 
 // Threads for CPU-heavy and blocking handlers (password hashing, workbooks,
-// synced file writes): two by default, so a burst of sign-ins uses at most
-// two cores and the Argon2 memory of two hashes; KELVORA_SERVICES_WORK_THREADS overrides.
+// synced file writes): half the cores, at most four, so a burst of sign-ins
+// leaves cores to the I/O threads and holds at most four Argon2 hashes (32 MB
+// each) in memory; KELVORA_SERVICES_WORK_THREADS overrides.
 std::size_t work_threads() {
-    std::size_t threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 2u);
+    std::size_t threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u);
     if (const char* wanted = std::getenv("KELVORA_SERVICES_WORK_THREADS"); wanted && std::atoi(wanted) > 0)
         threads = static_cast<std::size_t>(std::atoi(wanted));
     return threads;
