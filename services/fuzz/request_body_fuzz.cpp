@@ -48,13 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bhttp::request_parser<bhttp::string_body> parser;
     parser.header_limit(16 * 1024);
     parser.body_limit(http::k_default_body_limit);
-    parser.eager(true);
     boost::system::error_code ec;
-    parser.put(boost::asio::buffer(data, size), ec);
+    auto header_bytes = parser.put(boost::asio::buffer(data, size), ec);
     if (ec || !parser.is_header_done()) return 0;
+    // The body through the parser when its framing (length, chunks) is right;
+    // otherwise the bytes after the header as they are, so that mutations of
+    // the body are not all lost to a Content-Length that no longer matches.
+    std::string_view rest(reinterpret_cast<const char*>(data) + header_bytes, size - header_bytes);
+    bool framed = false;
     if (!parser.is_done()) {
-        parser.put_eof(ec);
-        if (ec) return 0;
+        parser.eager(true);
+        parser.put(boost::asio::buffer(rest.data(), rest.size()), ec);
+        if (!ec && !parser.is_done()) parser.put_eof(ec);
+        framed = !ec && parser.is_done();
+    } else {
+        framed = true;
     }
     const auto& message = parser.get();
     http::Request request;
@@ -65,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         request.headers[name] = std::string{field.value()};
     }
-    request.body = message.body();
+    request.body = framed ? message.body() : std::string{rest.substr(0, http::k_default_body_limit)};
 
     try {
         http::Call call(request, context(), http::Query::parse(request.query),
