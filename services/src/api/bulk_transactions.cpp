@@ -1,5 +1,6 @@
 #include "api/list_params.h"
 #include "api/money.h"
+#include "api/payments.h"
 #include "api/registry.h"
 #include "app/app_context.h"
 #include "app/turkish_time.h"
@@ -379,6 +380,8 @@ http::Handler upload(const Kind& kind) {
             } else {
                 auto created =
                     db::records::insert(tx, kind.collection, company_id, std::move(outcome.record));
+                // An imported payment moves money like one taken on the payments page.
+                if (kind.collection == k_payments) payments::settle_new(tx, company_id, created);
                 results.push_back({{"row", index}, {"success", true}, {"id", created.value("id", Json())}});
                 ++succeeded;
             }

@@ -1,3 +1,4 @@
+#include "api/payments.h"
 #include "api/registrations_common.h"
 #include "api/student_records.h"
 #include "app/app_context.h"
@@ -325,6 +326,8 @@ void replace_plan(db::Session& session, std::int64_t company_id, const nlohmann:
                              {"installmentAmount", plan::lira(row.amount_kurus)},
                              {"lastPaymentDate", plan::format_date(row.due)}});
     }
+    // The payments so far are spread over the new plan.
+    payments::reallocate(session, company_id, id);
 }
 
 namespace {
@@ -344,21 +347,22 @@ nlohmann::json instalment_rows(db::Session& session, std::int64_t company_id, st
                               std::to_string(registration_id));
     std::sort(rows.begin(), rows.end(),
               [](const auto& a, const auto& b) { return a["installmentNo"] < b["installmentNo"]; });
-    auto left = paid_kurus(session, company_id, registration_id);
+    auto covered = payments::coverage(session, company_id, registration_id);
     auto now = today();
     auto out = nlohmann::json::array();
     for (const auto& row : rows) {
         auto amount = row.value("amount_kurus", std::int64_t{0});
-        auto covered = std::min(left, amount);
-        left -= covered;
+        std::int64_t paid_on_row = 0;
+        for (const auto& [number, kurus] : covered.paid_by_instalment)
+            if (number == row.value("installmentNo", std::int64_t{0})) paid_on_row = kurus;
         auto due = plan::parse_date(row.value("lastPaymentDate", ""));
-        bool paid = covered == amount;
+        bool paid = paid_on_row >= amount;
         auto late = due ? plan::days_between(*due, now) : 0;
         out.push_back({{"installmentNo", row["installmentNo"]},
                        {"installmentAmount", plan::lira(amount)},
                        {"lastPaymentDate", row.value("lastPaymentDate", "")},
-                       {"paidAmount", plan::lira(covered)},
-                       {"remainingAmount", plan::lira(amount - covered)},
+                       {"paidAmount", plan::lira(paid_on_row)},
+                       {"remainingAmount", plan::lira(amount - paid_on_row)},
                        {"isPay", paid},
                        {"delay", !paid && late > 0},
                        {"delayDays", !paid && late > 0 ? late : 0}});
@@ -378,6 +382,8 @@ nlohmann::json debt_summary(db::Session& session, std::int64_t company_id,
     return {{"registration_fee", plan::lira(fee)},
             {"total_amount_paid", plan::lira(paid)},
             {"remaining_debt", plan::lira(std::max<std::int64_t>(fee - paid, 0))},
+            // Paid beyond the plan: kept visible rather than hidden in a zero remainder.
+            {"credit", plan::lira(payments::coverage(session, company_id, id).credit)},
             {"installment_amount", rows.empty() ? nlohmann::json(0) : rows[0]["installmentAmount"]},
             {"payment_installment", count},
             {"number_of_installments_paid", paid_count},

@@ -22,6 +22,7 @@ http::Router main_api_router() {
     register_finance_transfers(router);
     register_finance_income_expenses(router);
     register_finance_report(router);
+    register_payments(router);
     register_lessons_catalogue(router);
     register_employees(router);
     register_attendance(router);

@@ -29,6 +29,7 @@ void register_finance_accounts(http::Router& router);
 void register_finance_transfers(http::Router& router);
 void register_finance_income_expenses(http::Router& router);
 void register_finance_report(http::Router& router);
+void register_payments(http::Router& router);
 void register_lessons_catalogue(http::Router& router);
 void register_employees(http::Router& router);
 void register_attendance(http::Router& router);

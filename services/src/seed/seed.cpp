@@ -102,8 +102,12 @@ void seed_lookups(db::Session& s, std::int64_t company, std::vector<nlohmann::js
                                           {{"name", "2024-2025 Eğitim Öğretim Yılı"}, {"is_active", false}}));
     periods.push_back(db::records::insert(s, "periods", company,
                                           {{"name", "2025-2026 Eğitim Öğretim Yılı"}, {"is_active", true}}));
-    for (std::string_view method : {"Nakit", "Kredi Kartı", "Havale/EFT", "Çek", "Senet"})
-        db::records::insert(s, "payment_methods", company, {{"name", method}});
+    // Which account a method's money goes into: a register (is_cash) or a bank account (is_bank).
+    for (auto [method, bank] :
+         {std::pair{"Nakit", false}, std::pair{"Kredi Kartı", true}, std::pair{"Havale/EFT", true},
+          std::pair{"Çek", true}, std::pair{"Senet", false}})
+        db::records::insert(s, "payment_methods", company,
+                            {{"name", method}, {"is_bank", bank}, {"is_cash", !bank}});
     for (int count : {1, 2, 3, 4, 6, 8, 9, 10, 12})
         db::records::insert(s, "payment_installments", company,
                             {{"number_of_installments", count}, {"name", std::to_string(count) + " Taksit"}});

@@ -1,0 +1,474 @@
+// Collections over real HTTPS with real SQLite: how payments spread over a 3 × 1000 plan, what edits and
+// deletes re-derive, the calls refused with nothing changed, and the overdue and completed lists. The
+// services' stop() runs the journal check, so every step must also leave the journal matching the payments.
+import assert from "node:assert/strict";
+import { after, before, describe, test } from "node:test";
+import { ADMIN, startServices } from "./support.mjs";
+
+let s;
+let auth;
+let company;
+let look;
+let nextIdentity = 31000000000;
+
+const turkeyDay = (offsetDays = 0) =>
+  new Date(Date.now() + 3 * 3600e3 + offsetDays * 86400e3)
+    .toISOString()
+    .slice(0, 10);
+
+before(async () => {
+  s = await startServices();
+  const session = await s.login(ADMIN);
+  auth = s.auth(session);
+  company = session.user.company_id;
+  const get = async (path) =>
+    (await s.api.get(`${path}?company_id=${company}`, auth)).data;
+  const cls = (await get("/classes/list"))[0];
+  const methods = await get("/paymentmethod/list");
+  look = {
+    cls,
+    branch: (await get("/classesBranch/list")).find(
+      (b) => b.classes_id === cls.id,
+    ),
+    period: (await get("/periods/list")).find((p) => p.is_active),
+    three: (await get("/paymentinstallment/list")).find(
+      (o) => o.number_of_installments === 3,
+    ),
+    cash: methods.find((m) => m.is_cash),
+    bankMethod: methods.find((m) => m.is_bank),
+    register: (await get("/cashes/list"))[0].unique_id,
+    bank: (await get("/banks/list"))[0].unique_id,
+  };
+});
+
+after(() => s.stop());
+
+// A definite registration of 3000 lira in three instalments; the first fell due last month.
+async function student(name = "Ödeme Öğrencisi") {
+  const first = new Date(Date.now() - 20 * 86400e3).toISOString().slice(0, 10);
+  const res = await s.api.post(
+    "/registration/certain/new/create",
+    {
+      registration_application_id: company,
+      identity: String(nextIdentity++),
+      name_lastname: name,
+      date_of_birth: "2012-04-05",
+      email: "ogrenci@ornek.com.tr",
+      phone: "5321234567",
+      parent_phone: "5329876543",
+      active_period: String(look.period.id),
+      class: String(look.cls.id),
+      class_branch: String(look.branch.id),
+      payment_method: String(look.cash.id),
+      payment_installment: String(look.three.id),
+      registration_fee: "3000",
+      monthly_date: "1",
+      installment_maturity_range: "1",
+      first_installment_date: first,
+      address: "Atatürk Cad. No: 5, Çankaya",
+      isUpdate: false,
+    },
+    auth,
+  );
+  assert.equal(res.status, 200, JSON.stringify(res.data));
+  return res.data[0].id;
+}
+
+const plan = async (id) =>
+  (
+    await s.api.get(
+      `/payments/installment/list?company_id=${company}&registration_id=${id}`,
+      auth,
+    )
+  ).data;
+
+const inquiry = async (id) =>
+  (
+    await s.api.post(
+      "/payments/debt/inquiry",
+      { registration_id: id, payment_id: company },
+      auth,
+    )
+  ).data.results;
+
+async function balance(key) {
+  const path = key.startsWith("B-") ? "/banks/list" : "/cashes/list";
+  const rows = (await s.api.get(`${path}?company_id=${company}`, auth)).data;
+  return rows.find((row) => row.unique_id === key).bakiye;
+}
+
+function payBody(id, rows, price, extra = {}) {
+  return {
+    registration_id: id,
+    payment_method_id: look.cash.id,
+    transaction_date: turkeyDay(),
+    payment_note: "Taksit ödemesi",
+    expiration_date: "",
+    bank_id: null,
+    cash_id: look.register,
+    price,
+    selectedInstallments: rows,
+    differentPrice: rows.length === 0,
+    invoicePermission: false,
+    deduct_from_installment: false,
+    payment_id: company,
+    ...extra,
+  };
+}
+
+// Pays with the instalment numbers ticked (in the order ticked) against the plan as it stands.
+async function pay(id, ticked, price, extra) {
+  const rows = await plan(id);
+  const selected = ticked.map((n) => rows.find((r) => r.installmentNo === n));
+  const res = await s.api.post(
+    "/payments/create",
+    payBody(id, selected, price, extra),
+    auth,
+  );
+  assert.equal(res.status, 200, JSON.stringify(res.data));
+  return res.data.id;
+}
+
+const paidOf = async (id) => (await plan(id)).map((r) => r.paidAmount);
+
+describe("allocation over a 3 × 1000 plan", () => {
+  const cases = [
+    { name: "pay #1", pays: [[[1], 1000]], paid: [1000, 0, 0], credit: 0 },
+    {
+      name: "400 of #1, then the default 600",
+      pays: [
+        [[], 400],
+        [[1], 600],
+      ],
+      paid: [1000, 0, 0],
+      credit: 0,
+    },
+    { name: "tick #1 and #3", pays: [[[1, 3], 2000]], paid: [1000, 0, 1000], credit: 0 },
+    {
+      name: "ticked #3 before #1, short by 500: the last in plan order is partly paid",
+      pays: [[[3, 1], 1500]],
+      paid: [1000, 0, 500],
+      credit: 0,
+    },
+    { name: "surplus of #1 pays the next unpaid", pays: [[[1], 1500]], paid: [1000, 500, 0], credit: 0 },
+    { name: "3500 leaves a credit of 500", pays: [[[], 3500]], paid: [1000, 1000, 1000], credit: 500 },
+    {
+      name: "a remainder below one lira can be paid",
+      pays: [
+        [[], "999.50"],
+        [[1], "0.50"],
+      ],
+      paid: [1000, 0, 0],
+      credit: 0,
+    },
+  ];
+  for (const c of cases) {
+    test(c.name, async () => {
+      const id = await student();
+      for (const [ticked, price] of c.pays) await pay(id, ticked, price);
+      const rows = await plan(id);
+      assert.deepEqual(
+        rows.map((r) => r.paidAmount),
+        c.paid,
+      );
+      assert.deepEqual(
+        rows.map((r) => r.isPay),
+        c.paid.map((p) => p === 1000),
+      );
+      const debt = await inquiry(id);
+      const total = c.paid.reduce((a, b) => a + b, 0) + c.credit;
+      assert.equal(debt.total_amount_paid, total);
+      assert.equal(debt.remaining_debt, Math.max(3000 - total, 0));
+      assert.equal(debt.credit, c.credit);
+      assert.equal(
+        debt.number_of_installments_paid,
+        c.paid.filter((p) => p === 1000).length,
+      );
+    });
+  }
+
+  test("the next default after 400 is the 600 left on #1", async () => {
+    const id = await student();
+    await pay(id, [], 400);
+    const first = (await plan(id)).find((r) => !r.isPay);
+    assert.equal(first.installmentNo, 1);
+    assert.equal(first.remainingAmount, 600);
+  });
+});
+
+describe("edits and deletes re-derive every figure", () => {
+  test("deleting a payment reverts the plan, the inquiry, the register and the lists", async () => {
+    const id = await student("Silinecek Ödeme");
+    const before = await balance(look.register);
+    const paymentId = await pay(id, [1, 2, 3], 3000);
+    assert.equal(await balance(look.register), before + 3000);
+    assert.ok(await completedHas(id));
+    assert.ok(!(await debtors()).some((r) => r.registration_id === id));
+    const res = await s.api.post(
+      "/payments/delete",
+      { id: paymentId, payment_id: company },
+      auth,
+    );
+    assert.equal(res.status, 200, JSON.stringify(res.data));
+    assert.deepEqual(await paidOf(id), [0, 0, 0]);
+    assert.equal((await inquiry(id)).total_amount_paid, 0);
+    assert.equal(await balance(look.register), before);
+    assert.ok(!(await completedHas(id)));
+    assert.ok((await debtors()).some((r) => r.registration_id === id));
+  });
+
+  test("an edit moves the money to another method and account and re-prices the spread", async () => {
+    const id = await student();
+    const cashBefore = await balance(look.register);
+    const bankBefore = await balance(look.bank);
+    const paymentId = await pay(id, [1], 1000);
+    const stored = (
+      await s.api.get(
+        `/payments/list?payment_id=${company}&registration_id=${id}`,
+        auth,
+      )
+    ).data.results[0];
+    assert.equal(stored.registration.name_lastname, "Ödeme Öğrencisi");
+    const res = await s.api.post(
+      "/payments/update",
+      {
+        ...stored,
+        payment_method_id: look.bankMethod.id,
+        bank_id: look.bank,
+        cash_id: null,
+        price: 600,
+        // Values the client must not set are ignored.
+        invoice_number: "FAKE2026",
+        is_transfered: true,
+        payment_id: company,
+      },
+      auth,
+    );
+    assert.equal(res.status, 200, JSON.stringify(res.data));
+    assert.equal(await balance(look.register), cashBefore);
+    assert.equal(await balance(look.bank), bankBefore + 600);
+    assert.deepEqual(await paidOf(id), [600, 0, 0]);
+    const again = (
+      await s.api.get(
+        `/payments/list?payment_id=${company}&registration_id=${id}`,
+        auth,
+      )
+    ).data.results[0];
+    assert.equal(again.id, paymentId);
+    assert.equal(again.is_transfered, false);
+    assert.equal(again.invoice_number, undefined);
+  });
+
+  test("a bulk method change moves every selected payment's money", async () => {
+    const id = await student();
+    const ids = [await pay(id, [1], 1000), await pay(id, [2], 1000)];
+    const bankBefore = await balance(look.bank);
+    const res = await s.api.post(
+      "/payments/bulk-update-method",
+      {
+        ids,
+        payment_method_id: look.bankMethod.id,
+        bank_id: look.bank,
+        cash_id: null,
+        payment_id: company,
+      },
+      auth,
+    );
+    assert.equal(res.status, 200, JSON.stringify(res.data));
+    assert.equal(res.data.updatedCount, 2);
+    assert.equal(await balance(look.bank), bankBefore + 2000);
+  });
+});
+
+async function debtors() {
+  const res = await s.api.get(
+    `/payments/debt/list?company_id=${company}&page=1&limit=100000`,
+    auth,
+  );
+  assert.equal(res.status, 200, JSON.stringify(res.data));
+  return res.data.results;
+}
+
+async function completedHas(id) {
+  const res = await s.api.get(
+    `/payments/completed/list?company_id=${company}&page=1&limit=100000`,
+    auth,
+  );
+  assert.equal(res.status, 200, JSON.stringify(res.data));
+  return res.data.results.some((r) => r.id === id);
+}
+
+describe("refused calls change nothing", () => {
+  test("bad input: a Turkish 400 and nothing stored", async () => {
+    const id = await student();
+    const rows = await plan(id);
+    const cashBefore = await balance(look.register);
+    const pre = (
+      await s.api.get(
+        `/registration/pre/list?id=${company}&page=1&limit=1`,
+        auth,
+      )
+    ).data.results[0];
+    const cases = [
+      ["three decimals", { price: "10.005" }],
+      ["zero", { price: 0 }],
+      ["below zero", { price: -5 }],
+      // The ids of the institution's methods are small; this one is some other record's or none.
+      ["a method the institution lacks", { payment_method_id: 987654321 }],
+      ["a student not definitely registered", { registration_id: pre.id }],
+      ["a student of no institution of ours", { registration_id: 987654321 }],
+      ["an instalment outside the plan", { selectedInstallments: [{ ...rows[0], installmentNo: 7 }] }],
+      ["a date after today", { transaction_date: turkeyDay(1) }],
+      ["a register and a bank together", { bank_id: look.bank }],
+      ["a note too short", { payment_note: "ab" }],
+    ];
+    for (const [name, change] of cases) {
+      const res = await s.api.post(
+        "/payments/create",
+        { ...payBody(id, [rows[0]], 1000), ...change },
+        auth,
+      );
+      assert.equal(res.status, 400, `${name}: ${JSON.stringify(res.data)}`);
+      assert.match(res.data.message, /[a-zçğıöşü]/i, name);
+    }
+    assert.equal(await balance(look.register), cashBefore);
+    assert.deepEqual(await paidOf(id), [0, 0, 0]);
+  });
+
+  test("a transferred payment cannot be edited, deleted or moved", async () => {
+    const id = await student();
+    const paymentId = await pay(id, [1], 1000);
+    const transfer = await s.api.post(
+      "/transfers/create",
+      {
+        source: "kasa",
+        source_id: look.register,
+        target: "banka",
+        target_id: look.bank,
+        price: 1000,
+        description: "Kasadan bankaya",
+        payment_id: paymentId,
+        company_id: company,
+      },
+      auth,
+    );
+    assert.equal(transfer.status, 200, JSON.stringify(transfer.data));
+    const cashBefore = await balance(look.register);
+    const stored = (
+      await s.api.get(
+        `/payments/list?payment_id=${company}&registration_id=${id}`,
+        auth,
+      )
+    ).data.results[0];
+    const calls = [
+      ["/payments/update", { ...stored, price: 500, payment_id: company }],
+      ["/payments/delete", { id: paymentId, payment_id: company }],
+      ["/payments/bulk-delete", { ids: [paymentId], payment_id: company }],
+      [
+        "/payments/bulk-update-method",
+        {
+          ids: [paymentId],
+          payment_method_id: look.bankMethod.id,
+          bank_id: look.bank,
+          cash_id: null,
+          payment_id: company,
+        },
+      ],
+    ];
+    for (const [path, body] of calls) {
+      const res = await s.api.post(path, body, auth);
+      assert.equal(res.status, 409, `${path}: ${JSON.stringify(res.data)}`);
+      assert.match(res.data.message, /virman/, path);
+    }
+    assert.equal(await balance(look.register), cashBefore);
+    assert.deepEqual(await paidOf(id), [1000, 0, 0]);
+  });
+
+  test("a bulk delete with one locked payment removes none", async () => {
+    const id = await student();
+    const free = await pay(id, [1], 1000);
+    const locked = await pay(id, [2], 1000);
+    await s.api.post(
+      "/transfers/create",
+      {
+        source: "kasa",
+        source_id: look.register,
+        target: "banka",
+        target_id: look.bank,
+        price: 1000,
+        description: "Kasadan bankaya",
+        payment_id: locked,
+        company_id: company,
+      },
+      auth,
+    );
+    const res = await s.api.post(
+      "/payments/bulk-delete",
+      { ids: [free, locked], payment_id: company },
+      auth,
+    );
+    assert.equal(res.status, 409);
+    assert.deepEqual(await paidOf(id), [1000, 1000, 0]);
+  });
+});
+
+describe("overdue and completed lists", () => {
+  test("an overdue student's row and stats cover the whole filtered set", async () => {
+    const id = await student("Gecikmiş Öğrenci");
+    const all = await debtors();
+    const row = all.find((r) => r.registration_id === id);
+    assert.equal(row.balance, 1000);
+    assert.equal(row.firtinstallmentno, "1");
+    assert.equal(row.paidamount, "0");
+    assert.ok(row.day_difference >= 19);
+    const page = (
+      await s.api.get(
+        `/payments/debt/list?company_id=${company}&page=1&limit=2&sort_by=balance&sort_dir=desc`,
+        auth,
+      )
+    ).data;
+    assert.equal(page.results.length, 2);
+    assert.equal(page.totalResults, all.length);
+    const cents = all.reduce((sum, r) => sum + Math.round(r.balance * 100), 0);
+    assert.equal(Math.round(page.stats.total_balance * 100), cents);
+    assert.equal(
+      page.stats.never_paid_count,
+      all.filter((r) => r.paidamount === "0").length,
+    );
+    assert.ok(page.results[0].balance >= page.results[1].balance);
+    await pay(id, [1], 1000);
+    assert.ok(!(await debtors()).some((r) => r.registration_id === id));
+  });
+});
+
+describe("the bulk payment import", () => {
+  test("an imported payment moves money and pays the plan like one taken on the page", async () => {
+    const id = await student();
+    const before = await balance(look.register);
+    const res = await s.api.post(
+      `/bulk-transactions/payments/upload?company_id=${company}`,
+      {
+        company_id: company,
+        payments: {
+          validData: [
+            {
+              registration_id: id,
+              payment_method_id: look.cash.id,
+              cash_id: look.register,
+              bank_id: "",
+              transaction_date: turkeyDay(),
+              price: "1250",
+              payment_note: "Toplu ödeme",
+            },
+          ],
+          invalidData: [],
+        },
+      },
+      auth,
+    );
+    assert.equal(res.status, 200, JSON.stringify(res.data));
+    assert.equal(res.data.successful_transaction, 1);
+    assert.equal(await balance(look.register), before + 1250);
+    assert.deepEqual(await paidOf(id), [1000, 250, 0]);
+  });
+});
