@@ -143,15 +143,30 @@ describe("allocation over a 3 × 1000 plan", () => {
       paid: [1000, 0, 0],
       credit: 0,
     },
-    { name: "tick #1 and #3", pays: [[[1, 3], 2000]], paid: [1000, 0, 1000], credit: 0 },
+    {
+      name: "tick #1 and #3",
+      pays: [[[1, 3], 2000]],
+      paid: [1000, 0, 1000],
+      credit: 0,
+    },
     {
       name: "ticked #3 before #1, short by 500: the last in plan order is partly paid",
       pays: [[[3, 1], 1500]],
       paid: [1000, 0, 500],
       credit: 0,
     },
-    { name: "surplus of #1 pays the next unpaid", pays: [[[1], 1500]], paid: [1000, 500, 0], credit: 0 },
-    { name: "3500 leaves a credit of 500", pays: [[[], 3500]], paid: [1000, 1000, 1000], credit: 500 },
+    {
+      name: "surplus of #1 pays the next unpaid",
+      pays: [[[1], 1500]],
+      paid: [1000, 500, 0],
+      credit: 0,
+    },
+    {
+      name: "3500 leaves a credit of 500",
+      pays: [[[], 3500]],
+      paid: [1000, 1000, 1000],
+      credit: 500,
+    },
     {
       name: "a remainder below one lira can be paid",
       pays: [
@@ -317,7 +332,10 @@ describe("refused calls change nothing", () => {
       ["a method the institution lacks", { payment_method_id: 987654321 }],
       ["a student not definitely registered", { registration_id: pre.id }],
       ["a student of no institution of ours", { registration_id: 987654321 }],
-      ["an instalment outside the plan", { selectedInstallments: [{ ...rows[0], installmentNo: 7 }] }],
+      [
+        "an instalment outside the plan",
+        { selectedInstallments: [{ ...rows[0], installmentNo: 7 }] },
+      ],
       ["a date after today", { transaction_date: turkeyDay(1) }],
       ["a register and a bank together", { bank_id: look.bank }],
       ["a note too short", { payment_note: "ab" }],
