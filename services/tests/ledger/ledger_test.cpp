@@ -1,6 +1,8 @@
 #include "ledger/finance_fixture.h"
 
 #include "api/money.h"
+#include "api/payments.h"
+#include "api/payments.h"
 #include "app/turkish_time.h"
 #include "auth/passwords.h"
 #include "db/record_store.h"
@@ -451,8 +453,12 @@ TEST_F(LedgerTest, TransferFromAPaymentLocksIt) {
     std::int64_t payment = 0;
     {
         auto tx = m_temp->database->transaction();
-        payment =
-            db::records::insert(tx, "payments", m_company, {{"cash_id", m_cash}, {"price", 250.5}})["id"];
+        // A payment taken into the register posts its money as every payment does.
+        auto record =
+            db::records::insert(tx, "payments", m_company,
+                                {{"cash_id", m_cash}, {"price", 250.5}, {"transaction_date", "2026-03-02"}});
+        api::payments::settle_new(tx, m_company, record);
+        payment = record["id"];
         tx.commit();
     }
     auto body = transfer_body(m_cash, m_bank, 250.5);
