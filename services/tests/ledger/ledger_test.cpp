@@ -2,7 +2,6 @@
 
 #include "api/money.h"
 #include "api/payments.h"
-#include "api/payments.h"
 #include "app/turkish_time.h"
 #include "auth/passwords.h"
 #include "db/record_store.h"
