@@ -12,14 +12,14 @@ export default defineRoutes([
     path: '/homework/lists',
     title: 'Ödevler',
     guard: 'ROLE_HOMEWORKS',
-    page: placeholderPage,
+    page: () => import('./pages/homework-list-page'),
     status: 'migrated',
   },
   {
     path: '/homework/evaluation',
     title: 'Ödev Değerlendirme',
     guard: 'ROLE_HOMEWORKS_EVALUATION',
-    page: placeholderPage,
+    page: () => import('./pages/homework-evaluation-page'),
     status: 'migrated',
   },
   {
@@ -33,14 +33,14 @@ export default defineRoutes([
     path: '/homework/evaluate/:id/:classes_id/:classes_branch_id',
     title: 'Ödev Değerlendirme',
     guard: 'ROLE_HOMEWORKS',
-    page: placeholderPage,
+    page: () => import('./pages/homework-evaluate-page'),
     status: 'migrated',
   },
   {
     path: '/homework/evaluate/:id/:registration_ids',
     title: 'Ödev Değerlendirme',
     guard: 'ROLE_HOMEWORKS',
-    page: placeholderPage,
+    page: () => import('./pages/homework-evaluate-page'),
     status: 'migrated',
   },
 ]);

@@ -1,0 +1,36 @@
+import { useEffect } from 'react';
+import { EditorContent, useEditor } from '@tiptap/react';
+import StarterKit from '@tiptap/starter-kit';
+
+interface RichTextFieldProps {
+  id?: string;
+  value: string;
+  onChange: (html: string) => void;
+  'aria-invalid'?: boolean;
+  'aria-describedby'?: string;
+}
+
+/** The homework description: rich text, at most 320 pixels high. */
+export function RichTextField({ id, value, onChange, ...aria }: RichTextFieldProps) {
+  const editor = useEditor({
+    extensions: [StarterKit],
+    content: value,
+    editorProps: {
+      attributes: {
+        id: id ?? '',
+        role: 'textbox',
+        'aria-multiline': 'true',
+        'aria-labelledby': id ? `${id}-label` : '',
+        class:
+          'prose-sm min-h-24 max-h-[320px] overflow-y-auto rounded-md border border-app-border p-2 outline-none',
+        ...(aria['aria-invalid'] ? { 'aria-invalid': 'true' } : {}),
+        ...(aria['aria-describedby'] ? { 'aria-describedby': aria['aria-describedby'] } : {}),
+      },
+    },
+    onUpdate: ({ editor: current }) => onChange(current.getHTML()),
+  });
+  useEffect(() => {
+    if (editor && value === '' && editor.getText() !== '') editor.commands.clearContent();
+  }, [editor, value]);
+  return <EditorContent editor={editor} />;
+}
