@@ -27,7 +27,10 @@ DEVICE_NAME = "kelvora-kapi-1.local"
 # Posts as the device commands do and records every policy refusal of the page.
 FETCH = """const done = arguments[arguments.length - 1];
 const refused = [];
-const listener = (event) => refused.push(event.blockedURI + ' ' + event.violatedDirective);
+// Connections only: the panel starting meanwhile may probe for eval (refused too, and harmless).
+const listener = (event) => {
+  if (event.effectiveDirective === 'connect-src') refused.push(event.blockedURI + ' ' + event.violatedDirective);
+};
 document.addEventListener('securitypolicyviolation', listener);
 fetch(arguments[0], {method: 'POST', body: '{}', headers: {'Content-Type': 'application/json',
     'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Methods': 'GET,PUT,POST,DELETE,PATCH,OPTIONS'}})
