@@ -16,20 +16,38 @@ export const { io } = require('socket.io-client');
 
 export const binary = process.env.KELVORA_SERVICES_BIN ?? join(root, 'build/services/kelvora-services');
 
+// A port that is free now, below the kernel's range for outgoing connections
+// (32768 and up), so a busy machine's own connections do not take it meanwhile.
 export function freePort() {
-  return new Promise((resolvePort, reject) => {
-    const server = createServer();
-    server.once('error', reject);
-    server.listen(0, '127.0.0.1', () => {
-      const { port } = server.address();
-      server.close(() => resolvePort(port));
+  const tryPort = (port) =>
+    new Promise((resolvePort) => {
+      const server = createServer();
+      server.once('error', () => resolvePort(undefined));
+      server.listen(port, '127.0.0.1', () => server.close(() => resolvePort(port)));
     });
-  });
+  return (async () => {
+    for (let attempt = 0; attempt < 50; attempt += 1) {
+      const port = await tryPort(20000 + Math.floor(Math.random() * 12000));
+      if (port) return port;
+    }
+    throw new Error('no free port');
+  })();
 }
 
 // Starts the services; with a dataDir of an earlier run and reset false, it
 // continues on that data (and those ports, when given).
-export async function startServices({ dataDir, reset = true, tokenTtl, ports, args = [] } = {}) {
+export async function startServices(options = {}) {
+  // Ports chosen here can still be taken by another program before the services bind them: try again.
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      return await startServicesOnce(options);
+    } catch (error) {
+      if (options.ports || attempt === 3 || !/Address already in use/.test(String(error))) throw error;
+    }
+  }
+}
+
+async function startServicesOnce({ dataDir, reset = true, tokenTtl, ports, args = [] } = {}) {
   const dir = dataDir ?? mkdtempSync(join(tmpdir(), 'kelvora-contract-'));
   const [api, omr, site] = ports ?? [await freePort(), await freePort(), await freePort()];
   const argv = ['--data', dir, '--api-port', api, '--omr-port', omr, '--site-port', site, ...args].map(
