@@ -276,3 +276,41 @@ Json SheetScore::to_json() const {
 }
 
 }  // namespace kelvora::omr
+
+namespace kelvora::omr {
+
+std::string normalize_name(std::string_view name) {
+    const auto ascii = transliterate(turkish_upper(name));
+    std::string out;
+    for (char c : ascii)
+        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) out += c;
+    return out;
+}
+
+double name_similarity(std::string_view read, std::string_view student) {
+    const auto a = normalize_name(read);
+    const auto b = normalize_name(student);
+    if (a.empty() || b.empty()) return 0;
+    std::size_t p = 0, matches = 0, in_order = 0;
+    bool ordered = true;
+    for (char c : a) {
+        const auto s = b.find(c, p);
+        if (s == std::string::npos) {
+            ordered = false;
+            continue;
+        }
+        ++matches;
+        if (ordered && s == p)
+            ++in_order;
+        else
+            ordered = false;
+        p = s + 1;
+    }
+    const auto length_a = static_cast<double>(a.size());
+    const auto shorter = static_cast<double>(std::min(a.size(), b.size()));
+    const auto longer = static_cast<double>(std::max(a.size(), b.size()));
+    return 0.6 * static_cast<double>(matches) / length_a + 0.2 * (shorter / longer) +
+           0.2 * static_cast<double>(in_order) / length_a;
+}
+
+}  // namespace kelvora::omr

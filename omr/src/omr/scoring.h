@@ -43,3 +43,15 @@ SheetScore score_sheet(const Json& record);
 double lessons_score(const std::vector<LessonResult>& lessons, const Json& exam_type);
 
 }  // namespace kelvora::omr
+
+namespace kelvora::omr {
+
+// "AYSE YILMAZ" and "Ayşe Yılmaz" alike: Turkish upper case, the six Turkish
+// capitals as ASCII, only A–Z and 0–9 kept.
+std::string normalize_name(std::string_view name);
+// How well a name read from a sheet fits a student's name, from 0 to 1:
+// 0.6 × the read letters found in order of search, 0.2 × the length ratio,
+// 0.2 × the letters found exactly where expected.
+double name_similarity(std::string_view read, std::string_view student);
+
+}  // namespace kelvora::omr

@@ -1,5 +1,7 @@
 #include "api/fields.h"
 #include "api/list_params.h"
+#include "api/omr_results.h"
+#include "api/omr_store.h"
 #include "api/registrations_plan.h"
 #include "api/registry.h"
 #include "app/app_context.h"
@@ -144,21 +146,19 @@ http::Response session_update(http::Call& call) {
     return http::Response::json(200, *updated);
 }
 
-// Stored results of a student's optical exams; empty until exams are read.
+// The results of a student's optical exams, read from the exam sheets matched to the student.
 http::Response exam_analysis(http::Call& call) {
     auto company_id = call.company_id();
     auto student = call.query.integer("student_id");
     if (!student || *student <= 0) bad_request("Öğrenci numarası eksik ya da geçersiz.");
     auto session = call.app.db().reader();
-    db::ListQuery query;
-    query.order = db::SortOrder::Ascending;
-    query.filters.emplace_back("student_id", std::to_string(*student));
-    auto exams = db::records::list_every(session, "omr_student_results", company_id, query);
-    return http::Response::json(200, {{"student_exams", exams},
-                                      {"total_exams", exams.size()},
-                                      {"cache_age_days", 0},
-                                      {"is_cached", false},
-                                      {"ai_analysis", {{"analysis", ""}, {"analysis_timestamp", nullptr}}}});
+    // The sheets matched to the student, with what the page scores them from (in form order).
+    const auto exams = omr_results::student_results(session, company_id, *student);
+    return omr_store::ordered(200, {{"student_exams", exams},
+                                    {"total_exams", exams.size()},
+                                    {"cache_age_days", 0},
+                                    {"is_cached", false},
+                                    {"ai_analysis", {{"analysis", ""}, {"analysis_timestamp", nullptr}}}});
 }
 
 }  // namespace

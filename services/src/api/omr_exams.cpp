@@ -2,6 +2,7 @@
 // worker pool), the list of readings and deleting an exam.
 
 #include "api/omr_jobs.h"
+#include "api/omr_results.h"
 #include "api/omr_store.h"
 #include "api/registry.h"
 #include "auth/passwords.h"
@@ -9,8 +10,10 @@
 #include "http/api_error.h"
 
 #include <omr/dat.h>
+#include <omr/text.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace kelvora::api {
@@ -44,6 +47,45 @@ omr_store::FormRow readable_form(db::Session& session, std::int64_t company_id, 
         throw http::ApiError(http::ApiErrorCode::BadRequest,
                              "Bu form henüz yayınlanmadı; sınav okumada kullanılamaz.");
     return form;
+}
+
+constexpr std::size_t k_max_dat_rows = 10000;
+
+struct NewExam {
+    std::string name;
+    std::string source;
+    std::optional<std::int64_t> form_id;
+    std::optional<std::string> form_name;
+    std::optional<std::string> exam_type;
+    Json template_json;
+    Json answer_key;
+    std::string correct_delete_count;
+};
+
+// Creates the exam "İşleniyor" under a code of its own, with the job that reads its sheets.
+http::Response queue_exam(http::Call& call, db::Transaction& tx, std::int64_t company_id, const NewExam& exam,
+                          const Json& sheets) {
+    const auto now = db::now_iso();
+    const auto code = std::to_string(company_id) + "-" + auth::random_token().substr(0, 12);
+    tx.prepare(
+          "INSERT INTO omr_exams (company_id, exam_code, name, source, form_id, form_name, exam_type, "
+          "template_json, answer_key, correct_delete_count, exam_state, created_at, updated_at) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind_all(company_id, code, exam.name, exam.source, exam.form_id, exam.form_name, exam.exam_type,
+                  exam.template_json.dump(), exam.answer_key.dump(), exam.correct_delete_count,
+                  std::string(k_exam_reading), omr_results::turkish_now(), now)
+        .run();
+    const auto exam_id = tx.last_insert_id();
+    tx.prepare(
+          "INSERT INTO omr_jobs (exam_id, company_id, state, sheets, total, created_at, updated_at) "
+          "VALUES (?, ?, 'queued', ?, ?, ?, ?)")
+        .bind_all(exam_id, company_id, sheets.dump(), static_cast<std::int64_t>(sheets.size()), now, now)
+        .run();
+    const auto job_id = tx.last_insert_id();
+    tx.commit();
+    (void)call;
+    if (auto* runner = omr_job_runner()) runner->enqueue(job_id);
+    return ordered(200, {{"success", true}, {"exam_id", exam_id}, {"exam_code", code}});
 }
 
 http::Response preview(http::Call& call) {
@@ -114,26 +156,121 @@ http::Response start_reading(http::Call& call) {
                                  "Optik görsellerinden biri bulunamadı; yeniden yükleyin.");
         paths.push_back(path);
     }
-    const auto now = db::now_iso();
-    const auto code = std::to_string(company_id) + "-" + auth::random_token().substr(0, 12);
-    tx.prepare(
-          "INSERT INTO omr_exams (company_id, exam_code, name, source, form_id, form_name, exam_type, "
-          "template_json, "
-          "answer_key, correct_delete_count, exam_state, created_at, updated_at) "
-          "VALUES (?, ?, ?, 'optical', ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-        .bind_all(company_id, code, name, form.id, form.name, form.exam_type, form.template_json.dump(),
-                  key.dump(), delete_text, std::string(k_exam_reading), now, now)
-        .run();
-    const auto exam_id = tx.last_insert_id();
-    tx.prepare(
-          "INSERT INTO omr_jobs (exam_id, company_id, state, sheets, total, created_at, updated_at) "
-          "VALUES (?, ?, 'queued', ?, ?, ?, ?)")
-        .bind_all(exam_id, company_id, paths.dump(), static_cast<std::int64_t>(paths.size()), now, now)
-        .run();
-    const auto job_id = tx.last_insert_id();
-    tx.commit();
-    if (auto* runner = omr_job_runner()) runner->enqueue(job_id);
-    return ordered(200, {{"success", true}, {"exam_id", exam_id}, {"exam_code", code}});
+    NewExam exam{name, "optical", form.id, form.name, form.exam_type, form.template_json, key, delete_text};
+    return queue_exam(call, tx, company_id, exam, paths);
+}
+
+// Reads what a DAT file's rows need from a column whose name (lower-cased, transliterated) passes `wanted`.
+std::string column_text(const Json& row, const std::function<bool(const std::string&)>& wanted) {
+    for (const auto& [column, value] : row.items())
+        if (value.is_string() && wanted(omr::transliterate(column)))
+            if (const std::string text(omr::trim(value.get<std::string>())); !text.empty()) return text;
+    return "";
+}
+
+std::string row_name(const Json& row) {
+    auto full = column_text(row, [](const std::string& c) { return c == "adi soyadi" || c == "ad soyad"; });
+    if (!full.empty()) return full;
+    const auto first = column_text(row, [](const std::string& c) { return c == "adi" || c == "ad"; });
+    const auto last = column_text(row, [](const std::string& c) { return c == "soyadi" || c == "soyad"; });
+    return std::string(omr::trim(first + " " + last));
+}
+
+// The reading of a DAT file: every student row becomes a sheet, scored on the
+// job pool like a photographed one. A DAT exam has no form, so the score type
+// ("lgs", "yks" or none) is chosen here; without one the score stays 0.
+http::Response start_dat_reading(http::Call& call) {
+    auto company_id = call.company_id();
+    const auto& form = call.multipart();
+    const auto name = std::string(omr::trim(form.field("name").value_or("")));
+    if (name.empty()) throw http::ApiError(http::ApiErrorCode::BadRequest, "Lütfen sınav adını belirtin");
+    const auto dat = form.files("dat_file");
+    const auto fmt = form.files("fmt_file");
+    if (dat.size() != 1) throw http::ApiError(http::ApiErrorCode::BadRequest, "Lütfen dat dosyası seçin");
+    if (fmt.size() != 1) throw http::ApiError(http::ApiErrorCode::BadRequest, "Lütfen fmt dosyası seçin");
+    const auto delete_text = form.field("correct_delete_count").value_or("4");
+    if (delete_text.size() != 1 || delete_text[0] < '0' || delete_text[0] > '5')
+        throw http::ApiError(http::ApiErrorCode::BadRequest,
+                             "Kaç yanlışın bir doğruyu götüreceğini 0 ile 5 arasında seçin.");
+    const auto score_type = form.field("score_type").value_or("");
+    if (score_type != "" && score_type != "lgs" && score_type != "yks")
+        throw http::ApiError(http::ApiErrorCode::BadRequest, "Puan türü geçersiz.");
+    const auto parsed = omr::parse_dat_fmt(dat[0]->data, fmt[0]->data);
+    if (!parsed.error.empty()) throw http::ApiError(http::ApiErrorCode::BadRequest, parsed.error);
+    const auto blocks = omr::dat_lesson_blocks(parsed.rows, parsed.fmt);
+    if (blocks.empty())
+        throw http::ApiError(http::ApiErrorCode::BadRequest, "DAT dosyasında ders sütunu bulunamadı.");
+    auto key = Json::parse(form.field("answer_key_and_achievements").value_or("[]"), nullptr, false);
+    if (key.is_discarded() || !key.is_array())
+        throw http::ApiError(http::ApiErrorCode::BadRequest, "Cevap anahtarı okunamadı.");
+    // Without a key from the page, the key rows of the file itself.
+    if (key.empty()) key = omr::dat_answer_key(parsed.rows, parsed.fmt);
+    if (key.empty())
+        throw http::ApiError(http::ApiErrorCode::BadRequest, "Lütfen cevap anahtarını doldurun.");
+    for (const auto& entry : key)
+        if (!entry.is_object() || !entry.value("booklet", Json()).is_string() ||
+            entry["booklet"].get<std::string>().empty() ||
+            !entry.value("answer_key_and_achievements", Json()).is_object())
+            throw http::ApiError(http::ApiErrorCode::BadRequest, "Kitapçık türü boş olamaz.");
+
+    Json blocks_json = Json::object();
+    for (const auto& block : blocks) {
+        const auto prefix = block.first_label.substr(0, block.first_label.find("1.."));
+        Json values = Json::array();
+        std::vector<char32_t> letters;
+        omr::decode_utf8(block.bubble_values, letters);
+        for (char32_t letter : letters) {
+            std::string one;
+            omr::append_utf8(one, letter);
+            values.push_back(one);
+        }
+        blocks_json[prefix] = {{"type", "question_area"},
+                               {"label", block.label},
+                               {"fieldLabels", Json::array({block.first_label})},
+                               {"bubbleValues", values}};
+    }
+    const Json layout = {{"fieldBlocks", blocks_json}};
+    Json sheets = Json::array();
+    for (const auto& row : parsed.rows) {
+        if (!row.is_object() || omr::is_answer_key_row(row)) continue;
+        auto result = omr::dat_row_result(row, blocks);
+        const auto student = row_name(row);
+        std::vector<char32_t> letters;
+        omr::decode_utf8(student, letters);
+        for (std::size_t i = 0; i < letters.size() && i < 30; ++i) {
+            std::string one;
+            omr::append_utf8(one, letters[i]);
+            result["adisoyadi" + std::to_string(i + 1)] = one == " " ? "" : one;
+        }
+        const auto tc = column_text(row, [](const std::string& c) {
+            return c == "tc" || c.starts_with("tc ") || c.starts_with("t.c") ||
+                   c.find("kimlik") != std::string::npos;
+        });
+        if (!tc.empty()) result["tc"] = tc;
+        sheets.push_back({{"result", result},
+                          {"name", student},
+                          {"tc", tc},
+                          {"booklet", result.value("kitapcik1", "")},
+                          {"unique_id", column_text(row, [](const std::string& c) {
+                               return c == "no" || c == "numara" || c == "ogrenci no" ||
+                                      c == "ogrenci numarasi" || c == "okul no";
+                           })}});
+    }
+    if (sheets.empty())
+        throw http::ApiError(http::ApiErrorCode::BadRequest, "DAT dosyasında öğrenci satırı bulunamadı.");
+    if (sheets.size() > k_max_dat_rows)
+        throw http::ApiError(http::ApiErrorCode::BadRequest,
+                             "Bir DAT dosyasında en fazla 10000 öğrenci okunabilir.");
+    auto tx = call.app.db().transaction();
+    NewExam exam{name,
+                 "dat-fmt",
+                 std::nullopt,
+                 std::nullopt,
+                 score_type.empty() ? std::optional<std::string>() : std::optional(score_type),
+                 layout,
+                 key,
+                 delete_text};
+    return queue_exam(call, tx, company_id, exam, sheets);
 }
 
 std::string booklets_of(const std::string& answer_key) {
@@ -238,6 +375,8 @@ void register_omr_exams(http::Router& router) {
     using http::needs;
     router.post("/omr/exam/preview", needs("ROLE_OPTICAL_EXAMS", Action::Create), preview);
     router.post("/omr/form/exam/reading", needs("ROLE_OPTICAL_EXAMS", Action::Create), start_reading);
+    router.post("/omr/form/exam/dat-fmt/reading", needs("ROLE_OPTICAL_EXAMS", Action::Create),
+                start_dat_reading, http::k_upload_body_limit);
     router.get("/omr/exams/list", needs("ROLE_OPTICAL_EXAMS"), exam_list);
     router.post("/omr/exams/dat-fmt/result", needs("ROLE_OPTICAL_EXAMS", Action::Create), parse_dat_fmt,
                 http::k_upload_body_limit);

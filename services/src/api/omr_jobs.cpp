@@ -1,5 +1,6 @@
 #include "api/omr_jobs.h"
 
+#include "api/omr_results.h"
 #include "api/omr_store.h"
 #include "db/record_store.h"
 #include "http/api_error.h"
@@ -29,11 +30,14 @@ struct Exam {
     Json template_json;
     Json answer_key;
     std::string correct_delete_count;
+    std::string source;
+    std::string code;
 };
 
 Exam load_exam(db::Session& session, std::int64_t exam_id) {
     auto statement = session.prepare(
-        "SELECT id, company_id, name, exam_type, template_json, answer_key, correct_delete_count FROM "
+        "SELECT id, company_id, name, exam_type, template_json, answer_key, correct_delete_count, source, "
+        "exam_code FROM "
         "omr_exams "
         "WHERE id = ?");
     statement.bind_all(exam_id);
@@ -46,6 +50,8 @@ Exam load_exam(db::Session& session, std::int64_t exam_id) {
     exam.template_json = Json::parse(statement.optional_text(4).value_or("null"), nullptr, false);
     exam.answer_key = Json::parse(statement.text(5), nullptr, false);
     exam.correct_delete_count = statement.text(6);
+    exam.source = statement.text(7);
+    exam.code = statement.text(8);
     return exam;
 }
 
@@ -60,8 +66,24 @@ void set_state(db::Session& session, std::int64_t job_id, std::int64_t exam_id, 
         .run();
 }
 
+Json scoring_record(const Exam& exam, const Json& result) {
+    return {{"result", result},
+            {"answer_key", exam.answer_key},
+            {"correct_delete_count", exam.correct_delete_count},
+            {"omr_forms",
+             {{"exam_type", exam.exam_type ? Json(*exam.exam_type) : Json()},
+              {"template_json", exam.template_json}}}};
+}
+
+void score_into(const Exam& exam, const Json& result, SheetOutcome& out) {
+    const auto record = scoring_record(exam, result);
+    const auto score = omr::score_sheet(record);
+    out.net = score.total_net;
+    out.score = omr::lessons_score(score.lessons, record["omr_forms"]["exam_type"]);
+}
+
 SheetOutcome read_one(app::AppContext& app, const Exam& exam, const omr::Template& form,
-                      const std::string& path) {
+                      const std::vector<omr_results::Student>& students, const std::string& path) {
     SheetOutcome out;
     try {
         std::string bytes;
@@ -76,24 +98,16 @@ SheetOutcome read_one(app::AppContext& app, const Exam& exam, const omr::Templat
             return out;
         }
         const auto reading = read.to_json();
-        Json record = {{"result", reading["readings"]},
-                       {"answer_key", exam.answer_key},
-                       {"correct_delete_count", exam.correct_delete_count},
-                       {"omr_forms",
-                        {{"exam_type", exam.exam_type ? Json(*exam.exam_type) : Json()},
-                         {"template_json", exam.template_json}}}};
-        const auto score = omr::score_sheet(record);
+        score_into(exam, reading["readings"], out);
         out.result = reading["readings"].dump();
         out.tc = read.tc;
         out.name = read.name;
         out.booklet = read.booklet;
-        out.net = score.total_net;
-        out.score = omr::lessons_score(score.lessons, record["omr_forms"]["exam_type"]);
+        const auto match = omr_results::match_sheet(students, read.tc, "", read.name);
+        out.registration_id = match.id;
+        out.candidates = match.candidates;
         const auto overlay = omr::encode_jpeg(omr::overlay(read, form), 75);
         auto tx = app.db().transaction();
-        if (const auto student = omr_store::student_by_identity(tx, exam.company_id, read.tc);
-            student.is_object())
-            out.registration_id = student["id"].get<std::int64_t>();
         out.overlay_path = omr_store::store_image(app, tx, exam.company_id, overlay, "jpg");
         tx.commit();
     } catch (const http::ApiError& error) {
@@ -102,28 +116,26 @@ SheetOutcome read_one(app::AppContext& app, const Exam& exam, const omr::Templat
     return out;
 }
 
-// Competition ranks (1, 2, 2, 4) by score, or by net for types without a score;
-// sheets that could not be read take no rank.
-void rank_exam(db::Session& session, std::int64_t exam_id, bool by_score) {
-    auto rows = session.prepare(std::string("SELECT id, ") + (by_score ? "score" : "net_score") +
-                                " FROM omr_results WHERE exam_id = ? AND error IS NULL ORDER BY position");
-    rows.bind_all(exam_id);
-    std::vector<std::pair<std::int64_t, double>> sheets;
-    while (rows.step()) sheets.emplace_back(rows.int64(0), rows.real(1));
-    std::stable_sort(sheets.begin(), sheets.end(),
-                     [](const auto& a, const auto& b) { return a.second > b.second; });
-    for (std::size_t i = 0; i < sheets.size(); ++i) {
-        std::size_t rank = i + 1;
-        if (i > 0 && std::abs(sheets[i].second - sheets[i - 1].second) < 1e-9) {
-            auto previous = session.prepare("SELECT rank FROM omr_results WHERE id = ?");
-            previous.bind_all(sheets[i - 1].first);
-            previous.step();
-            rank = static_cast<std::size_t>(previous.int64(0));
-        }
-        session.prepare("UPDATE omr_results SET rank = ? WHERE id = ?")
-            .bind_all(static_cast<std::int64_t>(rank), sheets[i].first)
-            .run();
+// A student row of a DAT file, turned into a sheet when the reading started.
+SheetOutcome score_row(const Exam& exam, const std::vector<omr_results::Student>& students, const Json& row) {
+    SheetOutcome out;
+    if (!row.is_object() || !row.value("result", Json()).is_object()) {
+        out.error = "DAT satırı okunamadı.";
+        return out;
     }
+    const auto text = [&](const char* name) {
+        return row.value(name, Json()).is_string() ? row[name].get<std::string>() : std::string();
+    };
+    score_into(exam, row["result"], out);
+    out.result = row["result"].dump();
+    out.tc = text("tc");
+    out.name = text("name");
+    out.booklet = text("booklet");
+    out.unique_id = text("unique_id");
+    const auto match = omr_results::match_sheet(students, out.tc, out.unique_id, out.name);
+    out.registration_id = match.id;
+    out.candidates = match.candidates;
+    return out;
 }
 
 }  // namespace
@@ -246,9 +258,11 @@ void OmrJobRunner::run(std::int64_t job_id) {
             .run();
         tx.commit();
     }
+    const bool from_dat = exam.source == "dat-fmt";
     omr::FormError error;
-    const auto form = omr::template_from_json(exam.template_json, error);
-    if (!form || !sheets.is_array()) {
+    std::optional<omr::Template> form;
+    if (!from_dat) form = omr::template_from_json(exam.template_json, error);
+    if ((!from_dat && !form) || !sheets.is_array()) {
         auto tx = m_app.db().transaction();
         set_state(tx, job_id, exam_id, "failed", "Okunamadı: " + error.message, error.message);
         tx.commit();
@@ -267,6 +281,11 @@ void OmrJobRunner::run(std::int64_t job_id) {
         }
     }
     (void)done;
+    std::vector<omr_results::Student> students;
+    {
+        auto session = m_app.db().reader();
+        students = omr_results::load_students(session, exam.company_id);
+    }
     // The job's sheets are shared out over as many threads as the pool has workers.
     std::atomic<std::size_t> next{0};
     std::atomic<bool> interrupted{false};
@@ -281,7 +300,8 @@ void OmrJobRunner::run(std::int64_t job_id) {
                 }
             }
             const auto path = sheets[i].is_string() ? sheets[i].get<std::string>() : std::string();
-            const auto outcome = read_one(m_app, exam, *form, path);
+            const auto outcome = from_dat ? score_row(exam, students, sheets[i])
+                                          : read_one(m_app, exam, *form, students, path);
             auto tx = m_app.db().transaction();
             const auto optional = [](const std::string& s) {
                 return s.empty() ? std::optional<std::string>() : std::optional(s);
@@ -289,15 +309,20 @@ void OmrJobRunner::run(std::int64_t job_id) {
             tx.prepare(
                   "INSERT OR IGNORE INTO omr_results (exam_id, company_id, position, sheet_path, "
                   "overlay_path, "
-                  "result, tc, name_lastname, booklet, net_score, score, error, created_at, registration_id) "
-                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                .bind_all(exam_id, exam.company_id, static_cast<std::int64_t>(i), path,
+                  "result, tc, name_lastname, booklet, net_score, score, error, created_at, registration_id, "
+                  "registration_source, candidates, unique_id) "
+                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                .bind_all(exam_id, exam.company_id, static_cast<std::int64_t>(i), optional(path),
                           optional(outcome.overlay_path),
                           outcome.result.empty() ? std::string("{}") : outcome.result, optional(outcome.tc),
                           optional(outcome.name), optional(outcome.booklet),
                           outcome.error.empty() ? std::optional(outcome.net) : std::nullopt,
                           outcome.error.empty() ? std::optional(outcome.score) : std::nullopt,
-                          optional(outcome.error), db::now_iso(), outcome.registration_id)
+                          optional(outcome.error), omr_results::turkish_now(), outcome.registration_id,
+                          outcome.registration_id ? std::optional<std::string>("registration") : std::nullopt,
+                          outcome.candidates.empty() ? std::optional<std::string>()
+                                                     : std::optional(Json(outcome.candidates).dump()),
+                          optional(outcome.unique_id))
                 .run();
             tx.prepare(
                   "UPDATE omr_jobs SET done = (SELECT COUNT(*) FROM omr_results WHERE exam_id = ?), "
@@ -321,7 +346,7 @@ void OmrJobRunner::run(std::int64_t job_id) {
     counts.step();
     const auto total = counts.int64(0);
     const auto failed = counts.int64(1);
-    rank_exam(tx, exam_id, exam.exam_type == "lgs" || exam.exam_type == "yks");
+    omr_results::rank_code(tx, exam.company_id, exam.code);
     const bool any = total > failed;
     set_state(tx, job_id, exam_id, any ? "done" : "failed",
               any ? std::string(k_exam_done) : "Okunamadı: optiklerin hiçbiri okunamadı.", "");

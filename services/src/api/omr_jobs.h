@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,7 +62,9 @@ inline constexpr const char* k_exam_done = "Tamamlandı";
 struct SheetOutcome {
     std::string result;  // JSON text, form order
     std::string tc, name, booklet;
-    std::optional<std::int64_t> registration_id;  // matched by the identity number
+    std::string unique_id;                        // a DAT row's student number
+    std::optional<std::int64_t> registration_id;  // the matched student
+    std::vector<std::int64_t> candidates;         // students the name may belong to
     double net = 0, score = 0;
     std::string overlay_path;
     std::string error;

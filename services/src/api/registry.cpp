@@ -38,6 +38,7 @@ http::Router omr_api_router() {
     register_omr_uploads(router);
     register_omr_forms(router);
     register_omr_exams(router);
+    register_omr_results(router);
     register_exam_analysis(router);
     return router;
 }

@@ -354,6 +354,15 @@ ALTER TABLE roles ADD COLUMN builtin TEXT; -- 'administrator' or 'read_only'; th
 UPDATE roles SET builtin = 'administrator'
   WHERE id IN (SELECT MIN(id) FROM roles WHERE name = 'Yönetici' GROUP BY group_id);
 )sql",
+    // 11: what an exam sheet was matched to (a registration or an exam-application record), the
+    // candidates for an unmatched one, and the score type of exams read from DAT files.
+    R"sql(
+ALTER TABLE omr_results ADD COLUMN registration_source TEXT; -- 'registration' or 'exam_record'
+ALTER TABLE omr_results ADD COLUMN candidates TEXT; -- JSON list of registration ids
+ALTER TABLE omr_results ADD COLUMN unique_id TEXT; -- student number read from a DAT row
+CREATE INDEX omr_results_exam ON omr_results(exam_id, position);
+CREATE INDEX omr_results_student ON omr_results(company_id, registration_id);
+)sql",
 };
 
 }  // namespace

@@ -1,0 +1,480 @@
+// Results of an exam code: the ranked list of every sheet with the unmatched
+// ones apart, matching a sheet to a student, publishing to parents, and
+// editing the answer key, which scores and ranks the whole code again.
+
+#include "api/omr_results.h"
+
+#include "api/omr_jobs.h"
+#include "api/omr_store.h"
+#include "api/registry.h"
+#include "app/turkish_time.h"
+#include "db/record_store.h"
+#include "http/api_error.h"
+
+#include <omr/scoring.h>
+#include <omr/text.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace kelvora::api::omr_results {
+
+namespace omr = kelvora::omr;
+
+std::string turkish_now() {
+    return app::turkish_time_text(std::chrono::system_clock::now(), "%Y-%m-%dT%H:%M:%S");
+}
+
+std::vector<Student> load_students(db::Session& session, std::int64_t company_id) {
+    auto rows = session.prepare(
+        "SELECT id, json_extract(data, '$.name_lastname'), json_extract(data, '$.identity'), "
+        "json_extract(data, '$.unique_id') FROM records WHERE collection = 'registrations' AND "
+        "company_id = ? AND json_extract(data, '$.state') = 'certain' ORDER BY id DESC");
+    rows.bind_all(company_id);
+    std::vector<Student> out;
+    while (rows.step()) {
+        Student s;
+        s.id = rows.int64(0);
+        s.name = rows.optional_text(1).value_or("");
+        s.normalized_name = omr::normalize_name(s.name);
+        s.identity = rows.optional_text(2).value_or("");
+        s.unique_id = rows.optional_text(3).value_or("");
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+Match match_sheet(const std::vector<Student>& students, const std::string& tc, const std::string& unique_id,
+                  const std::string& name) {
+    Match out;
+    const std::string number(omr::trim(tc));
+    if (number.size() == 11)
+        for (const auto& s : students)
+            if (s.identity == number) {
+                out.id = s.id;
+                return out;
+            }
+    const std::string code(omr::trim(unique_id));
+    if (!code.empty())
+        for (const auto& s : students)
+            if (!s.unique_id.empty() && omr::turkish_upper(s.unique_id) == omr::turkish_upper(code)) {
+                out.id = s.id;
+                return out;
+            }
+    const auto read = omr::normalize_name(name);
+    if (read.empty()) return out;
+    std::optional<std::int64_t> same;
+    int same_count = 0;
+    std::vector<std::pair<double, std::int64_t>> scored;
+    for (const auto& s : students) {
+        if (s.normalized_name == read) {
+            same = s.id;
+            ++same_count;
+        }
+        const auto similarity = omr::name_similarity(name, s.name);
+        if (similarity > 0.35) scored.emplace_back(similarity, s.id);
+    }
+    if (same_count == 1) {
+        out.id = same;
+        return out;
+    }
+    std::stable_sort(scored.begin(), scored.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < scored.size() && i < 3; ++i) out.candidates.push_back(scored[i].second);
+    // One id alone would read as a match; a single candidate is left to the panel's suggestions.
+    if (out.candidates.size() == 1) out.candidates.clear();
+    return out;
+}
+
+namespace {
+
+using omr_store::ordered;
+
+bool scored_type(const std::optional<std::string>& type) {
+    return type == "lgs" || type == "yks";
+}
+
+struct CodeExam {
+    std::int64_t id = 0;
+    std::optional<std::string> exam_type;
+    Json template_json;
+    Json answer_key;
+    std::string correct_delete_count;
+};
+
+std::vector<CodeExam> exams_of_code(db::Session& session, std::int64_t company_id, const std::string& code) {
+    auto rows = session.prepare(
+        "SELECT id, exam_type, template_json, answer_key, correct_delete_count FROM omr_exams "
+        "WHERE company_id = ? AND exam_code = ? ORDER BY id");
+    rows.bind_all(company_id, code);
+    std::vector<CodeExam> out;
+    while (rows.step()) {
+        CodeExam e;
+        e.id = rows.int64(0);
+        e.exam_type = rows.optional_text(1);
+        e.template_json = Json::parse(rows.optional_text(2).value_or("null"), nullptr, false);
+        e.answer_key = Json::parse(rows.text(3), nullptr, false);
+        e.correct_delete_count = rows.text(4);
+        out.push_back(std::move(e));
+    }
+    return out;
+}
+
+}  // namespace
+
+void rank_code(db::Session& session, std::int64_t company_id, const std::string& code) {
+    struct Sheet {
+        std::int64_t id;
+        double value;
+    };
+    std::vector<Sheet> sheets;
+    for (const auto& exam : exams_of_code(session, company_id, code)) {
+        auto rows = session.prepare(
+            std::string("SELECT id, ") + (scored_type(exam.exam_type) ? "score" : "net_score") +
+            " FROM omr_results WHERE exam_id = ? AND error IS NULL ORDER BY position");
+        rows.bind_all(exam.id);
+        while (rows.step()) sheets.push_back({rows.int64(0), rows.is_null(1) ? 0.0 : rows.real(1)});
+    }
+    std::stable_sort(sheets.begin(), sheets.end(), [](const Sheet& a, const Sheet& b) {
+        return a.value > b.value && std::abs(a.value - b.value) >= 1e-9;
+    });
+    std::int64_t rank = 0;
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        if (i == 0 || std::abs(sheets[i].value - sheets[i - 1].value) >= 1e-9)
+            rank = static_cast<std::int64_t>(i) + 1;
+        session.prepare("UPDATE omr_results SET rank = ? WHERE id = ?").bind_all(rank, sheets[i].id).run();
+    }
+}
+
+void rescore_code(db::Session& session, std::int64_t company_id, const std::string& code) {
+    for (const auto& exam : exams_of_code(session, company_id, code)) {
+        const Json forms = {{"exam_type", exam.exam_type ? Json(*exam.exam_type) : Json()},
+                            {"template_json", exam.template_json}};
+        auto rows = session.prepare("SELECT id, result FROM omr_results WHERE exam_id = ? AND error IS NULL");
+        rows.bind_all(exam.id);
+        std::vector<std::tuple<std::int64_t, double, double>> scores;
+        while (rows.step()) {
+            const Json record = {{"result", Json::parse(rows.text(1), nullptr, false)},
+                                 {"answer_key", exam.answer_key},
+                                 {"correct_delete_count", exam.correct_delete_count},
+                                 {"omr_forms", forms}};
+            const auto score = omr::score_sheet(record);
+            scores.emplace_back(rows.int64(0), score.total_net,
+                                omr::lessons_score(score.lessons, forms["exam_type"]));
+        }
+        for (const auto& [id, net, score] : scores)
+            session.prepare("UPDATE omr_results SET net_score = ?, score = ? WHERE id = ?")
+                .bind_all(net, score, id)
+                .run();
+    }
+    rank_code(session, company_id, code);
+}
+
+namespace {
+
+Json parse_body(const http::Call& call) {
+    auto parsed = Json::parse(call.request.body.empty() ? "{}" : call.request.body, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object()) throw http::ApiError(http::ApiErrorCode::InvalidJson);
+    return parsed;
+}
+
+std::optional<std::int64_t> id_of(const Json& value) {
+    if (value.is_number_integer()) return value.get<std::int64_t>();
+    if (value.is_string()) return http::parse_integer(value.get<std::string>());
+    return std::nullopt;
+}
+
+struct ExamRef {
+    std::int64_t id = 0;
+    std::string code;
+    std::string state;
+};
+
+ExamRef exam_of(db::Session& session, std::int64_t company_id, const std::optional<std::int64_t>& exam_id) {
+    if (!exam_id) throw http::ApiError(http::ApiErrorCode::BadRequest, "Sınav belirtilmedi.");
+    auto row =
+        session.prepare("SELECT id, exam_code, exam_state FROM omr_exams WHERE id = ? AND company_id = ?");
+    row.bind_all(*exam_id, company_id);
+    if (!row.step()) throw http::ApiError(http::ApiErrorCode::NotFound, "Sınav bulunamadı.");
+    return {row.int64(0), row.text(1), row.text(2)};
+}
+
+// The matched student as the pages show it: a registration or an exam-application record.
+Json student_of(db::Session& session, std::int64_t company_id, const std::optional<std::string>& source,
+                std::int64_t id) {
+    const std::string collection = source == "exam_record" ? "exam_records" : "registrations";
+    auto row = session.prepare(
+        "SELECT json_extract(data, '$.name_lastname') FROM records WHERE collection = ? AND company_id = ? "
+        "AND "
+        "id = ?");
+    row.bind_all(collection, company_id, id);
+    if (!row.step()) return nullptr;
+    return {{"id", id},
+            {"name_lastname", row.optional_text(0).value_or("")},
+            {"source", source.value_or("registration")}};
+}
+
+constexpr const char* k_record_columns =
+    "SELECT r.id, r.result, r.registration_id, r.registration_source, r.candidates, r.net_score, r.score, "
+    "r.rank, r.created_at, r.sheet_path, r.overlay_path, r.error, r.tc, r.name_lastname, r.booklet, "
+    "e.id, e.name, e.is_published, e.created_at, e.answer_key, e.correct_delete_count, e.exam_type, "
+    "e.template_json, e.exam_code, e.form_id, r.position FROM omr_results r JOIN omr_exams e ON e.id = "
+    "r.exam_id ";
+
+Json record_of(db::Session& session, std::int64_t company_id, db::Statement& row) {
+    Json registration = nullptr;
+    Json ids = Json::array();
+    if (!row.is_null(2)) {
+        registration = student_of(session, company_id, row.optional_text(3), row.int64(2));
+        ids.push_back(row.int64(2));
+    } else if (auto candidates = Json::parse(row.optional_text(4).value_or("[]"), nullptr, false);
+               candidates.is_array()) {
+        ids = candidates;
+    }
+    const auto nullable_real = [&](int c) { return row.is_null(c) ? Json() : Json(row.real(c)); };
+    const auto image = [&](int c) {
+        return row.is_null(c) ? Json() : Json(omr_store::upload_uri(row.text(c)));
+    };
+    return {{"id", row.int64(0)},
+            {"result", Json::parse(row.text(1), nullptr, false)},
+            {"answer_key", Json::parse(row.text(19), nullptr, false)},
+            {"correct_delete_count", row.text(20)},
+            {"omr_forms",
+             {{"id", row.is_null(24) ? Json() : Json(row.int64(24))},
+              {"exam_type", row.is_null(21) ? Json() : Json(row.text(21))},
+              {"template_json", Json::parse(row.optional_text(22).value_or("null"), nullptr, false)}}},
+            {"registration", registration},
+            {"registration_id", ids},
+            {"exam",
+             {{"id", row.int64(15)},
+              {"name", row.text(16)},
+              {"is_published", row.int64(17) != 0},
+              {"created_at", row.text(18)},
+              {"exam_code", row.text(23)}}},
+            {"exam_id", row.int64(15)},
+            {"rank", row.is_null(7) ? Json() : Json(row.int64(7))},
+            {"net_score", nullable_real(5)},
+            {"score", nullable_real(6)},
+            {"created_at", row.text(8)},
+            {"form_image", image(9)},
+            {"form_image_result", image(10)},
+            {"error", row.is_null(11) ? Json() : Json(row.text(11))},
+            {"tc", row.optional_text(12).value_or("")},
+            {"name_lastname", row.optional_text(13).value_or("")},
+            {"booklet", row.optional_text(14).value_or("")},
+            {"position", row.int64(25)}};
+}
+
+bool name_contains(const Json& record, const std::string& wanted) {
+    if (wanted.empty()) return true;
+    const auto needle = omr::normalize_name(wanted);
+    if (needle.empty()) return true;
+    const auto in = [&](const std::string& text) {
+        return omr::normalize_name(text).find(needle) != std::string::npos;
+    };
+    if (record["registration"].is_object() && in(record["registration"].value("name_lastname", "")))
+        return true;
+    return in(record.value("name_lastname", ""));
+}
+
+// Every sheet of the exam's code, whatever the page size asks: the page ranks,
+// counts and exports what it receives. Unmatched sheets also come apart, one
+// group each, under `blanks`.
+http::Response result_list(http::Call& call) {
+    const auto company_id = call.company_id();
+    auto session = call.app.db().reader();
+    const auto exam = exam_of(session, company_id, call.query.integer("exam_id"));
+    const auto wanted = call.query.get("name_lastname").value_or("");
+    auto rows = session.prepare(std::string(k_record_columns) +
+                                "WHERE e.company_id = ? AND e.exam_code = ? "
+                                "ORDER BY r.rank IS NULL, r.rank, e.id, r.position");
+    rows.bind_all(company_id, exam.code);
+    Json results = Json::array();
+    Json blanks = Json::array();
+    while (rows.step()) {
+        auto record = record_of(session, company_id, rows);
+        if (!name_contains(record, wanted)) continue;
+        if (record["registration"].is_null()) blanks.push_back({{"empty", Json::array({record})}});
+        results.push_back(std::move(record));
+    }
+    const auto total = static_cast<std::int64_t>(results.size());
+    return ordered(200, {{"results", results},
+                         {"page", 1},
+                         {"limit", std::max<std::int64_t>(total, 1)},
+                         {"totalResults", total},
+                         {"totalPages", 1},
+                         {"blanks", blanks}});
+}
+
+http::Response match_student(http::Call& call) {
+    const auto company_id = call.company_id();
+    const auto body = parse_body(call);
+    const auto result_id = id_of(body.value("exam_result_id", Json()));
+    const auto student_id = id_of(body.value("registration_id", Json()));
+    const std::string source =
+        body.value("source", Json()).is_string() ? body["source"].get<std::string>() : "registration";
+    if (!result_id) throw http::ApiError(http::ApiErrorCode::BadRequest, "Sınav sonucu belirtilmedi.");
+    if (!student_id) throw http::ApiError(http::ApiErrorCode::BadRequest, "Lütfen öğrenci seçin.");
+    if (source != "registration" && source != "exam_record")
+        throw http::ApiError(http::ApiErrorCode::BadRequest, "Eşleştirme kaynağı geçersiz.");
+    auto tx = call.app.db().transaction();
+    auto sheet = tx.prepare(
+        "SELECT e.exam_code FROM omr_results r JOIN omr_exams e ON e.id = r.exam_id WHERE r.id = ? AND "
+        "e.company_id = ?");
+    sheet.bind_all(*result_id, company_id);
+    if (!sheet.step()) throw http::ApiError(http::ApiErrorCode::NotFound, "Sınav sonucu bulunamadı.");
+    const auto code = sheet.text(0);
+    if (student_of(tx, company_id, source, *student_id).is_null())
+        throw http::ApiError(http::ApiErrorCode::NotFound, "Öğrenci bulunamadı.");
+    auto taken = tx.prepare(
+        "SELECT 1 FROM omr_results r JOIN omr_exams e ON e.id = r.exam_id WHERE e.company_id = ? AND "
+        "e.exam_code = ? AND r.id <> ? AND r.registration_id = ? AND COALESCE(r.registration_source, "
+        "'registration') = ?");
+    taken.bind_all(company_id, code, *result_id, *student_id, source);
+    if (taken.step())
+        throw http::ApiError(http::ApiErrorCode::BadRequest,
+                             "Bu öğrenci bu sınavda başka bir optikle eşleştirilmiş.");
+    tx.prepare(
+          "UPDATE omr_results SET registration_id = ?, registration_source = ?, candidates = NULL WHERE id = "
+          "?")
+        .bind_all(*student_id, source, *result_id)
+        .run();
+    tx.commit();
+    return ordered(200, {{"success", true}, {"message", "Öğrenci eşleştirildi."}});
+}
+
+// Publishes every exam of the code, or, when all of them already are, takes them all back.
+http::Response publish(http::Call& call) {
+    const auto company_id = call.company_id();
+    const auto body = parse_body(call);
+    auto tx = call.app.db().transaction();
+    const auto exam = exam_of(tx, company_id, id_of(body.value("exam_id", Json())));
+    if (exam.state == k_exam_reading)
+        throw http::ApiError(http::ApiErrorCode::BadRequest, "Okuması süren bir sınav yayınlanamaz.");
+    auto state = tx.prepare(
+        "SELECT COUNT(*), SUM(is_published) FROM omr_exams WHERE company_id = ? AND exam_code = ?");
+    state.bind_all(company_id, exam.code);
+    state.step();
+    const bool all_published = state.int64(0) > 0 && state.int64(1) == state.int64(0);
+    tx.prepare("UPDATE omr_exams SET is_published = ?, updated_at = ? WHERE company_id = ? AND exam_code = ?")
+        .bind_all(all_published ? 0 : 1, db::now_iso(), company_id, exam.code)
+        .run();
+    tx.commit();
+    return ordered(
+        200, {{"success", true},
+              {"is_published", !all_published},
+              {"message", all_published ? "Sınav yayından kaldırıldı." : "Sınav başarıyla yayınlandı."}});
+}
+
+http::Response key_edit(http::Call& call) {
+    const auto company_id = call.company_id();
+    auto session = call.app.db().reader();
+    const auto exam = exam_of(session, company_id, call.query.integer("exam_id"));
+    auto row = session.prepare(
+        "SELECT name, answer_key, correct_delete_count, exam_type FROM omr_exams WHERE id = ?");
+    row.bind_all(exam.id);
+    row.step();
+    return ordered(200, {{"id", exam.id},
+                         {"name", row.text(0)},
+                         {"answer_key", Json::parse(row.text(1), nullptr, false)},
+                         {"correct_delete_count", row.text(2)},
+                         {"exam_type", row.is_null(3) ? Json() : Json(row.text(3))}});
+}
+
+// A key entry: a booklet and exactly one question key with its letter(s), and `gains`.
+Json checked_key(const Json& key) {
+    if (!key.is_array() || key.empty())
+        throw http::ApiError(http::ApiErrorCode::BadRequest, "Lütfen cevap anahtarını doldurun.");
+    Json out = Json::array();
+    for (const auto& entry : key) {
+        if (!entry.is_object() || !entry.value("booklet", Json()).is_string() ||
+            omr::trim(entry["booklet"].get<std::string>()).empty())
+            throw http::ApiError(http::ApiErrorCode::BadRequest, "Kitapçık türü boş olamaz.");
+        const auto inner = entry.value("answer_key_and_achievements", Json());
+        if (!inner.is_object())
+            throw http::ApiError(http::ApiErrorCode::BadRequest, "Cevap anahtarında bir soru eksik.");
+        Json cleaned = Json::object();
+        Json gains = 0;
+        for (const auto& [name, value] : inner.items()) {
+            if (name == "gains") {
+                gains = value.is_number_integer() ? value : Json(id_of(value).value_or(0));
+                continue;
+            }
+            if (!value.is_string() || omr::trim(value.get<std::string>()).empty() ||
+                value.get<std::string>().size() > 8)
+                throw http::ApiError(http::ApiErrorCode::BadRequest,
+                                     "Cevap anahtarındaki her soru için bir cevap harfi seçin.");
+            cleaned[name] = std::string(omr::trim(value.get<std::string>()));
+        }
+        if (cleaned.size() != 1)
+            throw http::ApiError(http::ApiErrorCode::BadRequest,
+                                 "Cevap anahtarında bir giriş tek soru içermeli.");
+        cleaned["gains"] = gains;
+        out.push_back({{"booklet", entry["booklet"]}, {"answer_key_and_achievements", cleaned}});
+    }
+    return out;
+}
+
+http::Response key_update(http::Call& call) {
+    const auto company_id = call.company_id();
+    const auto body = parse_body(call);
+    const auto key = checked_key(body.value("answer_key", Json()));
+    std::optional<std::string> delete_count;
+    if (const auto v = body.value("correct_delete_count", Json()); !v.is_null()) {
+        const auto text = v.is_string()           ? v.get<std::string>()
+                          : v.is_number_integer() ? v.dump()
+                                                  : std::string();
+        if (text.size() != 1 || text[0] < '0' || text[0] > '5')
+            throw http::ApiError(http::ApiErrorCode::BadRequest,
+                                 "Kaç yanlışın bir doğruyu götüreceğini 0 ile 5 arasında seçin.");
+        delete_count = text;
+    }
+    auto tx = call.app.db().transaction();
+    const auto exam = exam_of(tx, company_id, id_of(body.value("exam_id", Json())));
+    if (exam.state == k_exam_reading)
+        throw http::ApiError(http::ApiErrorCode::BadRequest,
+                             "Okuması süren bir sınavın cevap anahtarı değiştirilemez.");
+    tx.prepare(
+          "UPDATE omr_exams SET answer_key = ?, correct_delete_count = COALESCE(?, correct_delete_count), "
+          "updated_at = ? WHERE company_id = ? AND exam_code = ?")
+        .bind_all(key.dump(), delete_count, db::now_iso(), company_id, exam.code)
+        .run();
+    rescore_code(tx, company_id, exam.code);
+    tx.commit();
+    return ordered(200,
+                   {{"success", true}, {"message", "Cevap anahtarı ve kazanımlar başarıyla güncellendi"}});
+}
+
+}  // namespace
+
+Json student_results(db::Session& session, std::int64_t company_id, std::int64_t registration_id) {
+    auto rows = session.prepare(std::string(k_record_columns) +
+                                "WHERE e.company_id = ? AND r.registration_id = ? AND "
+                                "COALESCE(r.registration_source, 'registration') = 'registration' AND "
+                                "r.error IS NULL ORDER BY e.created_at, e.id");
+    rows.bind_all(company_id, registration_id);
+    Json out = Json::array();
+    while (rows.step()) out.push_back(record_of(session, company_id, rows));
+    return out;
+}
+
+}  // namespace kelvora::api::omr_results
+
+namespace kelvora::api {
+
+void register_omr_results(http::Router& router) {
+    using http::Action;
+    using http::needs;
+    using namespace omr_results;
+    // The results and answer-key pages are the optical exams' edit pages.
+    router.get("/omr/exams/result/list", needs("ROLE_OPTICAL_EXAMS", Action::Edit), result_list);
+    router.post("/omr/exams/match/student", needs("ROLE_OPTICAL_EXAMS", Action::Edit), match_student);
+    router.post("/omr/exams/publish", needs("ROLE_OPTICAL_EXAMS", Action::Edit), publish);
+    router.get("/omr/exams/answer-key-and-achievement-edit", needs("ROLE_OPTICAL_EXAMS", Action::Edit),
+               key_edit);
+    router.post("/omr/exams/answer-key-and-achievement-update", needs("ROLE_OPTICAL_EXAMS", Action::Edit),
+                key_update);
+}
+
+}  // namespace kelvora::api
