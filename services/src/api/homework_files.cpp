@@ -4,11 +4,10 @@
 #include "api/registrations_files.h"
 #include "app/app_context.h"
 #include "auth/passwords.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "storage/private_file.h"
 
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <sstream>
 
@@ -73,30 +72,6 @@ std::string percent_encoded(std::string_view text) {
         }
     }
     return out;
-}
-
-// Writes into a temporary file beside the target, syncs it and renames it
-// into place, so a reader never sees half a file.
-void write_private_file(const fs::path& file, std::string_view data) {
-    auto temporary = file;
-    temporary += ".part";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-    if (fd < 0) throw http::ApiError(http::ApiErrorCode::Internal);
-    std::size_t done = 0;
-    bool failed = false;
-    while (done < data.size() && !failed) {
-        auto n = ::write(fd, data.data() + done, data.size() - done);
-        if (n <= 0)
-            failed = true;
-        else
-            done += static_cast<std::size_t>(n);
-    }
-    failed = ::fsync(fd) != 0 || failed;
-    failed = ::close(fd) != 0 || failed;
-    if (failed || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        throw http::ApiError(http::ApiErrorCode::Internal);
-    }
 }
 
 // The request path keeps its percent escapes; a file name in it is decoded here.
@@ -173,7 +148,12 @@ std::vector<std::string> store(const http::Call& call, std::int64_t company_id,
         std::error_code ec;
         fs::create_directories(path->parent_path(), ec);
         if (ec) throw http::ApiError(http::ApiErrorCode::Internal);
-        write_private_file(*path, parts[i]->data);
+        try {
+            storage::write_private_file(*path, parts[i]->data, {0600, storage::Existing::Keep});
+        } catch (const storage::FileError& error) {
+            std::cerr << "ödev dosyası yazılamadı: " << error.what() << "\n";
+            throw http::ApiError(http::ApiErrorCode::Internal);
+        }
         addresses.push_back("https://" + host + k_prefix + std::to_string(company_id) + "/" + token + "/" +
                             percent_encoded(names[i]));
     }
