@@ -1,10 +1,16 @@
 export { default as routes } from './routes';
 export {
   lessonsScore,
+  nameSimilarity,
   normalizeBooklet,
+  normalizeName,
+  rawReadName,
+  readName,
   scoreSheet,
   sheetScore,
+  suggestions,
   wrongAnswerFactor,
+  type StudentOption,
   type AnswerKeyEntry,
   type FieldBlock,
   type LessonResult,

@@ -3,8 +3,12 @@ import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 import {
   lessonsScore,
+  nameSimilarity,
   normalizeBooklet,
+  rawReadName,
+  readName,
   scoreSheet,
+  suggestions,
   wrongAnswerFactor,
   type ResultRecord,
   type SheetScore,
@@ -120,5 +124,45 @@ describe('shared scoring vectors (the OMR service runs the same file)', () => {
     expect(scored).toMatchObject(rest);
     if (score !== undefined)
       expect(lessonsScore(scored.gainsResultList, record.omr_forms?.exam_type)).toBe(score);
+  });
+});
+
+const similarity = JSON.parse(
+  readFileSync(join(__dirname, '../../../../omr/tests/vectors/name-similarity.json'), 'utf8'),
+) as { cases: { read: string; student: string; similarity: number }[] };
+
+describe('matching a sheet to a student by the coded name', () => {
+  it.each(similarity.cases.map((c) => [c.read, c.student, c.similarity] as const))(
+    'similarity of %j and %j is %s (the OMR service runs the same file)',
+    (read, student, wanted) => {
+      expect(nameSimilarity(read, student)).toBeCloseTo(wanted, 9);
+    },
+  );
+
+  const coded = (name: string) =>
+    Object.fromEntries([...name].map((letter, i) => [`adisoyadi${i + 1}`, letter === ' ' ? '' : letter]));
+
+  it('reads the name boxes with blanks as one space, and the raw form as coded', () => {
+    const record = { result: { ...coded('  AYŞE  YILMAZ'), adisoyadi31: 'X' } };
+    expect(readName(record)).toBe('AYŞE YILMAZ');
+    expect(rawReadName(record)).toBe('AYŞEYILMAZ');
+    expect(readName({ result: { adisoyadi2: 'A', toString: 'x' } })).toBe('A');
+  });
+
+  it('suggests at most three students above 0.35, best first', () => {
+    const students = [
+      { id: 1, name_lastname: 'Ayşe Yılmaz' },
+      { id: 2, name_lastname: 'Ayşe Yıldız' },
+      { id: 3, name_lastname: 'Ayten Yılmaz' },
+      { id: 4, name_lastname: 'Ayşegül Yılmazer' },
+      { id: 5, name_lastname: 'Kemal Öztürk' },
+    ];
+    const found = suggestions({ result: coded('AYSE YILMAZ') }, students);
+    // Ayten Yılmaz (about 0.76) is fourth and left out.
+    expect(found.map((s) => s.student.id)).toEqual([1, 2, 4]);
+    expect(found[0].similarity).toBe(1);
+    expect(found.every((s) => s.similarity > 0.35)).toBe(true);
+    expect(suggestions({ result: {} }, students)).toEqual([]);
+    expect(suggestions({ result: coded('AYSE') }, [])).toEqual([]);
   });
 });

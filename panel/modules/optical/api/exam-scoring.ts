@@ -179,3 +179,81 @@ export function lessonsScore(lessons: readonly LessonResult[], examType: unknown
 
 export const sheetScore = (record: ResultRecord) =>
   lessonsScore(scoreSheet(record).gainsResultList, record.omr_forms?.exam_type);
+
+/** The name coded on a sheet: `adisoyadi1` to `adisoyadi30`, a blank box as a space, spaces collapsed. */
+export function readName(record: ResultRecord): string {
+  const result = record.result ?? {};
+  let name = '';
+  for (let i = 1; i <= 30; i++) {
+    const box = Object.hasOwn(result, `adisoyadi${i}`) ? result[`adisoyadi${i}`] : undefined;
+    const letter = typeof box === 'string' ? box.trim() : '';
+    name += letter === '' ? ' ' : letter;
+  }
+  return name.replace(/\s+/g, ' ').trim();
+}
+
+/** The boxes 1 to 20 joined as they were read, for the matching details. */
+export function rawReadName(record: ResultRecord): string {
+  const result = record.result ?? {};
+  let name = '';
+  for (let i = 1; i <= 20; i++) {
+    const box = Object.hasOwn(result, `adisoyadi${i}`) ? result[`adisoyadi${i}`] : undefined;
+    if (typeof box === 'string') name += box;
+  }
+  return name;
+}
+
+const ASCII_CAPITALS: Record<string, string> = { Ç: 'C', Ğ: 'G', İ: 'I', Ö: 'O', Ş: 'S', Ü: 'U' };
+
+/** Turkish upper case, the six Turkish capitals as ASCII, only A–Z and 0–9 kept. */
+export const normalizeName = (name: string) =>
+  name
+    .toLocaleUpperCase('tr')
+    .replace(/[ÇĞİÖŞÜ]/g, (letter) => ASCII_CAPITALS[letter] ?? letter)
+    .replace(/[^A-Z0-9]/g, '');
+
+/** How well a read name fits a student's name, 0 to 1 (the OMR service matches with the same rule). */
+export function nameSimilarity(read: string, student: string): number {
+  const a = normalizeName(read);
+  const b = normalizeName(student);
+  if (!a || !b) return 0;
+  let position = 0;
+  let matches = 0;
+  let inOrder = 0;
+  let ordered = true;
+  for (const letter of a) {
+    const found = b.indexOf(letter, position);
+    if (found < 0) {
+      ordered = false;
+      continue;
+    }
+    matches++;
+    if (ordered && found === position) inOrder++;
+    else ordered = false;
+    position = found + 1;
+  }
+  return (
+    (0.6 * matches) / a.length +
+    0.2 * (Math.min(a.length, b.length) / Math.max(a.length, b.length)) +
+    (0.2 * inOrder) / a.length
+  );
+}
+
+export interface StudentOption {
+  id: number;
+  name_lastname?: string | null;
+}
+
+/** Up to three students whose name fits the sheet's read name by more than 0.35, best first. */
+export function suggestions<S extends StudentOption>(
+  record: ResultRecord,
+  students: readonly S[],
+): { student: S; similarity: number }[] {
+  const name = readName(record);
+  if (!name || students.length === 0) return [];
+  return students
+    .map((student) => ({ student, similarity: nameSimilarity(name, student.name_lastname ?? '') }))
+    .filter((s) => s.similarity > 0.35)
+    .sort((x, y) => y.similarity - x.similarity)
+    .slice(0, 3);
+}
