@@ -288,8 +288,10 @@ std::string normalize_name(std::string_view name) {
 }
 
 double name_similarity(std::string_view read, std::string_view student) {
-    const auto a = normalize_name(read);
-    const auto b = normalize_name(student);
+    return normalized_name_similarity(normalize_name(read), normalize_name(student));
+}
+
+double normalized_name_similarity(std::string_view a, std::string_view b) {
     if (a.empty() || b.empty()) return 0;
     std::size_t p = 0, matches = 0, in_order = 0;
     bool ordered = true;

@@ -53,5 +53,7 @@ std::string normalize_name(std::string_view name);
 // 0.6 × the read letters found in order of search, 0.2 × the length ratio,
 // 0.2 × the letters found exactly where expected.
 double name_similarity(std::string_view read, std::string_view student);
+// The same for names already normalized with `normalize_name`.
+double normalized_name_similarity(std::string_view a, std::string_view b);
 
 }  // namespace kelvora::omr

@@ -72,7 +72,7 @@ Match match_sheet(const std::vector<Student>& students, const std::string& tc, c
             same = s.id;
             ++same_count;
         }
-        const auto similarity = omr::name_similarity(name, s.name);
+        const auto similarity = omr::normalized_name_similarity(read, s.normalized_name);
         if (similarity > 0.35) scored.emplace_back(similarity, s.id);
     }
     if (same_count == 1) {
@@ -222,7 +222,20 @@ constexpr const char* k_record_columns =
     "e.template_json, e.exam_code, e.form_id, r.position FROM omr_results r JOIN omr_exams e ON e.id = "
     "r.exam_id ";
 
-Json record_of(db::Session& session, std::int64_t company_id, db::Statement& row) {
+// The exam's answer key and template, parsed once for all its sheets.
+struct ParsedExam {
+    Json answer_key;
+    Json template_json;
+};
+using ExamCache = std::map<std::int64_t, ParsedExam>;
+
+Json record_of(db::Session& session, std::int64_t company_id, db::Statement& row, ExamCache& cache) {
+    auto [cached, fresh] = cache.try_emplace(row.int64(15));
+    if (fresh) {
+        cached->second.answer_key = Json::parse(row.text(19), nullptr, false);
+        cached->second.template_json = Json::parse(row.optional_text(22).value_or("null"), nullptr, false);
+    }
+    const auto& exam = cached->second;
     Json registration = nullptr;
     Json ids = Json::array();
     if (!row.is_null(2)) {
@@ -238,12 +251,12 @@ Json record_of(db::Session& session, std::int64_t company_id, db::Statement& row
     };
     return {{"id", row.int64(0)},
             {"result", Json::parse(row.text(1), nullptr, false)},
-            {"answer_key", Json::parse(row.text(19), nullptr, false)},
+            {"answer_key", exam.answer_key},
             {"correct_delete_count", row.text(20)},
             {"omr_forms",
              {{"id", row.is_null(24) ? Json() : Json(row.int64(24))},
               {"exam_type", row.is_null(21) ? Json() : Json(row.text(21))},
-              {"template_json", Json::parse(row.optional_text(22).value_or("null"), nullptr, false)}}},
+              {"template_json", exam.template_json}}},
             {"registration", registration},
             {"registration_id", ids},
             {"exam",
@@ -292,8 +305,9 @@ http::Response result_list(http::Call& call) {
     rows.bind_all(company_id, exam.code);
     Json results = Json::array();
     Json blanks = Json::array();
+    ExamCache cache;
     while (rows.step()) {
-        auto record = record_of(session, company_id, rows);
+        auto record = record_of(session, company_id, rows, cache);
         if (!name_contains(record, wanted)) continue;
         if (record["registration"].is_null()) blanks.push_back({{"empty", Json::array({record})}});
         results.push_back(std::move(record));
@@ -455,7 +469,8 @@ Json student_results(db::Session& session, std::int64_t company_id, std::int64_t
                                 "r.error IS NULL ORDER BY e.created_at, e.id");
     rows.bind_all(company_id, registration_id);
     Json out = Json::array();
-    while (rows.step()) out.push_back(record_of(session, company_id, rows));
+    ExamCache cache;
+    while (rows.step()) out.push_back(record_of(session, company_id, rows, cache));
     return out;
 }
 
