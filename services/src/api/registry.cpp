@@ -27,6 +27,7 @@ http::Router main_api_router() {
     register_employees(router);
     register_attendance(router);
     register_homeworks(router);
+    register_timetable(router);
     register_student_app(router);
     register_outbox(router);
     return router;

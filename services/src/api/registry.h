@@ -35,6 +35,7 @@ void register_lessons_catalogue(http::Router& router);
 void register_employees(http::Router& router);
 void register_attendance(http::Router& router);
 void register_homeworks(http::Router& router);
+void register_timetable(http::Router& router);
 void register_student_app(http::Router& router);
 
 http::Router main_api_router();
