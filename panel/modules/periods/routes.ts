@@ -1,6 +1,11 @@
 import { defineRoutes } from '@shell/routes/define-routes';
-import { placeholderPage } from '@shell/routes/placeholder-page-loader';
 
 export default defineRoutes([
-  { path: '/periods', title: 'Dönemler', guard: 'ROLE_PERIODS', page: placeholderPage, status: 'migrated' },
+  {
+    path: '/periods',
+    title: 'Dönemler',
+    guard: 'ROLE_PERIODS',
+    page: () => import('./pages/periods-page'),
+    status: 'migrated',
+  },
 ]);

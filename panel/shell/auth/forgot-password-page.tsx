@@ -2,7 +2,7 @@ import { zodResolver } from '@hookform/resolvers/zod';
 import { useMutation } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useForm } from 'react-hook-form';
-import { Link, useNavigate } from 'react-router';
+import { Link, useNavigate, useSearchParams } from 'react-router';
 import { z } from 'zod';
 import { toast } from '../api';
 import { buttonClasses, Button, Card, CardContent, CardHeader, Field, Input } from '../ui';
@@ -63,12 +63,12 @@ function RequestStep({ onSent }: { onSent: (email: string) => void }) {
   );
 }
 
-function ResetStep({ email }: { email: string }) {
+function ResetStep({ email, code = '' }: { email: string; code?: string }) {
   const navigate = useNavigate();
   const form = useForm({
     resolver: zodResolver(resetSchema),
     mode: 'onTouched',
-    defaultValues: { code: '', password: '' },
+    defaultValues: { code, password: '' },
   });
   const reset = useMutation({
     mutationFn: ({ code, password }: z.infer<typeof resetSchema>) =>
@@ -105,14 +105,17 @@ function ResetStep({ email }: { email: string }) {
 
 export function ForgotPasswordPage() {
   useDocumentTitle('Şifremi Sıfırla');
-  const [email, setEmail] = useState<string | null>(null);
+  // The password-setting link of a new account carries its address and code.
+  const [params] = useSearchParams();
+  const linked = params.get('email');
+  const [email, setEmail] = useState<string | null>(linked);
   return (
     <Card className="p-2">
       <CardHeader>
         <h1 className="text-xl font-semibold">Şifremi Sıfırla</h1>
       </CardHeader>
       <CardContent>
-        {email === null ? <RequestStep onSent={setEmail} /> : <ResetStep email={email} />}
+        {email === null ? <RequestStep onSent={setEmail} /> : <ResetStep email={email} code={email === linked ? (params.get('code') ?? '') : ''} />}
       </CardContent>
     </Card>
   );
