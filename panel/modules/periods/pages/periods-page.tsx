@@ -76,7 +76,12 @@ export default function PeriodsPage() {
           );
         },
       }}
-      create={{ permission: 'ROLE_PERIODS', run: (values) => create.mutateAsync(values) }}
+      create={{
+        label: 'Dönem Oluştur',
+        submitLabel: 'Oluştur',
+        permission: 'ROLE_PERIODS',
+        run: (values) => create.mutateAsync(values),
+      }}
       edit={{ permission: 'ROLE_PERIODS', run: (values, row) => update.mutateAsync({ values, row }) }}
       rowActions={[
         {

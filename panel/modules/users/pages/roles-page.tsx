@@ -83,7 +83,12 @@ export default function RolesPage() {
           </>
         ),
       }}
-      create={{ permission: 'ROLE_USERS', run: (values) => create.mutateAsync(values) }}
+      create={{
+        label: 'Rol Oluştur',
+        submitLabel: 'Oluştur',
+        permission: 'ROLE_USERS',
+        run: (values) => create.mutateAsync(values),
+      }}
       edit={{ permission: 'ROLE_USERS', run: (values, row) => update.mutateAsync({ values, row }) }}
       remove={{
         permission: 'ROLE_USERS',

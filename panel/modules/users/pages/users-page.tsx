@@ -146,10 +146,10 @@ export default function UsersPage() {
           return (
             <>
               <div className="grid grid-cols-2 gap-3">
-                <Field label="Ad" required error={errors.name?.message}>
+                <Field label="Adı" required error={errors.name?.message}>
                   <Input {...form.register('name')} />
                 </Field>
-                <Field label="Soyad" required error={errors.surname?.message}>
+                <Field label="Soyadı" required error={errors.surname?.message}>
                   <Input {...form.register('surname')} />
                 </Field>
                 <Field label="Email" required error={errors.email?.message}>
@@ -206,7 +206,12 @@ export default function UsersPage() {
           );
         },
       }}
-      create={{ permission: 'ROLE_USERS', run: (values) => create.mutateAsync(values) }}
+      create={{
+        label: 'Kullanıcı Oluştur',
+        submitLabel: 'Oluştur',
+        permission: 'ROLE_USERS',
+        run: (values) => create.mutateAsync(values),
+      }}
       edit={{ permission: 'ROLE_USERS', run: (values, row) => update.mutateAsync({ values, row }) }}
       rowActions={[
         {
