@@ -48,14 +48,14 @@ describe('administration: roles, users and periods', () => {
     const link = /\/auth\/forgot-password\?\S+/.exec(mail?.text ?? '')?.[0];
     expect(link).toBeTruthy();
     // The layout with the sidebar, as the menu tests read it.
-    const user = await env.newPage((context) =>
-      context.addInitScript(() =>
+    const user = await env.newPage(async (context) => {
+      await context.addInitScript(() =>
         localStorage.setItem(
           'kelvora.appearance.v1',
           JSON.stringify({ v: 1, layout: 'demo1', container: 'auto', tourSeen: true, options: {} }),
         ),
-      ),
-    );
+      );
+    });
     await user.goto(env.url(link!));
     await user.getByLabel('Şifre', { exact: true }).fill('Finans.Ekibi42');
     await user.getByRole('button', { name: 'Sıfırla' }).click();
