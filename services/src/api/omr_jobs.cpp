@@ -289,20 +289,36 @@ void OmrJobRunner::run(std::int64_t job_id) {
     // The job's sheets are shared out over as many threads as the pool has workers.
     std::atomic<std::size_t> next{0};
     std::atomic<bool> interrupted{false};
+    const auto count_done = [&](db::Session& tx) {
+        tx.prepare(
+              "UPDATE omr_jobs SET done = (SELECT COUNT(*) FROM omr_results WHERE exam_id = ?), "
+              "updated_at = ? WHERE id = ?")
+            .bind_all(exam_id, db::now_iso(), job_id)
+            .run();
+    };
+    // DAT rows cost no reading: one thread stores them a batch per transaction.
+    constexpr std::size_t k_dat_batch = 200;
     const auto read_sheets = [&] {
+        std::optional<db::Transaction> batch;
+        std::size_t in_batch = 0;
         for (auto i = next++; i < sheets.size(); i = next++) {
             if (stored[i]) continue;
             {
                 std::lock_guard lock(m_mutex);
                 if (m_stopping) {
                     interrupted = true;  // left "running": the next start resumes it
+                    if (batch) {
+                        count_done(*batch);
+                        batch->commit();
+                    }
                     return;
                 }
             }
             const auto path = sheets[i].is_string() ? sheets[i].get<std::string>() : std::string();
             const auto outcome = from_dat ? score_row(exam, students, sheets[i])
                                           : read_one(m_app, exam, *form, students, path);
-            auto tx = m_app.db().transaction();
+            if (!batch) batch.emplace(m_app.db());
+            auto& tx = *batch;
             const auto optional = [](const std::string& s) {
                 return s.empty() ? std::optional<std::string>() : std::optional(s);
             };
@@ -324,17 +340,23 @@ void OmrJobRunner::run(std::int64_t job_id) {
                                                      : std::optional(Json(outcome.candidates).dump()),
                           optional(outcome.unique_id))
                 .run();
-            tx.prepare(
-                  "UPDATE omr_jobs SET done = (SELECT COUNT(*) FROM omr_results WHERE exam_id = ?), "
-                  "updated_at = ? WHERE id = ?")
-                .bind_all(exam_id, db::now_iso(), job_id)
-                .run();
-            tx.commit();
+            // The job row holds every sheet (a DAT job, all its rows): its count moves once per commit.
+            if (!from_dat || ++in_batch == k_dat_batch) {
+                count_done(*batch);
+                batch->commit();
+                batch.reset();
+                in_batch = 0;
+            }
+        }
+        if (batch) {
+            count_done(*batch);
+            batch->commit();
         }
     };
     {
         std::vector<std::thread> helpers;
-        const auto count = std::min<std::size_t>(std::max<std::size_t>(1, m_workers), sheets.size());
+        const auto count =
+            from_dat ? 1 : std::min<std::size_t>(std::max<std::size_t>(1, m_workers), sheets.size());
         for (std::size_t t = 1; t < count; ++t) helpers.emplace_back(read_sheets);
         read_sheets();
         for (auto& helper : helpers) helper.join();
