@@ -12,14 +12,14 @@ export default defineRoutes([
     path: '/finance/operations/lists',
     title: 'Ödemeler',
     guard: 'ROLE_FINANCE_PAYMENT',
-    page: placeholderPage,
+    page: () => import('./pages/payments-page'),
     status: 'migrated',
   },
   {
     path: '/finance/operations/create',
     title: 'Ödeme Oluştur',
     guard: 'ROLE_FINANCE_PAYMENT_CREATE',
-    page: placeholderPage,
+    page: () => import('./pages/payment-create-page'),
     status: 'migrated',
   },
   {
