@@ -184,7 +184,9 @@ export default function PaymentCreatePage() {
                               aria-label={`${row.installmentNo}. Taksit`}
                               checked={selection.ticked.includes(row.installmentNo)}
                               disabled={different}
-                              aria-disabled={row.installmentNo === first || undefined}
+                              title={
+                                row.installmentNo === first ? 'İlk ödenmemiş taksit seçili kalır.' : undefined
+                              }
                               onChange={() =>
                                 setSelection((current) => toggle(rows, current, row.installmentNo))
                               }
