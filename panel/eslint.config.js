@@ -44,7 +44,7 @@ export default tseslint.config(
     // A module's calls live in its api/ folder; pages and components use the hooks and query options
     // defined there, so that a reader finds every endpoint of a module in one place.
     files: ['modules/**/*.{ts,tsx}'],
-    ignores: ['modules/*/api/**'],
+    ignores: ['modules/*/api/**', 'modules/*/*/api/**'],
     rules: {
       'no-restricted-imports': [
         'error',

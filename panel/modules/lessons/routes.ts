@@ -41,7 +41,7 @@ export default defineRoutes([
     path: '/lessons/timetable',
     title: 'Ders Programı',
     guard: 'ROLE_LESSONS_TIMETABLE',
-    page: placeholderPage,
+    page: () => import('./timetable/pages/timetable-documents-page'),
     status: 'migrated',
   },
   {
