@@ -1,4 +1,4 @@
-import type { Page } from 'playwright-core';
+import type { Page, Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { callApi, startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
 import { ADMIN, apiSignIn, signedInPage } from './frame-fixture';
@@ -125,6 +125,34 @@ describe('registration detail sheets', () => {
       [4000, '2027-03-15'],
       [4000, '2027-04-15'],
     ]);
+  });
+
+  describe('a detail that cannot be loaded', () => {
+    const failures: [string, (route: Route) => Promise<void>][] = [
+      ['the services answer 503', (route) => route.fulfill({ status: 503, body: 'Service Unavailable' })],
+      ['the services cannot be reached', (route) => route.abort('connectionrefused')],
+    ];
+
+    it.each(failures)(
+      'shows the error state with its header when %s, and loads on retry',
+      async (_, fail) => {
+        const student = students.find((row) => row.active_period !== pastPeriod)!;
+        await page.route('**/registration/detail?*', fail);
+        try {
+          await page.goto(env.url(`/applications/registration/detail/${student.id}`));
+          await page.reload();
+          await page.getByText('Bir şeyler ters gitti.').waitFor();
+          expect(await page.getByRole('heading', { name: 'Kayıt Detayı' }).isVisible()).toBe(true);
+          expect(await page.getByRole('button', { name: 'Geri' }).isVisible()).toBe(true);
+          expect(await page.getByText('Herhangi bir sonuç bulunamadı.').count()).toBe(0);
+        } finally {
+          await page.unroute('**/registration/detail?*');
+        }
+        await page.getByRole('button', { name: 'Tekrar Dene' }).click();
+        await page.getByRole('heading', { name: student.name_lastname }).waitFor();
+        expect(await page.getByText('Bir şeyler ters gitti.').count()).toBe(0);
+      },
+    );
   });
 
   describe('notification switch', () => {

@@ -23,4 +23,5 @@ export { Pager } from './pager';
 export { pagerItems, pageCount, pageSizeChoices, type PagerItem } from './pager-items';
 export { distributeWidths, headerWidth, type WidthPlan, type WidthSpec } from './widths';
 export { phoneDisplay } from './phone-display';
+export { LoadError } from './load-error';
 export { defaultRowId, mergeSelection, removeFromSelection } from './selection';

@@ -1,6 +1,6 @@
 import type { ReactNode } from 'react';
 import { flexRender, type Row, type RowData } from '@tanstack/react-table';
-import { Button, EmptyState, cn } from '@shell/ui';
+import { EmptyState, cn } from '@shell/ui';
 import type { TableColumn } from './columns';
 import type { DataTableProps } from './data-table-props';
 import { RowActionsCell, type RowActions } from './row-actions';
@@ -8,9 +8,10 @@ import { mergeSelection, removeFromSelection } from './selection';
 import type { TableSelection } from './selection-bar';
 import { ALIGN_CLASS, PIN_CLASS } from './table-cells';
 import type { DataTableModel, TableFeatures } from './use-data-table';
+import { LoadError } from './load-error';
 
 export const EMPTY_MESSAGE = 'Herhangi bir sonuç bulunamadı.';
-export const ERROR_MESSAGE = 'Bir şeyler ters gitti.';
+export { ERROR_MESSAGE } from './load-error';
 
 export interface TableBodyProps<T extends RowData> {
   model: DataTableModel<T>;
@@ -73,20 +74,7 @@ function NoRows({
   onRetry?: () => void;
   empty?: { icon?: ReactNode; message?: ReactNode; action?: ReactNode };
 }) {
-  if (error) {
-    return (
-      <EmptyState
-        title={ERROR_MESSAGE}
-        action={
-          onRetry ? (
-            <Button variant="outline" size="sm" onClick={onRetry}>
-              Tekrar Dene
-            </Button>
-          ) : null
-        }
-      />
-    );
-  }
+  if (error) return <LoadError onRetry={onRetry} />;
   return <EmptyState icon={empty?.icon} title={empty?.message ?? EMPTY_MESSAGE} action={empty?.action} />;
 }
 

@@ -7,7 +7,7 @@ import { formatMoney } from '@shell/format';
 import { usePermission } from '@shell/permissions';
 import { usePrintArea } from '@shell/platform/print-area';
 import { useCompanyScope, useSessionUser } from '@shell/session';
-import { DataTable, column, phoneDisplay } from '@shell/table';
+import { DataTable, EMPTY_MESSAGE, LoadError, column, phoneDisplay } from '@shell/table';
 import { Badge, Button, Card, CardContent, Spinner } from '@shell/ui';
 import { lookupOptions, type LookupName } from '../api/lookups-query';
 import {
@@ -203,10 +203,18 @@ export default function RegistrationDetailPage() {
   if (record.isLoading) return <Spinner />;
   const loaded = record.data;
   if (!loaded) {
+    // A failed load is not a missing record: it says so and offers to load again.
     return (
-      <Card>
-        <CardContent className="pt-4">Herhangi bir sonuç bulunamadı.</CardContent>
-      </Card>
+      <div className="flex flex-col gap-4">
+        <PageHeader title="Kayıt Detayı" trail={[{ title: 'Detay' }]} back="/applications/registration" />
+        <Card>
+          {record.isError ? (
+            <LoadError onRetry={() => void record.refetch()} />
+          ) : (
+            <CardContent className="pt-4">{EMPTY_MESSAGE}</CardContent>
+          )}
+        </Card>
+      </div>
     );
   }
   const summary = debt.data ?? {};

@@ -6,7 +6,7 @@ import { PageHeader } from '@shell/frame';
 import { useListParams } from '@shell/lists';
 import { IfAllowed } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
-import { column, DataTable } from '@shell/table';
+import { column, DataTable, EMPTY_MESSAGE, LoadError } from '@shell/table';
 import {
   Badge,
   Button,
@@ -257,7 +257,11 @@ export function AccountDetailPage({ type }: { type: AccountType }) {
     return (
       <>
         <PageHeader title={type === 'bank' ? 'Banka Detayı' : 'Kasa Detayı'} back={back} />
-        <p className="p-6 text-app-muted">Herhangi bir sonuç bulunamadı.</p>
+        {detail.isError ? (
+          <LoadError onRetry={() => void detail.refetch()} />
+        ) : (
+          <p className="p-6 text-app-muted">{EMPTY_MESSAGE}</p>
+        )}
       </>
     );
   }

@@ -4,6 +4,7 @@ import { BranchPicker, useClassLookup } from '@shell/class-choice';
 import { useConfirm } from '@shell/dialogs';
 import { usePermission } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
+import { LoadError } from '@shell/table';
 import { Alert, Badge, Button, Field, Input, Spinner, Switch } from '@shell/ui';
 import { useRollCall, useRollCallSave, type RollCallFilter } from '../api/attendance';
 import {
@@ -131,6 +132,7 @@ export function RollCallTab() {
           <Spinner /> Öğrenci listesi yükleniyor...
         </p>
       ) : null}
+      {filter && list.isError ? <LoadError onRetry={() => void list.refetch()} /> : null}
       {filter && list.data ? (
         <>
           {written > 0 ? (
