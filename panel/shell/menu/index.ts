@@ -11,7 +11,7 @@ export type {
   UserMenuEntry,
 } from './menu-types';
 export { createMenuTree, quickLinks } from './menu-tree';
-export { filterMenu, siteModeOf, type MenuFilterOptions } from './menu-filter';
+export { filterMenu, siteModeOf, withoutUnbuiltBadges, type MenuFilterOptions } from './menu-filter';
 export { findActiveMatch, normalizePath, scoreItem } from './active-match';
 export { filterMenuMemo, findActiveMatchMemo } from './menu-memo';
 export { MenuProvider, getMenuTree, useAppMenu, type AppMenu } from './menu-provider';

@@ -1,5 +1,5 @@
 import { isAllowed, type PermissionSet } from '@shell/permissions';
-import type { MenuNode, MenuSection, MenuTree, SiteMode } from './menu-types';
+import type { MenuItem, MenuNode, MenuSection, MenuTree, SiteMode } from './menu-types';
 
 export interface MenuFilterOptions {
   permissions: PermissionSet;
@@ -50,5 +50,25 @@ export function filterMenu(tree: MenuTree, options: MenuFilterOptions): MenuTree
         isAllowed(options.permissions, entry.permission),
     ),
     footer: tree.footer,
+  };
+}
+
+function withoutBadge(nodes: readonly MenuNode[], unbuilt: (path: string) => boolean): MenuNode[] {
+  return nodes.map((node) => {
+    if (node.kind === 'group') return { ...node, children: withoutBadge(node.children, unbuilt) };
+    if (!node.badge || !unbuilt(node.path)) return node;
+    const { badge: _badge, ...rest } = node;
+    return rest satisfies MenuItem;
+  });
+}
+
+/** The tree with the "Yeni" badge taken off entries whose page is not built yet. */
+export function withoutUnbuiltBadges(tree: MenuTree, unbuilt: (path: string) => boolean): MenuTree {
+  return {
+    ...tree,
+    sidebar: tree.sidebar.map((section) => ({
+      ...section,
+      children: withoutBadge(section.children, unbuilt),
+    })),
   };
 }

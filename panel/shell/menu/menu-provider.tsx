@@ -4,7 +4,8 @@ import { BRAND } from '@shell/boot/brand';
 import { useSessionSnapshot } from '@shell/permissions';
 import { getHelpVideoSettings, getSettings } from '@shell/settings';
 import { findActiveMatchMemo, filterMenuMemo } from './menu-memo';
-import { siteModeOf } from './menu-filter';
+import { getRouteTable, isPlaceholderPath } from '@shell/routes/route-table';
+import { siteModeOf, withoutUnbuiltBadges } from './menu-filter';
 import { createMenuTree } from './menu-tree';
 import type { ActiveMatch, MenuTree, SiteMode } from './menu-types';
 
@@ -21,8 +22,12 @@ let fullTree: MenuTree | null = null;
 /** The whole menu before filtering, with external addresses from the settings. */
 export function getMenuTree(): MenuTree {
   if (!fullTree) {
-    const { publicSiteUrl } = getSettings();
-    fullTree = createMenuTree({ publicSiteUrl, supportChatUrl: BRAND.support.whatsappLink });
+    const { publicSiteUrl, flags } = getSettings();
+    const routes = getRouteTable(flags.devKit);
+    fullTree = withoutUnbuiltBadges(
+      createMenuTree({ publicSiteUrl, supportChatUrl: BRAND.support.whatsappLink }),
+      (path) => isPlaceholderPath(routes, path),
+    );
   }
   return fullTree;
 }

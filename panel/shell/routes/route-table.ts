@@ -2,6 +2,7 @@ import { matchPath } from 'react-router';
 import { isAllowed, type PermissionSet } from '@shell/permissions';
 import type { ModuleRouteDefinition, PageLoader } from './define-routes';
 import { getModuleRoutes } from './collect-routes';
+import { placeholderPage } from './placeholder-page-loader';
 import { devKitRoute, financeRoute, helpVideosRoute, logoutRoute, signInRoutes } from './shell-routes';
 
 /** Every definition in lookup order: sign-in pages, sign-out, finance, help videos, the kit, then modules. */
@@ -36,6 +37,12 @@ export function findRouteByPath(
   path: string,
 ): ModuleRouteDefinition | null {
   return routes.find((route) => route.path === path) ?? null;
+}
+
+/** Whether the page this address opens is not built yet: its route shows the placeholder page. */
+export function isPlaceholderPath(routes: readonly ModuleRouteDefinition[], path: string): boolean {
+  const route = routes.find((candidate) => matchPath({ path: candidate.path, end: true }, path));
+  return route?.page === placeholderPage;
 }
 
 /**

@@ -1,26 +1,18 @@
 import { Link } from 'react-router';
 import { PageHeader, Icon } from '@shell/frame';
-import { useAppMenu, type MenuNode } from '@shell/menu';
+import { useAppMenu } from '@shell/menu';
+import { getRouteTable, isPlaceholderPath } from '@shell/routes/route-table';
 import { useSessionUser } from '@shell/session';
+import { getSettings } from '@shell/settings';
 import { Card } from '@shell/ui/card';
-
-function firstPath(node: MenuNode): string | null {
-  if (node.kind === 'item') return node.path;
-  for (const child of node.children) {
-    const path = firstPath(child);
-    if (path) return path;
-  }
-  return null;
-}
-
-function pageCount(node: MenuNode): number {
-  return node.kind === 'item' ? 1 : node.children.reduce((sum, child) => sum + pageCount(child), 0);
-}
+import { firstPath, pageCount, type Built } from '../shortcuts';
 
 /** The start page: the institution and a shortcut to each menu group the user may open. */
 export default function DashboardPage() {
   const user = useSessionUser();
   const { menu } = useAppMenu();
+  const routes = getRouteTable(getSettings().flags.devKit);
+  const built: Built = (path) => !isPlaceholderPath(routes, path);
   const groups = menu.sidebar.flatMap((section) => section.children).filter((node) => node.kind === 'group');
   return (
     <>
@@ -41,7 +33,7 @@ export default function DashboardPage() {
       <section aria-label="Kısayollar">
         <ul className="grid gap-4 sm:grid-cols-2 xl:grid-cols-3" data-testid="dashboard-shortcuts">
           {groups.map((group) => {
-            const path = firstPath(group);
+            const path = firstPath(group, built);
             if (!path) return null;
             return (
               <li key={group.id}>
@@ -54,7 +46,7 @@ export default function DashboardPage() {
                   </span>
                   <span className="flex flex-col">
                     <span className="text-sm font-semibold text-app-fg">{group.title}</span>
-                    <span className="text-xs text-app-muted">{pageCount(group)} sayfa</span>
+                    <span className="text-xs text-app-muted">{pageCount(group, built)} sayfa</span>
                   </span>
                 </Link>
               </li>
