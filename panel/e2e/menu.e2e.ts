@@ -63,7 +63,11 @@ describe('menus and route guards', () => {
     await expect
       .poll(() => page.getByTestId('dashboard-institution').textContent())
       .toBe('Kelvora Demo Koleji - Merkez Şube');
-    expect(await page.getByTestId('dashboard-shortcuts').getByRole('link').count()).toBe(12);
+    // Twelve menu groups, of which three hold only pages still to come and offer no shortcut.
+    const shortcuts = page.getByTestId('dashboard-shortcuts').getByRole('link');
+    expect(await shortcuts.count()).toBe(9);
+    for (const target of await shortcuts.evaluateAll((links) => links.map((a) => a.getAttribute('href'))))
+      expect(target).not.toMatch(/^\/(crm|todos)$/);
     expect(await page.title()).toBe('Anasayfa | Kelvora');
   });
 
