@@ -1,5 +1,4 @@
 import { defineRoutes } from '@shell/routes/define-routes';
-import { placeholderPage } from '@shell/routes/placeholder-page-loader';
 
 export default defineRoutes([
   {
@@ -26,7 +25,7 @@ export default defineRoutes([
     path: '/homework/detail/:id',
     title: 'Ödev Detayları',
     guard: 'ROLE_HOMEWORKS',
-    page: placeholderPage,
+    page: () => import('./pages/homework-detail-page'),
     status: 'migrated',
   },
   {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { evaluateRoute, isGradeText, participationBadge } from './homework-rules';
+import { normalizePage } from '@shell/api';
+import { evaluateRoute, isGradeText, participationBadge, withHomeworkPageCount } from './homework-rules';
 
 describe('homework-rules: participationBadge', () => {
   it.each([
@@ -33,5 +34,17 @@ describe('homework-rules: isGradeText', () => {
     ['--1', false],
   ])('%j', (text, valid) => {
     expect(isGradeText(text)).toBe(valid);
+  });
+});
+
+describe('homework-rules: withHomeworkPageCount', () => {
+  const body = { results: [], page: 1, limit: 10, totalResults: 45, totalPages: 5 };
+  it.each([
+    ['a numeric totalHomeworks wins', { ...body, totalHomeworks: 7 }, 7],
+    ['zero is a count too', { ...body, totalHomeworks: 0 }, 0],
+    ['text is not a count', { ...body, totalHomeworks: '7' }, 5],
+    ['absent keeps the envelope', body, 5],
+  ])('%s', (_name, answer, pages) => {
+    expect(withHomeworkPageCount(normalizePage(answer), answer).totalPages).toBe(pages);
   });
 });

@@ -1,3 +1,4 @@
+import type { Page } from '@shell/api';
 import { DAY_MS, fromNow, parseDate } from '@shell/format';
 
 /** Now as wall-clock time read as UTC, the form deadlines are kept in. */
@@ -60,4 +61,11 @@ export function evaluateRoute(homework: HomeworkRoute): string {
 /** A grade as typed: empty, or a number (negative allowed) with at most ten decimals. */
 export function isGradeText(text: string): boolean {
   return text === '' || /^-?\d{1,12}(\.\d{1,10})?$/.test(text);
+}
+
+/** The homework list's page count: a numeric `totalHomeworks` in the answer, when present, wins. */
+export function withHomeworkPageCount<T>(page: Page<T>, body: unknown): Page<T> {
+  const total =
+    body && typeof body === 'object' ? (body as { totalHomeworks?: unknown }).totalHomeworks : undefined;
+  return typeof total === 'number' && Number.isFinite(total) ? { ...page, totalPages: total } : page;
 }

@@ -1,22 +1,34 @@
 import { queryOptions, useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { apiClient, buildFormData } from '@shell/api';
+import { apiClient, buildFormData, normalizePage, type Page } from '@shell/api';
+import { withHomeworkPageCount } from './homework-rules';
 import { asRows } from '@shell/class-choice';
 import { listQueryOptions, type ListValues } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { homeworkKeys } from './keys';
-import type { GradedStudent, Homework } from './types';
+import type { GradedStudent, Homework, SentWork } from './types';
 
 export function homeworkListOptions(
   companyId: unknown,
   applied: ListValues | null,
   state: 'all' | 'open' | 'closed',
 ) {
-  return listQueryOptions<Homework>({
+  const base = listQueryOptions<Homework>({
     namespace: 'homeworks',
     name: `list-${state}`,
     path: state === 'all' ? '/homeworks/list' : `/homeworks/list/${state}`,
     companyId,
     applied,
+  });
+  if (state !== 'all' || applied === null) return base;
+  return queryOptions<Page<Homework>>({
+    ...base,
+    queryFn: async ({ signal }) => {
+      const response = await apiClient.get<unknown>('/homeworks/list', {
+        params: { company_id: companyId, ...applied },
+        signal,
+      });
+      return withHomeworkPageCount(normalizePage<Homework>(response.data), response.data);
+    },
   });
 }
 
@@ -124,3 +136,20 @@ export const useGradeComplete = () => {
       ).data,
   );
 };
+
+export function useHomeworkDetail(id: string | undefined) {
+  const { companyId } = useCompanyScope();
+  return useQuery({
+    queryKey: homeworkKeys.detail(companyId, id),
+    queryFn: async ({ signal }) => {
+      const body = (
+        await apiClient.get<{ homework_info?: Homework | null; evaluation_info?: SentWork[] | null }>(
+          '/homeworks/detail/open',
+          { params: { id, company_id: companyId }, signal },
+        )
+      ).data;
+      return { homework: body.homework_info ?? null, sent: body.evaluation_info ?? [] };
+    },
+    enabled: Boolean(id),
+  });
+}

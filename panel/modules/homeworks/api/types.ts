@@ -23,3 +23,11 @@ export interface GradedStudent {
   name_lastname?: string;
   documents?: string[];
 }
+
+/** Work a student sent for a homework, as the detail page lists it. */
+export interface SentWork {
+  id: number;
+  user_info?: { id?: number; unique_id?: string | null; name_lastname?: string } | null;
+  updated_at?: string;
+  documents?: string[] | null;
+}

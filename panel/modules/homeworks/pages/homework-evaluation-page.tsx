@@ -105,6 +105,11 @@ export default function HomeworkEvaluationPage() {
                 },
               ]
             : []),
+          {
+            key: 'detail',
+            label: 'Detay',
+            onSelect: (row: Homework) => void navigate(`/homework/detail/${row.id}`),
+          },
         ]}
         filters={
           <FilterBar list={list} onRefetch={() => void query.refetch()} busy={query.isFetching}>
