@@ -24,7 +24,7 @@ describe('homework', () => {
     await env?.close();
   });
 
-  it('creates a branch homework with a PDF, lets students send work and grades three with notices', async () => {
+  it('creates a branch homework with a PDF, shows the sent work on its detail page and grades three with notices', async () => {
     await page.goto(env.url('/homework/lists'));
     await waitForPath(page, '/homework/lists');
     await page.getByRole('button', { name: 'Ödev Oluştur' }).click();
@@ -95,7 +95,15 @@ describe('homework', () => {
       .getByRole('row')
       .filter({ hasText: String(homework.id) })
       .first();
-    await row.getByRole('button', { name: 'Değerlendir' }).click();
+    await row.getByRole('button', { name: 'Detay' }).click();
+    await waitForPath(page, `/homework/detail/${homework.id}`);
+    await page.getByText('Değerlendirme Tamamlanmadı.').waitFor();
+    await page.getByText('Sayfa 10-12 arası sorular').waitFor();
+    await page.getByRole('button', { name: 'Gönderilen Ödevler (3)' }).click();
+    const sent = page.getByRole('dialog', { name: 'Gönderilen Ödevler' });
+    await expect.poll(() => sent.getByText('1. Doküman').count()).toBe(3);
+    await page.keyboard.press('Escape');
+    await page.getByRole('link', { name: 'Değerlendir' }).click();
     const table = page.getByRole('table', { name: 'Öğrenciler' });
     await table.getByRole('row').nth(1).waitFor();
     await expect.poll(() => table.getByText('1. Doküman').count()).toBe(3);
@@ -115,6 +123,9 @@ describe('homework', () => {
     await check.getByRole('button', { name: 'Değerlendirmeyi tamamla' }).click();
     await modal(page).getByRole('button', { name: 'Tamamla ve Gönder' }).click();
     await page.getByText('Ödev değerlendirme başarıyla gerçekleştirildi.').waitFor();
+    // Back on the detail page, which now reads the homework as graded.
+    await waitForPath(page, `/homework/detail/${homework.id}`);
+    await page.getByText('Değerlendirildi.', { exact: true }).waitFor();
     const notices = (await env.services.outbox()).slice(0, (await env.services.outbox()).length - before);
     for (const grade of grades)
       expect(notices.some((item) => item.text.includes(`Matematik ödevinden ${grade} notunu aldı`))).toBe(

@@ -19,6 +19,8 @@ export const homeworkSchema = z
       .min(1, 'Lütfen ödev bitiş tarihini belirtin.')
       .refine((value) => !isPastDeadline(value), 'Ödev bitiş tarihini geçmiş bir tarih belirtemezsiniz.'),
     documents: z.array(z.instanceof(File)),
+    /** Addresses of documents already stored (update only). */
+    addresses: z.array(z.string()),
   })
   .superRefine((values, ctx) => {
     if (values.individual && values.students.length === 0)

@@ -80,6 +80,52 @@ export const useHomeworkCreate = () =>
     return (await apiClient.post<Homework>('/homeworks/create', form)).data;
   });
 
+/** What an update sends: the homework as loaded with the edited fields put in. */
+export function homeworkUpdateBody(row: Homework, values: HomeworkEdit, companyId: unknown) {
+  const individual = (row.registration_ids ?? []).length > 0;
+  return {
+    ...row,
+    lessons_id: values.lessons_id,
+    classes_id: individual ? row.classes_id : values.classes_id,
+    classes_branch_id: individual ? row.classes_branch_id : values.classes_branch_id,
+    homework_details: values.homework_details,
+    homework_time: values.homework_time,
+    // A homework that never had documents keeps null while the list stays empty.
+    documents: (row.documents ?? null) === null && values.addresses.length === 0 ? null : values.addresses,
+    company_id: companyId,
+  };
+}
+
+export interface HomeworkEdit {
+  lessons_id: number | '';
+  classes_id: number | '';
+  classes_branch_id: number | '';
+  homework_details: string;
+  homework_time: string;
+  addresses: string[];
+}
+
+export const useHomeworkUpdate = () =>
+  useHomeworkChange<{ row: Homework; values: HomeworkEdit }>(
+    async ({ row, values }, companyId) =>
+      (await apiClient.post<Homework>('/homeworks/update', homeworkUpdateBody(row, values, companyId))).data,
+  );
+
+/** Stores picked documents at once and answers their addresses. */
+export function useHomeworkDocumentsUpload() {
+  const { companyId } = useCompanyScope();
+  return useMutation({
+    mutationFn: async (files: File[]) => {
+      const form = buildFormData([
+        { name: 'documents', value: files },
+        { name: 'company_id', value: companyId },
+      ]);
+      const body = (await apiClient.post<unknown>('/homeworks/documents/update', form)).data;
+      return Array.isArray(body) ? body.filter((item): item is string => typeof item === 'string') : [];
+    },
+  });
+}
+
 export const useHomeworkDelete = () =>
   useHomeworkChange<Homework>(
     async (row, companyId) =>

@@ -1,6 +1,7 @@
 export interface Homework {
   id: number;
   lessons?: { name?: string } | null;
+  lessons_id?: number | null;
   classes?: { name?: string } | null;
   classes_branch?: { name?: string } | null;
   classes_id?: number | null;

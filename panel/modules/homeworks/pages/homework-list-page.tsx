@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Controller, type UseFormReturn } from 'react-hook-form';
-import { ApiError } from '@shell/api';
+import { ApiError, toast } from '@shell/api';
 import { BranchPicker, ClassPicker, branchAfterClassChange, useClassLookup } from '@shell/class-choice';
 import { LookupSelect } from '@shell/class-choice';
 import { useConfirm } from '@shell/dialogs';
@@ -9,14 +9,16 @@ import { ListPage } from '@shell/list-page';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column } from '@shell/table';
-import { Badge, Field, Input, Switch } from '@shell/ui';
+import { Badge, Button, Field, Input, Switch } from '@shell/ui';
 import { useStudentLookup } from '@modules/applications';
 import { homeworkSchema, type HomeworkValues } from '../api/homework-schema';
 import {
   homeworkListOptions,
   useHomeworkCreate,
   useHomeworkDelete,
+  useHomeworkDocumentsUpload,
   useHomeworkLessons,
+  useHomeworkUpdate,
 } from '../api/homeworks';
 import type { Homework } from '../api/types';
 import { RichTextField } from '../components/rich-text-field';
@@ -63,7 +65,80 @@ const empty: HomeworkValues = {
   homework_details: '',
   homework_time: '',
   documents: [],
+  addresses: [],
 };
+
+function fromRow(row: Homework): HomeworkValues {
+  return {
+    individual: (row.registration_ids ?? []).length > 0,
+    students: [],
+    classes_id: row.classes_id ?? '',
+    classes_branch_id: row.classes_branch_id ?? '',
+    lessons_id: row.lessons_id ?? '',
+    homework_details: row.homework_details ?? '',
+    homework_time: row.homework_time ?? '',
+    documents: [],
+    addresses: row.documents ?? [],
+  };
+}
+
+/** The update dialog's documents: picked files are stored at once and their addresses listed. */
+function StoredDocumentsField({ form }: { form: UseFormReturn<HomeworkValues> }) {
+  const upload = useHomeworkDocumentsUpload();
+  const addresses = form.watch('addresses');
+  return (
+    <div className="flex flex-col">
+      <Field label="Doküman Ekle">
+        <Input
+          type="file"
+          multiple
+          accept="application/pdf,application/msword"
+          disabled={upload.isPending}
+          onChange={(event) => {
+            const input = event.currentTarget;
+            const files = [...(input.files ?? [])];
+            if (files.length === 0) return;
+            upload.mutate(files, {
+              onSuccess: (added) => {
+                form.setValue('addresses', [...form.getValues('addresses'), ...added], { shouldDirty: true });
+                toast.success('Doküman başarıyla yüklendi.');
+              },
+              onSettled: () => {
+                input.value = '';
+              },
+            });
+          }}
+        />
+      </Field>
+      {addresses.length > 0 ? (
+        <ul className="mt-2 flex flex-col gap-1 text-sm" aria-label="Ödev dokümanları">
+          {addresses.map((address, index) => (
+            <li key={address} className="flex items-center gap-2">
+              <a href={address} target="_blank" rel="noopener noreferrer" className="underline">
+                {index + 1}. Doküman
+              </a>
+              <Button
+                type="button"
+                size="sm"
+                variant="ghost"
+                aria-label={`${index + 1}. Doküman Sil`}
+                onClick={() =>
+                  form.setValue(
+                    'addresses',
+                    addresses.filter((kept) => kept !== address),
+                    { shouldDirty: true },
+                  )
+                }
+              >
+                Sil
+              </Button>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </div>
+  );
+}
 
 /** Clears a branch that does not belong to a newly chosen class. */
 function BranchFollowsClass({ form }: { form: UseFormReturn<HomeworkValues> }) {
@@ -119,6 +194,7 @@ export default function HomeworkListPage() {
   const query = useQuery(homeworkListOptions(companyId, list.applied, 'all'));
   const lessons = useHomeworkLessons();
   const create = useHomeworkCreate();
+  const update = useHomeworkUpdate();
   const remove = useHomeworkDelete();
   const lessonOptions = (lessons.data ?? []).map((row) => ({ value: row.id, label: row.name ?? '' }));
 
@@ -133,24 +209,28 @@ export default function HomeworkListPage() {
       form={{
         schema: homeworkSchema,
         empty,
-        fromRow: () => empty,
+        fromRow,
         size: 'lg',
         title: { create: 'Ödev Oluştur', edit: 'Ödev Güncelle' },
         success: { create: 'Ödev başarıyla oluşturuldu.', edit: 'Ödev başarıyla güncellendi.' },
-        fields: (form) => {
+        fields: (form, row) => {
           const errors = form.formState.errors;
           const individual = form.watch('individual');
           return (
             <>
-              <Controller
-                control={form.control}
-                name="individual"
-                render={({ field }) => (
-                  <Switch checked={field.value} onCheckedChange={field.onChange} label="Bireysel Ödev" />
-                )}
-              />
+              {row ? null : (
+                <Controller
+                  control={form.control}
+                  name="individual"
+                  render={({ field }) => (
+                    <Switch checked={field.value} onCheckedChange={field.onChange} label="Bireysel Ödev" />
+                  )}
+                />
+              )}
               {individual ? (
-                <StudentsField form={form} />
+                row ? null : (
+                  <StudentsField form={form} />
+                )
               ) : (
                 <div className="grid gap-3 sm:grid-cols-2">
                   <BranchFollowsClass form={form} />
@@ -196,20 +276,24 @@ export default function HomeworkListPage() {
                   </Field>
                 )}
               />
-              <Controller
-                control={form.control}
-                name="documents"
-                render={({ field }) => (
-                  <Field label="Doküman Ekle">
-                    <Input
-                      type="file"
-                      multiple
-                      accept="application/pdf,application/msword"
-                      onChange={(event) => field.onChange([...(event.target.files ?? [])])}
-                    />
-                  </Field>
-                )}
-              />
+              {row ? (
+                <StoredDocumentsField form={form} />
+              ) : (
+                <Controller
+                  control={form.control}
+                  name="documents"
+                  render={({ field }) => (
+                    <Field label="Doküman Ekle">
+                      <Input
+                        type="file"
+                        multiple
+                        accept="application/pdf,application/msword"
+                        onChange={(event) => field.onChange([...(event.target.files ?? [])])}
+                      />
+                    </Field>
+                  )}
+                />
+              )}
               <Controller
                 control={form.control}
                 name="homework_details"
@@ -262,6 +346,10 @@ export default function HomeworkListPage() {
           if (!agreed) throw new ApiError({ isCanceled: true });
           return create.mutateAsync(values);
         },
+      }}
+      edit={{
+        permission: 'ROLE_HOMEWORKS_EDIT',
+        run: (values, row) => update.mutateAsync({ row, values }),
       }}
       remove={{
         permission: 'ROLE_HOMEWORKS_DELETE',
