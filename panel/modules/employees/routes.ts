@@ -1,5 +1,4 @@
 import { defineRoutes } from '@shell/routes/define-routes';
-import { placeholderPage } from '@shell/routes/placeholder-page-loader';
 
 export default defineRoutes([
   { path: '/employees', title: 'Personel İşlemleri', redirectTo: '/employees/lists', status: 'migrated' },
@@ -18,7 +17,7 @@ export default defineRoutes([
   {
     path: '/employees/lists/detail/:id',
     title: 'Personel Detayı',
-    page: placeholderPage,
+    page: () => import('./pages/employee-detail-page'),
     status: 'migrated',
   },
 ]);

@@ -1,4 +1,5 @@
 import { Controller } from 'react-hook-form';
+import { useNavigate } from 'react-router';
 import { LookupSelect } from '@shell/class-choice';
 import { IdentityNumberInput } from '@shell/inputs';
 import { ListPage } from '@shell/list-page';
@@ -45,6 +46,7 @@ const empty: EmployeeValues = {
 
 /** The staff: teachers (duty "Öğretmen") are the ones the timetable offers for lessons. */
 export default function EmployeesPage() {
+  const navigate = useNavigate();
   const query = useEmployees();
   const jobs = useJobs();
   const majors = useMajors();
@@ -168,6 +170,13 @@ export default function EmployeesPage() {
         permission: 'ROLE_EMPLOYEES_EDIT',
         run: (values, row) => update.mutateAsync({ row, values }),
       }}
+      rowActions={[
+        {
+          key: 'detail',
+          label: 'Detay',
+          onSelect: (row) => void navigate(`/employees/lists/detail/${row.id}`),
+        },
+      ]}
       remove={{
         label: 'Pasif Yap',
         permission: 'ROLE_EMPLOYEES_DELETE',
