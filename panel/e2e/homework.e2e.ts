@@ -43,6 +43,12 @@ describe('homework', () => {
     await modal(page).getByRole('button', { name: 'Oluştur ve Gönder' }).click();
     await page.getByText('Ödev başarıyla oluşturuldu.').waitFor();
     await page.getByText('1. Doküman').first().waitFor();
+    await page.getByRole('button', { name: 'Detaylar' }).first().click();
+    await page
+      .getByRole('dialog', { name: 'Ödev Detayları' })
+      .getByText('Sayfa 10-12 arası sorular')
+      .waitFor();
+    await page.keyboard.press('Escape');
 
     // Three students send their work from the student application.
     const { token, user } = await apiSignIn(env, ADMIN);

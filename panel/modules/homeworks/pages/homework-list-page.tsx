@@ -9,8 +9,9 @@ import { ListPage } from '@shell/list-page';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column } from '@shell/table';
-import { Badge, Button, Field, Input, Switch } from '@shell/ui';
+import { Badge, Button, Field, Input, Sheet, SheetContent, SheetTrigger, Switch } from '@shell/ui';
 import { useStudentLookup } from '@modules/applications';
+import { safeHomeworkHtml } from '../api/homework-html';
 import { homeworkSchema, type HomeworkValues } from '../api/homework-schema';
 import {
   homeworkListOptions,
@@ -31,6 +32,23 @@ const columns = [
   column.text<Homework>('class', 'Sınıf', { value: (row) => row.classes?.name ?? '-' }),
   column.text<Homework>('branch', 'Şube', { value: (row) => row.classes_branch?.name ?? '-' }),
   column.text<Homework>('lesson', 'Ders', { value: (row) => row.lessons?.name ?? '' }),
+  column.custom<Homework>('details', 'Açıklama', {
+    render: (row) => (
+      <Sheet>
+        <SheetTrigger asChild>
+          <Button type="button" variant="link" size="sm">
+            Detaylar
+          </Button>
+        </SheetTrigger>
+        <SheetContent title="Ödev Detayları">
+          <div
+            className="prose max-w-none text-sm"
+            dangerouslySetInnerHTML={{ __html: safeHomeworkHtml(row.homework_details) }}
+          />
+        </SheetContent>
+      </Sheet>
+    ),
+  }),
   column.custom<Homework>('documents', 'Dokümanlar', {
     render: (row) =>
       row.documents && row.documents.length > 0 ? (
