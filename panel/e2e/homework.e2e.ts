@@ -109,7 +109,7 @@ describe('homework', () => {
     const sent = page.getByRole('dialog', { name: 'Gönderilen Ödevler' });
     await expect.poll(() => sent.getByText('1. Doküman').count()).toBe(3);
     await page.keyboard.press('Escape');
-    await page.getByRole('link', { name: 'Değerlendir' }).click();
+    await page.getByRole('link', { name: 'Değerlendir', exact: true }).click();
     const table = page.getByRole('table', { name: 'Öğrenciler' });
     await table.getByRole('row').nth(1).waitFor();
     await expect.poll(() => table.getByText('1. Doküman').count()).toBe(3);
