@@ -1,8 +1,8 @@
 import { Link, useParams } from 'react-router';
 import { formatDateTime } from '@shell/format';
 import { PageHeader } from '@shell/frame';
-import { EMPTY_MESSAGE } from '@shell/table';
-import { Badge, Button, buttonClasses, Card, CardContent, EmptyState, Spinner } from '@shell/ui';
+import { EMPTY_MESSAGE, LoadError } from '@shell/table';
+import { Badge, buttonClasses, Card, CardContent, EmptyState, Spinner } from '@shell/ui';
 import { useEmployees } from '../api/employees';
 
 /** One member of staff, read from the staff list the other pages share. */
@@ -11,13 +11,7 @@ export default function EmployeeDetailPage() {
   const query = useEmployees();
 
   if (query.isPending) return <Spinner label="Yükleniyor" />;
-  if (query.isError)
-    return (
-      <EmptyState
-        title="Personel yüklenemedi."
-        action={<Button onClick={() => void query.refetch()}>Tekrar dene</Button>}
-      />
-    );
+  if (query.isError) return <LoadError onRetry={() => void query.refetch()} />;
   const employee = query.data.find((row) => String(row.id) === id);
   if (!employee) return <EmptyState title={EMPTY_MESSAGE} />;
 

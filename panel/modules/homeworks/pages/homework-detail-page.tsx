@@ -2,7 +2,7 @@ import { Link, useParams } from 'react-router';
 import { formatDate, formatDateTime } from '@shell/format';
 import { PageHeader } from '@shell/frame';
 import { usePermission } from '@shell/permissions';
-import { EMPTY_MESSAGE } from '@shell/table';
+import { EMPTY_MESSAGE, LoadError } from '@shell/table';
 import {
   Badge,
   Button,
@@ -81,13 +81,7 @@ export default function HomeworkDetailPage() {
   const canEvaluate = usePermission('ROLE_HOMEWORKS_EVALUATION_EDIT');
 
   if (query.isPending) return <Spinner label="Yükleniyor" />;
-  if (query.isError)
-    return (
-      <EmptyState
-        title="Ödev yüklenemedi."
-        action={<Button onClick={() => void query.refetch()}>Tekrar dene</Button>}
-      />
-    );
+  if (query.isError) return <LoadError onRetry={() => void query.refetch()} />;
   const { homework, sent } = query.data;
   if (!homework) return <EmptyState title={EMPTY_MESSAGE} />;
 
