@@ -11,6 +11,7 @@ import { TooltipProvider } from '../ui';
 import { ConfirmProvider } from './confirm-provider';
 import { LocaleProvider } from './locale-provider';
 import { NavigationBridge } from './navigation-bridge';
+import { PageAnnouncer, PageChangeTracker } from './page-change';
 import { AppRoutes } from '../routes/app-routes';
 import { ThemeProvider } from './theme-provider';
 import { TopProgressBar } from './top-progress-bar';
@@ -31,6 +32,7 @@ export function AppRoot() {
               <TopProgressBar />
               <AppRouter>
                 <NavigationBridge>
+                  <PageChangeTracker />
                   <SessionGate>
                     <ConfirmProvider>
                       <PreviewHost />
@@ -39,6 +41,7 @@ export function AppRoot() {
                   </SessionGate>
                 </NavigationBridge>
               </AppRouter>
+              <PageAnnouncer />
               <Toaster position="top-right" duration={3000} containerAriaLabel="Bildirimler" />
             </TooltipProvider>
           </LocaleProvider>

@@ -46,6 +46,7 @@ export function AuthLayout() {
         </div>
       </main>
       <aside
+        aria-label="Tanıtım"
         className={cn(
           'hidden flex-col justify-center gap-8 bg-primary-900 p-12 text-white lg:flex',
           wide ? 'lg:w-2/5' : 'lg:w-1/2',

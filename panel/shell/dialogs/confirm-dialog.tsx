@@ -67,6 +67,7 @@ export function ConfirmDialogProvider({ children }: { children: ReactNode }) {
   };
 
   const options = pending?.options;
+  const destructive = (options?.tone ?? 'destructive') === 'destructive';
   const guard = (event: Event) => {
     if (busy) event.preventDefault();
   };
@@ -91,14 +92,20 @@ export function ConfirmDialogProvider({ children }: { children: ReactNode }) {
             onInteractOutside={guard}
             footer={
               <>
-                <Button variant="outline" disabled={busy} onClick={() => finish(false)}>
+                {/* A destructive question starts on the safe answer, so Enter alone never deletes. */}
+                <Button
+                  variant="outline"
+                  disabled={busy}
+                  onClick={() => finish(false)}
+                  autoFocus={destructive}
+                >
                   {options.cancelLabel ?? 'Vazgeç'}
                 </Button>
                 <Button
-                  variant={(options.tone ?? 'destructive') === 'destructive' ? 'danger' : 'primary'}
+                  variant={destructive ? 'danger' : 'primary'}
                   loading={busy}
                   onClick={run}
-                  autoFocus
+                  autoFocus={!destructive}
                 >
                   {options.confirmLabel ?? 'Sil'}
                 </Button>

@@ -9,6 +9,7 @@ import { warn } from '@shell/platform/log';
 import { Button } from '@shell/ui/button';
 import { Spinner } from '@shell/ui/spinner';
 import { cn } from '@shell/ui/cn';
+import { usePageHeadingFocus } from '@shell/app/page-change';
 import { buildBreadcrumbs, type Crumb } from './breadcrumbs';
 import { resolvePageTitle, windowTitle } from './window-title';
 import { Icon } from './icons';
@@ -40,6 +41,7 @@ export function PageHeader(props: PageHeaderProps) {
   const navigate = useNavigate();
   const [playing, setPlaying] = useState<HelpVideo | null>(null);
   const resolved = resolvePageTitle(title, route?.title, active?.leaf.title);
+  const heading = usePageHeadingFocus<HTMLHeadingElement>(resolved);
 
   useEffect(() => {
     if (resolved === '') warn('PageHeader', `başlık bulunamadı (${pathname}).`);
@@ -86,7 +88,14 @@ export function PageHeader(props: PageHeaderProps) {
       <div className="flex flex-wrap items-center gap-3">
         {backButton}
         <div className="flex min-w-0 flex-1 flex-col gap-1">
-          <h1 className={cn('truncate font-semibold text-app-fg', fullscreen ? 'text-base' : 'text-xl')}>
+          <h1
+            ref={heading}
+            tabIndex={-1}
+            className={cn(
+              'truncate font-semibold outline-none text-app-fg',
+              fullscreen ? 'text-base' : 'text-xl',
+            )}
+          >
             {titleElement ?? resolved}
           </h1>
           {description && !fullscreen ? <p className="text-sm text-app-muted">{description}</p> : null}

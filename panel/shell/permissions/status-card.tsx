@@ -1,4 +1,5 @@
 import type { ReactNode } from 'react';
+import { usePageHeadingFocus } from '@shell/app/page-change';
 import { Card } from '@shell/ui/card';
 
 export interface StatusCardProps {
@@ -11,10 +12,13 @@ export interface StatusCardProps {
 
 /** The centred card used for forbidden, not-found and failure states. */
 export function StatusCard({ title, lines, action, testId, role }: StatusCardProps) {
+  const heading = usePageHeadingFocus<HTMLHeadingElement>(title);
   return (
     <div className="flex min-h-[50vh] items-center justify-center p-6" data-testid={testId} role={role}>
       <Card className="w-full max-w-lg p-8 text-center">
-        <h1 className="text-xl font-semibold text-app-fg">{title}</h1>
+        <h1 ref={heading} tabIndex={-1} className="text-xl font-semibold text-app-fg outline-none">
+          {title}
+        </h1>
         <p className="mt-3 text-sm text-app-muted">
           {lines.map((line, index) => (
             <span key={index}>

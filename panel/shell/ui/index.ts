@@ -27,7 +27,7 @@ export {
   DropdownMenuTrigger,
 } from './dropdown-menu';
 export { Tooltip, TooltipProvider, type TooltipProps } from './tooltip';
-export { Tabs, TabsContent, TabsList, TabsTrigger } from './tabs';
+export { Tabs, TabsContent, TabsList, TabsTrigger, useTabPanels } from './tabs';
 export { Alert, type AlertProps, type AlertTone } from './alert';
 export { EmptyState, type EmptyStateProps } from './empty-state';
 export { VisuallyHidden } from './visually-hidden';

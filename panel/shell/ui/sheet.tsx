@@ -2,6 +2,7 @@ import * as DialogPrimitive from '@radix-ui/react-dialog';
 import type { ComponentPropsWithoutRef, ReactNode } from 'react';
 import { CloseIcon } from './close-icon';
 import { cn } from './cn';
+import { useFocusReturn } from './focus-return';
 import { overlayClasses } from './dialog';
 
 /** A dialog that slides in from a side of the screen (filters, details, mobile menus). */
@@ -26,8 +27,11 @@ export function SheetContent({
   side = 'right',
   className,
   children,
+  onOpenAutoFocus,
+  onCloseAutoFocus,
   ...rest
 }: SheetContentProps) {
+  const focus = useFocusReturn(onOpenAutoFocus, onCloseAutoFocus);
   return (
     <DialogPrimitive.Portal>
       <DialogPrimitive.Overlay className={overlayClasses} />
@@ -39,6 +43,8 @@ export function SheetContent({
         )}
         {...(description ? {} : { 'aria-describedby': undefined })}
         {...rest}
+        onOpenAutoFocus={focus.onOpenAutoFocus}
+        onCloseAutoFocus={focus.onCloseAutoFocus}
       >
         <div className="flex items-start justify-between gap-4 border-b border-app-border px-5 py-3">
           <div className="flex flex-col gap-1">

@@ -1,5 +1,5 @@
 import * as TabsPrimitive from '@radix-ui/react-tabs';
-import type { ComponentPropsWithoutRef } from 'react';
+import { useId, type ComponentPropsWithoutRef } from 'react';
 import { cn } from './cn';
 
 export const Tabs = TabsPrimitive.Root;
@@ -29,4 +29,23 @@ export function TabsTrigger({ className, ...rest }: ComponentPropsWithoutRef<typ
 
 export function TabsContent({ className, ...rest }: ComponentPropsWithoutRef<typeof TabsPrimitive.Content>) {
   return <TabsPrimitive.Content className={cn('pt-4', className)} {...rest} />;
+}
+
+/**
+ * For tabs whose content is rendered outside `Tabs` (a list filtered by the tab, under a page header):
+ * the tab and the region it switches point at each other, so assistive technology finds the panel.
+ * Spread `tab(value)` on each `TabsTrigger` and `panel(value)` on the element that shows that tab's content.
+ */
+export function useTabPanels() {
+  const base = useId();
+  const tabId = (value: string) => `${base}-tab-${value}`;
+  const panelId = (value: string) => `${base}-panel-${value}`;
+  return {
+    tab: (value: string) => ({ value, id: tabId(value), 'aria-controls': panelId(value) }),
+    panel: (value: string) => ({
+      id: panelId(value),
+      role: 'tabpanel' as const,
+      'aria-labelledby': tabId(value),
+    }),
+  };
 }

@@ -9,7 +9,7 @@ import { usePermission } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
 import { DataTable, column, type RowAction, type TableColumn } from '@shell/table';
 import { toast } from '@shell/api';
-import { Button, Input, Tabs, TabsList, TabsTrigger } from '@shell/ui';
+import { Button, Input, Tabs, TabsList, TabsTrigger, useTabPanels } from '@shell/ui';
 import { lookupOptions } from '../api/lookups-query';
 import { deleteQuestion, deleteSuccess, useDeleteRegistration } from '../api/registration-delete-mutation';
 import { exportRegistrations } from '../api/registration-export';
@@ -252,6 +252,7 @@ export default function RegistrationListPage() {
     void queryClient.prefetchQuery(lookupOptions('installments', companyId));
   }, [queryClient, companyId]);
 
+  const tabPanels = useTabPanels();
   const switchTab = (next: string) => {
     const search = switchTabSearch(
       new URLSearchParams(location.search),
@@ -277,7 +278,7 @@ export default function RegistrationListPage() {
           <Tabs value={tab} onValueChange={switchTab}>
             <TabsList aria-label="Kayıt durumu">
               {REGISTRATION_TABS.map((item) => (
-                <TabsTrigger key={item.key} value={item.key}>
+                <TabsTrigger key={item.key} {...tabPanels.tab(item.key)}>
                   {item.name}
                 </TabsTrigger>
               ))}
@@ -285,11 +286,13 @@ export default function RegistrationListPage() {
           </Tabs>
         }
       />
-      <RegistrationList
-        key={tab}
-        tab={tab}
-        onConvert={(record) => setDefinite({ mode: 'convert', record })}
-      />
+      <div {...tabPanels.panel(tab)}>
+        <RegistrationList
+          key={tab}
+          tab={tab}
+          onConvert={(record) => setDefinite({ mode: 'convert', record })}
+        />
+      </div>
       <PreRegistrationSheet open={preOpen} onOpenChange={setPreOpen} />
       {definite ? (
         <DefiniteRegistrationSheet

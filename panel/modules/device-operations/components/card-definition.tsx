@@ -3,7 +3,17 @@ import { useQuery } from '@tanstack/react-query';
 import { errorText, toast } from '@shell/api';
 import { useConfirm } from '@shell/dialogs';
 import { platform } from '@shell/platform';
-import { Alert, Button, Dialog, DialogContent, Field, Tabs, TabsList, TabsTrigger } from '@shell/ui';
+import {
+  Alert,
+  Button,
+  Dialog,
+  DialogContent,
+  Field,
+  Tabs,
+  TabsList,
+  TabsTrigger,
+  useTabPanels,
+} from '@shell/ui';
 import { LookupSelect } from '@modules/applications';
 import {
   DEVICE_UNREACHABLE,
@@ -48,6 +58,7 @@ export function CardDefinition({ state, onStateChange, companyId, productId }: C
   const staff = useQuery({ ...peopleQuery(companyId, 'employees'), enabled: open });
   const [error, setError] = useState<string | null>(null);
   const [busy, setBusy] = useState(false);
+  const tabPanels = useTabPanels();
 
   // One timer for the whole countdown, reading the newest state at each tick.
   const latest = useRef({ state, onStateChange });
@@ -157,33 +168,35 @@ export function CardDefinition({ state, onStateChange, companyId, productId }: C
               }}
             >
               <TabsList>
-                <TabsTrigger value="students">Öğrenciler</TabsTrigger>
-                <TabsTrigger value="employees">Personeller</TabsTrigger>
+                <TabsTrigger {...tabPanels.tab('students')}>Öğrenciler</TabsTrigger>
+                <TabsTrigger {...tabPanels.tab('employees')}>Personeller</TabsTrigger>
               </TabsList>
             </Tabs>
-            {form.tab === 'students' ? (
-              <Field label="Öğrenci Seçin:" error={error === 'Öğrenci seçin.' ? error : undefined}>
-                <LookupSelect
-                  value={form.registrationId}
-                  onValueChange={(value) => setForm({ ...form, registrationId: value })}
-                  options={(students.data ?? []).map((p) => ({ value: p.id, label: p.name_lastname }))}
-                  placeholder="Öğrenci seçin"
-                  emptyText="Öğrenci bulunamadı"
-                  loading={students.isLoading}
-                />
-              </Field>
-            ) : (
-              <Field label="Personel Seçin:" error={error === 'Personel seçin.' ? error : undefined}>
-                <LookupSelect
-                  value={form.employeeId}
-                  onValueChange={(value) => setForm({ ...form, employeeId: value })}
-                  options={(staff.data ?? []).map((p) => ({ value: p.id, label: p.name_lastname }))}
-                  placeholder="Personel seçin"
-                  emptyText="Personel bulunamadı"
-                  loading={staff.isLoading}
-                />
-              </Field>
-            )}
+            <div {...tabPanels.panel(form.tab)}>
+              {form.tab === 'students' ? (
+                <Field label="Öğrenci Seçin:" error={error === 'Öğrenci seçin.' ? error : undefined}>
+                  <LookupSelect
+                    value={form.registrationId}
+                    onValueChange={(value) => setForm({ ...form, registrationId: value })}
+                    options={(students.data ?? []).map((p) => ({ value: p.id, label: p.name_lastname }))}
+                    placeholder="Öğrenci seçin"
+                    emptyText="Öğrenci bulunamadı"
+                    loading={students.isLoading}
+                  />
+                </Field>
+              ) : (
+                <Field label="Personel Seçin:" error={error === 'Personel seçin.' ? error : undefined}>
+                  <LookupSelect
+                    value={form.employeeId}
+                    onValueChange={(value) => setForm({ ...form, employeeId: value })}
+                    options={(staff.data ?? []).map((p) => ({ value: p.id, label: p.name_lastname }))}
+                    placeholder="Personel seçin"
+                    emptyText="Personel bulunamadı"
+                    loading={staff.isLoading}
+                  />
+                </Field>
+              )}
+            </div>
             <Alert tone="info" title="Kart Tanımlama">
               <p>
                 Burada tanımlayacağınız {noun} kartı kurumunuzda kayıtlı tüm cihazlar için tanımlanacaktır.

@@ -6,7 +6,7 @@ import { PageHeader } from '@shell/frame';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { DataTable, column, type RowAction, type TableColumn } from '@shell/table';
-import { Tabs, TabsList, TabsTrigger } from '@shell/ui';
+import { Tabs, TabsList, TabsTrigger, useTabPanels } from '@shell/ui';
 import { LookupSelect } from '@modules/applications';
 import {
   cardName,
@@ -100,16 +100,17 @@ function CardList({ tab, companyId }: { tab: PersonTab; companyId: unknown }) {
 export default function CardsPage() {
   const { companyId } = useCompanyScope();
   const [tab, setTab] = useState<PersonTab>('students');
+  const tabPanels = useTabPanels();
   return (
     <>
       <PageHeader back="/device-operations/my-devices" />
       <Tabs value={tab} onValueChange={(next) => setTab(next as PersonTab)}>
         <TabsList>
-          <TabsTrigger value="students">Öğrenci</TabsTrigger>
-          <TabsTrigger value="employees">Personel</TabsTrigger>
+          <TabsTrigger {...tabPanels.tab('students')}>Öğrenci</TabsTrigger>
+          <TabsTrigger {...tabPanels.tab('employees')}>Personel</TabsTrigger>
         </TabsList>
       </Tabs>
-      <div className="mt-4">
+      <div className="mt-4" {...tabPanels.panel(tab)}>
         <CardList key={tab} tab={tab} companyId={companyId} />
       </div>
     </>

@@ -23,6 +23,7 @@ import {
   TabsList,
   TabsTrigger,
   cn,
+  useTabPanels,
 } from '@shell/ui';
 import { useConfirm } from '@shell/dialogs';
 import { LookupSelect } from '@modules/applications';
@@ -192,6 +193,7 @@ export default function DeviceDetailPage() {
   const chipId = params.chip_id ?? '';
   const name = (location.state as { name?: string } | null)?.name;
   const [tab, setTab] = useState<PersonTab>('students');
+  const tabPanels = useTabPanels();
   const [definition, setDefinition] = useState<DefinitionState>({ phase: 'closed' });
   const [progress, setProgress] = useState<Progress | null>(null);
   const onDefinition = useCallback((next: DefinitionState) => setDefinition(next), []);
@@ -281,17 +283,17 @@ export default function DeviceDetailPage() {
       />
       <Tabs value={tab} onValueChange={(next) => setTab(next as PersonTab)}>
         <TabsList>
-          <TabsTrigger value="students">
+          <TabsTrigger {...tabPanels.tab('students')}>
             Öğrenci Kart Geçmişi <TabCount companyId={companyId} id={id} chipId={chipId} tab="students" />
           </TabsTrigger>
-          <TabsTrigger value="employees">
+          <TabsTrigger {...tabPanels.tab('employees')}>
             Personel Kart Geçmişi <TabCount companyId={companyId} id={id} chipId={chipId} tab="employees" />
           </TabsTrigger>
         </TabsList>
       </Tabs>
       {/* Both tabs stay mounted, so each keeps its own page, filter and dates. */}
       {(['students', 'employees'] as const).map((each) => (
-        <div key={each} className="mt-4" hidden={each !== tab}>
+        <div key={each} className="mt-4" hidden={each !== tab} {...tabPanels.panel(each)}>
           <HistoryTab tab={each} companyId={companyId} id={id} chipId={chipId} />
         </div>
       ))}

@@ -107,13 +107,14 @@ export function UserMenu({ showName = false, className }: { showName?: boolean; 
   return (
     <DropdownMenu>
       <DropdownMenuTrigger
-        aria-label="Kullanıcı menüsü"
         data-tour="topbar-user"
         className={cn('relative inline-flex items-center gap-2 rounded-full text-left', className)}
       >
         <span className="inline-flex size-9 items-center justify-center rounded-full bg-primary-700 text-sm font-semibold text-white dark:bg-primary-500 dark:text-zinc-950">
           {initialsOf(user?.name, user?.surname)}
         </span>
+        {/* The button's name starts with what it shows (the initials, the name) so speech input finds it. */}
+        {showName ? null : <span className="sr-only"> Kullanıcı menüsü</span>}
         {workplaceMissing ? (
           <span className="absolute top-0 left-7 inline-flex">
             <PulseDot tone="danger" />
@@ -123,6 +124,7 @@ export function UserMenu({ showName = false, className }: { showName?: boolean; 
           <span className="flex min-w-0 flex-col">
             <span className="truncate text-sm font-medium text-app-fg">{fullName}</span>
             <span className="truncate text-xs text-app-muted">{user?.email}</span>
+            <span className="sr-only"> Kullanıcı menüsü</span>
           </span>
         ) : null}
       </DropdownMenuTrigger>

@@ -18,6 +18,7 @@ export default function ClassicLayout({ children }: LayoutProps) {
     <div className="min-h-screen bg-zinc-50 dark:bg-zinc-950" data-layout="demo1">
       <MobileBar />
       <aside
+        aria-label="Ana menü"
         onMouseEnter={() => setHover(true)}
         onMouseLeave={() => setHover(false)}
         className={cn(

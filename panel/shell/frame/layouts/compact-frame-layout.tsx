@@ -60,7 +60,10 @@ export default function CompactFrameLayout({ children }: LayoutProps) {
       data-layout="demo3"
     >
       <MobileBar />
-      <aside className="hidden w-14 shrink-0 flex-col items-center gap-2 bg-primary-900 py-3 lg:flex">
+      <aside
+        aria-label="Kısayollar"
+        className="hidden w-14 shrink-0 flex-col items-center gap-2 bg-primary-900 py-3 lg:flex"
+      >
         <BrandLogo mini onDark className="mb-2" />
         <QuickLinks
           iconsOnly

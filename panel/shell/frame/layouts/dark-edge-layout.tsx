@@ -10,7 +10,10 @@ export default function DarkEdgeLayout({ children }: LayoutProps) {
   return (
     <div className="min-h-screen bg-zinc-900 lg:flex lg:h-screen lg:overflow-hidden" data-layout="demo10">
       <MobileBar />
-      <aside className="hidden w-64 shrink-0 flex-col bg-zinc-900 text-zinc-100 lg:flex">
+      <aside
+        aria-label="Ana menü"
+        className="hidden w-64 shrink-0 flex-col bg-zinc-900 text-zinc-100 lg:flex"
+      >
         <div className="flex h-16 items-center px-5">
           <BrandLogo onDark />
         </div>

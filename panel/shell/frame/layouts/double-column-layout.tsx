@@ -31,7 +31,10 @@ export default function DoubleColumnLayout({ children }: LayoutProps) {
   return (
     <div className="min-h-screen bg-app-bg lg:flex lg:h-screen lg:overflow-hidden" data-layout="demo4">
       <MobileBar />
-      <aside className="hidden w-16 shrink-0 flex-col items-center gap-1 border-r border-app-border bg-zinc-50 py-3 lg:flex dark:bg-zinc-900">
+      <aside
+        aria-label="Ana menü"
+        className="hidden w-16 shrink-0 flex-col items-center gap-1 border-r border-app-border bg-zinc-50 py-3 lg:flex dark:bg-zinc-900"
+      >
         <BrandLogo mini className="mb-3" />
         <nav aria-label="Modüller" className="flex flex-1 flex-col items-center gap-1 overflow-y-auto">
           {modules.map((node) => {
@@ -69,7 +72,10 @@ export default function DoubleColumnLayout({ children }: LayoutProps) {
           })}
         </nav>
       </aside>
-      <aside className="hidden w-64 shrink-0 flex-col border-r border-app-border bg-app-surface lg:flex">
+      <aside
+        aria-label="Alt menü"
+        className="hidden w-64 shrink-0 flex-col border-r border-app-border bg-app-surface lg:flex"
+      >
         <div className="flex flex-col gap-2 border-b border-app-border p-3">
           <HeaderTools className="flex-wrap" compactSearch showBranch={false} />
           <QuickLinks iconsOnly className="flex-wrap" />

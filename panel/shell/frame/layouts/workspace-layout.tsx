@@ -41,7 +41,10 @@ export default function WorkspaceLayout({ children }: LayoutProps) {
       data-layout="demo6"
     >
       <MobileBar />
-      <aside className="hidden w-72 shrink-0 flex-col gap-3 bg-zinc-100 p-3 lg:flex dark:bg-zinc-950">
+      <aside
+        aria-label="Ana menü"
+        className="hidden w-72 shrink-0 flex-col gap-3 bg-zinc-100 p-3 lg:flex dark:bg-zinc-950"
+      >
         <div className="flex h-10 items-center px-2">
           <BrandLogo />
         </div>

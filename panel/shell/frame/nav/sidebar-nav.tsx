@@ -180,7 +180,7 @@ function SectionBlock({
         <span
           className={cn(
             'px-2.5 pt-3 text-[11px] font-semibold tracking-wider uppercase',
-            tone === 'dark' ? 'text-zinc-500' : 'text-zinc-400',
+            tone === 'dark' ? 'text-zinc-400' : 'text-app-muted',
           )}
         >
           {section.heading}

@@ -1,0 +1,274 @@
+// The panel held to WCAG 2.1 A and AA with axe-core on every main screen, in both themes, and a
+// keyboard-only journey that checks where focus stands after each step.
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { fileURLToPath } from 'node:url';
+import { auditPage, type Finding } from './support/axe';
+import { account, startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
+import { ADMIN, apiSignIn, signedInPage, waitForPath } from './frame-fixture';
+import { callApi } from './auth-fixture';
+
+const importFile = fileURLToPath(new URL('./fixtures/registrations-single.xlsx', import.meta.url));
+
+type Theme = 'light' | 'dark';
+
+/** A screen to audit: how to reach it from a signed-in page. */
+interface Screen {
+  name: string;
+  open: (page: Page, env: AuthEnvironment, studentId: number) => Promise<void>;
+}
+
+const goTo =
+  (path: string, ready?: (page: Page) => Promise<unknown>) => async (page: Page, env: AuthEnvironment) => {
+    await page.goto(env.url(path));
+    await settle(page);
+    await ready?.(page);
+  };
+
+/** Waits for the page's heading and for its tables to finish loading. */
+async function settle(page: Page) {
+  await page.locator('main h1, [role="dialog"] h2').first().waitFor();
+  await page.waitForFunction(() => document.querySelectorAll('[aria-busy="true"]').length === 0);
+}
+
+const detailTabs = [
+  'detail',
+  'payments',
+  'invoices',
+  'notes',
+  'documents',
+  'participation-days',
+  'exam-analysis',
+] as const;
+
+const layouts = ['demo4', 'demo10', 'demo1', 'demo3', 'demo6'];
+
+const screens: Screen[] = [
+  ...layouts.map((layout) => ({ name: `dashboard (${layout})`, open: goTo(`/dashboard?layout=${layout}`) })),
+  { name: 'registrations: definite', open: goTo('/applications/registration') },
+  { name: 'registrations: pre', open: goTo('/applications/registration?tabState[key]=pre') },
+  { name: 'registrations: deleted', open: goTo('/applications/registration?tabState[key]=deleted') },
+  ...detailTabs.map((tab) => ({
+    name: `registration detail: ${tab}`,
+    open: async (page: Page, env: AuthEnvironment, id: number) => {
+      await goTo(`/applications/registration/${tab}/${id}`)(page, env);
+    },
+  })),
+  {
+    name: 'pre-registration sheet',
+    open: async (page, env) => {
+      await goTo('/applications/registration?tabState[key]=pre')(page, env);
+      await page.getByRole('button', { name: 'Ön Kayıt Oluştur', exact: true }).click();
+      await page.getByRole('dialog').waitFor();
+    },
+  },
+  {
+    name: 'import dialog: header row',
+    open: async (page, env) => {
+      await goTo('/bulk-transactions/registration')(page, env);
+      await page.getByRole('button', { name: 'Toplu İşlem', exact: true }).click();
+      const dialog = page.getByRole('dialog');
+      await dialog.locator('input[type=file]').setInputFiles(importFile);
+      await dialog.getByRole('heading', { name: 'Başlık satırını seçin' }).waitFor();
+    },
+  },
+  {
+    name: 'search with results',
+    open: async (page, env) => {
+      await goTo('/dashboard')(page, env);
+      await page.keyboard.press('Control+k');
+      const dialog = page.getByRole('dialog', { name: 'Arama' });
+      await dialog.getByRole('searchbox', { name: 'Ara' }).fill('kasa');
+      await dialog.getByRole('region', { name: 'Sayfalar' }).waitFor();
+    },
+  },
+  {
+    name: 'appearance panel',
+    open: async (page, env) => {
+      await goTo('/dashboard')(page, env);
+      await page.getByRole('button', { name: 'Kullanıcı menüsü' }).filter({ visible: true }).first().click();
+      await page.getByRole('menuitem', { name: 'Görünüm' }).click();
+      await page.getByRole('radio', { name: /Klasik/ }).waitFor();
+    },
+  },
+  {
+    name: 'notifications panel',
+    open: async (page, env) => {
+      await goTo('/dashboard')(page, env);
+      await page
+        .getByRole('button', { name: /^Bildirimler/ })
+        .first()
+        .click();
+      await page.getByTestId('notification-rows').waitFor();
+    },
+  },
+  { name: 'page not built yet', open: goTo('/todos') },
+  { name: 'not found', open: goTo('/no/such/page') },
+  { name: 'cash boxes', open: goTo('/finance/cashes') },
+  { name: 'banks', open: goTo('/finance/banks') },
+  { name: 'lessons', open: goTo('/lessons/management') },
+  { name: 'classes', open: goTo('/lessons/classes') },
+  { name: 'bulk SMS', open: goTo('/bulk-transactions/sms') },
+  { name: 'devices', open: goTo('/device-operations/my-devices') },
+  { name: 'cards', open: goTo('/device-operations/cards') },
+  { name: 'optical forms', open: goTo('/general-exam/optical/form/list') },
+];
+
+const publicScreens = [
+  { name: 'sign-in', path: '/auth/login' },
+  { name: 'forgot password', path: '/auth/forgot-password' },
+  { name: 'registration', path: '/auth/registration' },
+];
+
+async function setTheme(page: Page, theme: Theme) {
+  await page.evaluate((value) => localStorage.setItem('kelvora.theme', value), theme);
+}
+
+function report(findings: Finding[]): string[] {
+  return findings.map(
+    (finding) =>
+      `${finding.screen}: ${finding.rule} (${finding.impact}) ${finding.help}\n  ${finding.targets.join('\n  ')}`,
+  );
+}
+
+describe('accessibility', () => {
+  let env: AuthEnvironment;
+  let studentId: number;
+
+  beforeAll(async () => {
+    env = await startAuthEnvironment();
+    const { token, user } = await apiSignIn(env, ADMIN);
+    const list = await callApi<{ results: { id: number }[] }>(
+      env.services,
+      'GET',
+      `/registration/certain/list?id=${user.company_id}&limit=1`,
+      undefined,
+      token,
+    );
+    studentId = list.body.results[0]!.id;
+  });
+  afterAll(async () => {
+    await env?.close();
+  });
+
+  it.each<Theme>(['light', 'dark'])(
+    'finds nothing critical or serious on any main screen (%s)',
+    async (theme) => {
+      const findings: Finding[] = [];
+      const visitor = await env.newPage();
+      await visitor.goto(env.url('/auth/login'));
+      await setTheme(visitor, theme);
+      for (const screen of publicScreens) {
+        await visitor.goto(env.url(screen.path));
+        await visitor.reload();
+        await visitor.locator('h1').first().waitFor();
+        findings.push(...(await auditPage(visitor, `${screen.name} (${theme})`)));
+      }
+
+      const page = await signedInPage(env, ADMIN);
+      await setTheme(page, theme);
+      await page.reload();
+      for (const screen of screens) {
+        await screen.open(page, env, studentId);
+        expect(await page.evaluate(() => document.documentElement.classList.contains('dark'))).toBe(
+          theme === 'dark',
+        );
+        findings.push(...(await auditPage(page, `${screen.name} (${theme})`)));
+        await page.keyboard.press('Escape');
+      }
+      expect(report(findings)).toEqual([]);
+    },
+  );
+
+  it('keeps keyboard focus where the user is, from sign-in to a record and back', async () => {
+    const page = await env.newPage();
+    const focused = () =>
+      page.evaluate(() => {
+        const element = document.activeElement;
+        if (!element || element === document.body) return 'body';
+        const name =
+          element.getAttribute('aria-label') ??
+          (element as HTMLElement).innerText?.trim().split('\n')[0] ??
+          '';
+        return `${element.tagName.toLowerCase()}:${name}`;
+      });
+    const { password } = account(env.services, ADMIN);
+
+    // Sign in with the keyboard only.
+    await page.goto(env.url('/auth/login'));
+    await page.getByLabel('Email').focus();
+    await page.keyboard.type(ADMIN);
+    await page.keyboard.press('Tab');
+    await page.keyboard.type(password);
+    await page.keyboard.press('Enter');
+    await waitForPath(page, '/dashboard');
+    await expect.poll(focused).toBe('h1:Anasayfa');
+    await expect.poll(() => page.getByTestId('page-announcer').textContent()).toBe('Anasayfa');
+
+    // The first Tab from the top of the page is the skip link, which lands on the heading.
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await page.keyboard.press('Tab');
+    expect(await focused()).toBe('a:İçeriğe geç');
+    await page.keyboard.press('Enter');
+    expect(await focused()).toBe('h1:Anasayfa');
+
+    // The menu: open the students' branch and follow the registrations link.
+    const nav = page.getByTestId('sidebar-nav');
+    await nav.getByRole('button', { name: 'Öğrenci İşlemleri' }).focus();
+    await page.keyboard.press('Enter');
+    const link = nav.getByRole('link', { name: 'Kayıt Başvuruları' });
+    await link.focus();
+    await page.keyboard.press('Enter');
+    await waitForPath(page, '/applications/registration');
+    await expect.poll(focused).toBe('h1:Kayıt Başvuruları');
+
+    // The list's tabs switch with the arrow keys; focus stays on the tab.
+    const tabs = page.getByRole('tablist', { name: 'Kayıt durumu' });
+    await tabs.getByRole('tab', { name: /Kesin Kayıt/ }).focus();
+    await page.keyboard.press('ArrowRight');
+    await expect.poll(focused).toMatch(/^button:Ön Kayıt/);
+    const panelId = await page.getByRole('tabpanel').getAttribute('id');
+    expect(await tabs.getByRole('tab', { selected: true }).getAttribute('aria-controls')).toBe(panelId);
+    await page.keyboard.press('ArrowLeft');
+    await expect.poll(focused).toMatch(/^button:Kesin Kayıt/);
+    await page.getByRole('tabpanel').locator('table').waitFor();
+
+    // A record: the delete confirmation starts on "Vazgeç", and Escape returns to the opener.
+    const firstRow = page.getByRole('tabpanel').locator('tbody tr').first();
+    const actions = firstRow.getByRole('button', { name: /İşlemler/ });
+    await actions.focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('menuitem', { name: 'Sil' }).focus();
+    await page.keyboard.press('Enter');
+    const confirm = page.getByRole('alertdialog');
+    await confirm.waitFor();
+    expect(await focused()).toBe('button:Vazgeç');
+    await page.keyboard.press('Escape');
+    await confirm.waitFor({ state: 'detached' });
+    await expect.poll(focused).toMatch(/İşlemler/);
+
+    // Open the record from its name; the detail page's heading takes focus.
+    const name = firstRow.getByRole('link').first();
+    const studentName = (await name.innerText()).trim();
+    await name.focus();
+    await page.keyboard.press('Enter');
+    await expect.poll(focused).toBe(`h1:${studentName}`);
+
+    // The detail tabs: the notes tab, then its dialog closed with Escape returns to its button.
+    await page.getByRole('tab', { name: 'Notlar' }).focus();
+    await page.keyboard.press('Enter');
+    const add = page.getByRole('button', { name: /Not Ekle/ });
+    await add.focus();
+    await page.keyboard.press('Enter');
+    await page.getByRole('dialog').waitFor();
+    await page.keyboard.press('Escape');
+    await page.getByRole('dialog').waitFor({ state: 'detached' });
+    await expect.poll(focused).toMatch(/^button:.*Not Ekle/);
+
+    // Back to the list: the list's heading has focus again.
+    await page.goBack();
+    await page.goBack();
+    await waitForPath(page, '/applications/registration');
+    await expect.poll(focused).toBe('h1:Kayıt Başvuruları');
+  });
+});

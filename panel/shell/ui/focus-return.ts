@@ -1,0 +1,101 @@
+import { useRef } from 'react';
+
+// Where keyboard focus goes when a dialog, sheet or confirmation closes: back to the element that
+// had it before, or (when that element is gone, as a menu item or a deleted row's button is) to the
+// one focused before that, and so on; failing all, to the page's heading.
+
+const HISTORY_LIMIT = 20;
+let history: HTMLElement[] = [];
+let listening = false;
+
+function listen() {
+  if (listening || typeof document === 'undefined') return;
+  listening = true;
+  document.addEventListener(
+    'focusin',
+    (event) => {
+      const target = event.target;
+      if (!(target instanceof HTMLElement) || target === document.body) return;
+      history = [...history.filter((each) => each !== target && each.isConnected), target].slice(
+        -HISTORY_LIMIT,
+      );
+    },
+    true,
+  );
+}
+listen();
+
+/** The elements focused so far, newest last: what a dialog opening now should return to. */
+export function focusTrail(): readonly HTMLElement[] {
+  listen();
+  const current = document.activeElement;
+  const trail = history.filter((each) => each.isConnected);
+  return current instanceof HTMLElement && current !== document.body && trail.at(-1) !== current
+    ? [...trail, current]
+    : trail;
+}
+
+function canTakeFocus(element: HTMLElement, leaving: Element | null): boolean {
+  if (!element.isConnected || (leaving && leaving.contains(element))) return false;
+  if (element.closest('[inert], [aria-hidden="true"], [hidden]')) return false;
+  if (element.matches(':disabled')) return false;
+  return element.getClientRects().length > 0;
+}
+
+/** The page's main heading, made focusable from script only. */
+export function pageHeading(): HTMLElement | null {
+  const heading = document.querySelector<HTMLElement>('#kelvora-content h1, main h1');
+  if (heading && !heading.hasAttribute('tabindex')) heading.tabIndex = -1;
+  return heading;
+}
+
+/**
+ * Moves focus back along the trail taken when the dialog opened. Returns the element focused, if any.
+ * `leaving` is the closing dialog, whose own elements are skipped.
+ */
+export function returnFocus(trail: readonly HTMLElement[], leaving: Element | null): HTMLElement | null {
+  for (let index = trail.length - 1; index >= 0; index -= 1) {
+    const candidate = trail[index]!;
+    if (!canTakeFocus(candidate, leaving)) continue;
+    candidate.focus();
+    if (document.activeElement === candidate) return candidate;
+  }
+  const heading = pageHeading();
+  if (heading && canTakeFocus(heading, leaving)) {
+    heading.focus();
+    return heading;
+  }
+  return null;
+}
+
+/** The page's address without its query, under browser and hash routing alike. */
+const routePath = () => location.pathname + location.hash.replace(/\?.*$/, '');
+
+type AutoFocusHandler = (event: Event) => void;
+
+/**
+ * Handlers for a Radix dialog's content: the focus trail is taken when it opens and followed back
+ * when it closes. A caller's own handler runs first and may take over by preventing the default.
+ */
+export function useFocusReturn(onOpenAutoFocus?: AutoFocusHandler, onCloseAutoFocus?: AutoFocusHandler) {
+  const trail = useRef<readonly HTMLElement[]>([]);
+  const openedOn = useRef('');
+  return {
+    onOpenAutoFocus(event: Event) {
+      trail.current = focusTrail();
+      openedOn.current = routePath();
+      onOpenAutoFocus?.(event);
+    },
+    onCloseAutoFocus(event: Event) {
+      onCloseAutoFocus?.(event);
+      if (event.defaultPrevented) return;
+      event.preventDefault();
+      // A dialog that led to another page (a search result) hands focus to that page's heading.
+      if (routePath() !== openedOn.current) {
+        pageHeading()?.focus();
+        return;
+      }
+      returnFocus(trail.current, null);
+    },
+  };
+}
