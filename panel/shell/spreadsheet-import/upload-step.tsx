@@ -39,7 +39,13 @@ export function UploadStep(props: UploadStepProps) {
       <div>
         <p className="font-medium">{texts.uploadStep.expected}</p>
         <p className="text-sm text-app-muted">{texts.uploadStep.expectedHint}</p>
-        <div className="mt-2 overflow-x-auto rounded border border-app-border">
+        <div
+          className="mt-2 overflow-x-auto rounded border border-app-border"
+          // The sample is wider than the dialog: a focusable region scrolls with the arrow keys.
+          tabIndex={0}
+          role="region"
+          aria-label={texts.uploadStep.expected}
+        >
           <table className="text-sm">
             <thead className="bg-zinc-50 dark:bg-zinc-900">
               <tr>

@@ -39,6 +39,9 @@ export function VirtualRows({
   return (
     <div
       ref={scroller}
+      tabIndex={0}
+      role="region"
+      aria-label={label}
       className="overflow-auto rounded border border-app-border"
       style={{ maxHeight: height }}
     >

@@ -45,8 +45,12 @@ export function DataTable<T extends RowData>(props: DataTableProps<T>) {
       <div
         ref={wrapRef}
         onScroll={(event) => onScroll(event.currentTarget)}
+        // A table wider or taller than its box scrolls with the arrow keys once the box has focus.
+        {...(scrolls || edges.left || edges.right
+          ? { tabIndex: 0, role: 'region', 'aria-label': props.label }
+          : {})}
         className={cn(
-          'relative overflow-x-auto',
+          'relative overflow-x-auto focus-visible:outline-2 focus-visible:outline-ring',
           scrolls && 'overflow-y-auto',
           edges.left && 'shadow-[inset_8px_0_8px_-8px_rgba(0,0,0,0.25)]',
           edges.right && 'shadow-[inset_-8px_0_8px_-8px_rgba(0,0,0,0.25)]',
