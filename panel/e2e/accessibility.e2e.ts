@@ -196,14 +196,14 @@ describe('accessibility', () => {
 
   it('keeps keyboard focus where the user is, from sign-in to a record and back', async () => {
     // The classic layout: one sidebar with the whole menu tree.
-    const page = await env.newPage((context) =>
-      context.addInitScript(() =>
+    const page = await env.newPage(async (context) => {
+      await context.addInitScript(() =>
         localStorage.setItem(
           'kelvora.appearance.v1',
           JSON.stringify({ v: 1, layout: 'demo1', container: 'auto', tourSeen: true, options: {} }),
         ),
-      ),
-    );
+      );
+    });
     const focused = () =>
       page.evaluate(() => {
         const element = document.activeElement;
@@ -257,6 +257,5 @@ describe('accessibility', () => {
     await page.keyboard.press('ArrowRight');
     await expect.poll(focused).toMatch(/^button:Kesin Kayıt/);
     await page.getByRole('tabpanel').locator('table').waitFor();
-
   });
 });

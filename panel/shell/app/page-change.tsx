@@ -67,6 +67,14 @@ export function usePageHeadingFocus<T extends HTMLElement>(title: string) {
       active.isConnected &&
       active.closest('main');
     if (working && !element.contains(active)) return;
+    // Nor is it taken from a menu, popover or dialog the user opened meanwhile.
+    if (
+      active instanceof HTMLElement &&
+      active.closest(
+        '[data-radix-popper-content-wrapper], [role="dialog"], [role="alertdialog"], [role="menu"]',
+      )
+    )
+      return;
     element.focus({ preventScroll: true });
     if (title) announce(title);
   }, [pathname, title]);
