@@ -252,8 +252,15 @@ describe('accessibility', () => {
     await tabs.getByRole('tab', { name: /Kesin Kayıt/ }).focus();
     await page.keyboard.press('ArrowLeft');
     await expect.poll(focused).toMatch(/^button:Ön Kayıt/);
-    const panelId = await page.getByRole('tabpanel').getAttribute('id');
-    expect(await tabs.getByRole('tab', { selected: true }).getAttribute('aria-controls')).toBe(panelId);
+    await expect.poll(() => page.getByRole('tabpanel').getAttribute('id')).toMatch(/-panel-pre$/);
+    // The selected tab controls the panel on the page.
+    await expect
+      .poll(
+        async () =>
+          (await tabs.getByRole('tab', { selected: true }).getAttribute('aria-controls')) ===
+          (await page.getByRole('tabpanel').getAttribute('id')),
+      )
+      .toBe(true);
     await page.keyboard.press('ArrowRight');
     await expect.poll(focused).toMatch(/^button:Kesin Kayıt/);
     await page.getByRole('tabpanel').locator('table').waitFor();
