@@ -329,7 +329,7 @@ class PanelInHostTest(unittest.TestCase):
         self.assertEqual(host.run("return JSON.parse(localStorage.getItem('kelvora.session.v1')).user.email"), ADMIN)
         save_shot(host, "dashboard-yonetici")
 
-        host.call("POST", "/element/%s/click" % self.visible(host, "button[aria-label='Kullanıcı menüsü']"), {})
+        host.call("POST", "/element/%s/click" % self.visible(host, "button[data-tour='topbar-user']", "Kullanıcı menüsü"), {})
         host.call("POST", "/element/%s/click" % self.visible(host, "[role=menuitem]", "Çıkış"), {})
         self.wait_for_route(host, "/auth/login")
         self.assertIsNone(host.run("return localStorage.getItem('kelvora.session.v1')"))
