@@ -2,6 +2,7 @@
 // event socket and the public site, on 127.0.0.1 over TLS.
 #include "api/finance_common.h"
 #include "api/omr_jobs.h"
+#include "api/omr_reports.h"
 #include "api/omr_store.h"
 #include "api/registry.h"
 #include "app/app_context.h"
@@ -129,8 +130,10 @@ int run(const app::Options& options) {
         return api::checked_sheet_reference(*database, reference, company_id);
     }};
     context.hub = &hub;
-    // Optical reading has workers of its own; the built-in forms are there from the first start.
+    // Optical reading has workers of its own; the built-in forms and the practice-exam library are
+    // there from the first start.
     api::omr_store::seed_builtin_forms(context);
+    api::omr_reports::seed_essays(context);
     api::OmrJobRunner omr_jobs{context, std::max(1u, std::thread::hardware_concurrency() / 2)};
     api::set_omr_job_runner(&omr_jobs);
     omr_jobs.resume();

@@ -1,5 +1,6 @@
 #include "api/fields.h"
 #include "api/list_params.h"
+#include "api/omr_reports.h"
 #include "api/omr_results.h"
 #include "api/omr_store.h"
 #include "api/registrations_plan.h"
@@ -154,11 +155,33 @@ http::Response exam_analysis(http::Call& call) {
     auto session = call.app.db().reader();
     // The sheets matched to the student, with what the page scores them from (in form order).
     const auto exams = omr_results::student_results(session, company_id, *student);
-    return omr_store::ordered(200, {{"student_exams", exams},
-                                    {"total_exams", exams.size()},
-                                    {"cache_age_days", 0},
-                                    {"is_cached", false},
-                                    {"ai_analysis", {{"analysis", ""}, {"analysis_timestamp", nullptr}}}});
+    // The summary is made from the results as they are now; it counts as cached when every
+    // sheet has its own stored analysis, and its age is that of the newest one.
+    bool cached = !exams.empty();
+    std::string newest;
+    for (const auto& exam : exams) {
+        const auto& analysis = exam["analysis"];
+        if (!analysis.is_object()) {
+            cached = false;
+            continue;
+        }
+        newest = std::max(newest, analysis.value("analyzed_at", std::string()));
+    }
+    std::int64_t age_days = 0;
+    if (newest.size() >= 10) {
+        if (auto day = plan::parse_date(newest.substr(0, 10)))
+            age_days = std::max<std::int64_t>(
+                0,
+                plan::days_between(*day, plan::parse_date(app::day_text(app::local_today())).value_or(*day)));
+    }
+    return omr_store::ordered(
+        200, {{"student_exams", exams},
+              {"total_exams", exams.size()},
+              {"cache_age_days", age_days},
+              {"is_cached", cached},
+              {"ai_analysis",
+               {{"analysis", omr_reports::student_summary(exams)},
+                {"analysis_timestamp", newest.empty() ? omr_store::Json() : omr_store::Json(newest)}}}});
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ void rescore_code(db::Session& session, std::int64_t company_id, const std::stri
                                 omr::lessons_score(score.lessons, forms["exam_type"]));
         }
         for (const auto& [id, net, score] : scores)
-            session.prepare("UPDATE omr_results SET net_score = ?, score = ? WHERE id = ?")
+            session.prepare("UPDATE omr_results SET net_score = ?, score = ?, analysis = NULL WHERE id = ?")
                 .bind_all(net, score, id)
                 .run();
     }
@@ -219,8 +219,8 @@ constexpr const char* k_record_columns =
     "SELECT r.id, r.result, r.registration_id, r.registration_source, r.candidates, r.net_score, r.score, "
     "r.rank, r.created_at, r.sheet_path, r.overlay_path, r.error, r.tc, r.name_lastname, r.booklet, "
     "e.id, e.name, e.is_published, e.created_at, e.answer_key, e.correct_delete_count, e.exam_type, "
-    "e.template_json, e.exam_code, e.form_id, r.position FROM omr_results r JOIN omr_exams e ON e.id = "
-    "r.exam_id ";
+    "e.template_json, e.exam_code, e.form_id, r.position, r.analysis FROM omr_results r JOIN omr_exams e ON "
+    "e.id = r.exam_id ";
 
 // The exam's answer key and template, parsed once for all its sheets.
 struct ParsedExam {
@@ -276,7 +276,8 @@ Json record_of(db::Session& session, std::int64_t company_id, db::Statement& row
             {"tc", row.optional_text(12).value_or("")},
             {"name_lastname", row.optional_text(13).value_or("")},
             {"booklet", row.optional_text(14).value_or("")},
-            {"position", row.int64(25)}};
+            {"position", row.int64(25)},
+            {"analysis", row.is_null(26) ? Json() : Json::parse(row.text(26), nullptr, false)}};
 }
 
 bool name_contains(const Json& record, const std::string& wanted) {
@@ -350,8 +351,9 @@ http::Response match_student(http::Call& call) {
         throw http::ApiError(http::ApiErrorCode::BadRequest,
                              "Bu öğrenci bu sınavda başka bir optikle eşleştirilmiş.");
     tx.prepare(
-          "UPDATE omr_results SET registration_id = ?, registration_source = ?, candidates = NULL WHERE id = "
-          "?")
+          "UPDATE omr_results SET registration_id = ?, registration_source = ?, candidates = NULL, analysis "
+          "= "
+          "NULL WHERE id = ?")
         .bind_all(*student_id, source, *result_id)
         .run();
     tx.commit();
@@ -462,16 +464,27 @@ http::Response key_update(http::Call& call) {
 
 }  // namespace
 
-Json student_results(db::Session& session, std::int64_t company_id, std::int64_t registration_id) {
-    auto rows = session.prepare(std::string(k_record_columns) +
-                                "WHERE e.company_id = ? AND r.registration_id = ? AND "
-                                "COALESCE(r.registration_source, 'registration') = 'registration' AND "
-                                "r.error IS NULL ORDER BY e.created_at, e.id");
+Json student_results(db::Session& session, std::int64_t company_id, std::int64_t registration_id,
+                     Order order) {
+    auto rows = session.prepare(
+        std::string(k_record_columns) +
+        "WHERE e.company_id = ? AND r.registration_id = ? AND "
+        "COALESCE(r.registration_source, 'registration') = 'registration' AND "
+        "r.error IS NULL ORDER BY " +
+        (order == Order::OldestFirst ? "e.created_at, e.id" : "e.created_at DESC, e.id DESC"));
     rows.bind_all(company_id, registration_id);
     Json out = Json::array();
     ExamCache cache;
     while (rows.step()) out.push_back(record_of(session, company_id, rows, cache));
     return out;
+}
+
+Json result_record(db::Session& session, std::int64_t company_id, std::int64_t result_id) {
+    auto rows = session.prepare(std::string(k_record_columns) + "WHERE e.company_id = ? AND r.id = ?");
+    rows.bind_all(company_id, result_id);
+    ExamCache cache;
+    if (!rows.step()) return nullptr;
+    return record_of(session, company_id, rows, cache);
 }
 
 }  // namespace kelvora::api::omr_results

@@ -43,8 +43,12 @@ void rescore_code(db::Session& session, std::int64_t company_id, const std::stri
 // or by net for exam types without a score; ties keep reading order.
 void rank_code(db::Session& session, std::int64_t company_id, const std::string& code);
 
-// The result records of a student's matched sheets, oldest exam first.
-Json student_results(db::Session& session, std::int64_t company_id, std::int64_t registration_id);
+enum class Order { OldestFirst, NewestFirst };
+// The result records of a student's matched sheets, by the exams' reading time.
+Json student_results(db::Session& session, std::int64_t company_id, std::int64_t registration_id,
+                     Order order = Order::OldestFirst);
+// One result record of the institution (with its `analysis` once made); null when there is none.
+Json result_record(db::Session& session, std::int64_t company_id, std::int64_t result_id);
 
 // The wall-clock time in Turkey, "yyyy-MM-ddTHH:mm:ss", as read times are shown.
 std::string turkish_now();

@@ -29,6 +29,7 @@ http::Router main_api_router() {
     register_homeworks(router);
     register_timetable(router);
     register_student_app(router);
+    register_general_exams(router);
     register_outbox(router);
     return router;
 }
@@ -41,6 +42,7 @@ http::Router omr_api_router() {
     register_omr_exams(router);
     register_omr_results(router);
     register_exam_analysis(router);
+    register_omr_reports(router);
     return router;
 }
 

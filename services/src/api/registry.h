@@ -37,6 +37,8 @@ void register_attendance(http::Router& router);
 void register_homeworks(http::Router& router);
 void register_timetable(http::Router& router);
 void register_student_app(http::Router& router);
+void register_general_exams(http::Router& router);
+void register_omr_reports(http::Router& router);
 
 http::Router main_api_router();
 http::Router omr_api_router();

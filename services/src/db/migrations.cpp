@@ -363,6 +363,11 @@ ALTER TABLE omr_results ADD COLUMN unique_id TEXT; -- student number read from a
 CREATE INDEX omr_results_exam ON omr_results(exam_id, position);
 CREATE INDEX omr_results_student ON omr_results(company_id, registration_id);
 )sql",
+    // 12: the analysis of one read sheet (its lessons against the exam's and the class's
+    // averages), made once on request and dropped when the key or the match changes.
+    R"sql(
+ALTER TABLE omr_results ADD COLUMN analysis TEXT; -- JSON
+)sql",
 };
 
 }  // namespace
