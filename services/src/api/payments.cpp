@@ -5,6 +5,7 @@
 #include "api/payments.h"
 
 #include "api/finance_common.h"
+#include "api/online_payments.h"
 #include "api/registrations_common.h"
 #include "api/registry.h"
 #include "app/app_context.h"
@@ -154,6 +155,28 @@ Coverage coverage(db::Session& session, std::int64_t company_id, std::int64_t re
             paid[http::json_integer(number).value_or(0)] += int_of(share, "amount_kurus");
     }
     out.paid_by_instalment.assign(paid.begin(), paid.end());
+    return out;
+}
+
+Overdue overdue_of(db::Session& session, std::int64_t company_id, std::int64_t registration_id) {
+    Overdue out;
+    for (const auto& payment : payments_of(session, company_id, registration_id))
+        out.paid += price_kurus(payment);
+    auto covered = coverage(session, company_id, registration_id);
+    std::map<std::int64_t, std::int64_t> paid(covered.paid_by_instalment.begin(),
+                                              covered.paid_by_instalment.end());
+    auto now = today();
+    for (const auto& row : plan_rows(session, company_id, registration_id)) {
+        auto open = row.amount - paid[row.number];
+        auto due = plan::parse_date(row.due);
+        if (open <= 0 || !due || plan::days_between(*due, now) <= 0) continue;
+        out.amount += open;
+        if (out.first_number == 0) {
+            out.first_number = row.number;
+            out.first_due = row.due;
+            out.days_late = plan::days_between(*due, now);
+        }
+    }
     return out;
 }
 
@@ -472,6 +495,10 @@ http::Response list_payments(http::Call& call) {
         where += " AND substr(json_extract(r.data, '$.expiration_date'), 1, 10) = ?";
         values.emplace_back(day);
     }
+    if (auto provider_id = query_text(call, "marketplace_payment_id")) {
+        where += " AND CAST(json_extract(r.data, '$.marketplace.payment_id') AS TEXT) = ?";
+        values.emplace_back(*provider_id);
+    }
     if (call.query.get("is_active_expire_date").value_or("") == "true")
         where += " AND coalesce(json_extract(r.data, '$.expiration_date'), '') <> ''";
     if (auto period = query_id(call, "active_period", "Dönem geçersiz.")) {
@@ -653,7 +680,7 @@ http::Response debt_list(http::Call& call) {
                  {"day_difference", row.days_late},
                  {"firtinstallmentno", std::to_string(row.first_overdue_no)},
                  {"paidamount", money::lira(row.paid).dump()}};
-        if (auto token = key_of(row.registration, "notification_token"); !token.empty())
+        if (auto token = key_of(row.registration, "parent_notification_token"); !token.empty())
             out["notification_token"] = token;
         rows.push_back(std::move(out));
     }
@@ -734,6 +761,9 @@ void register_payments(http::Router& router) {
     const auto overdue_readers = http::needs_any({"ROLE_FINANCE_PAYMENT_OVERDUE_PAYMENTS", area});
     router.get("/payments/debt/list", overdue_readers, debt_list);
     router.get("/payments/completed/list", needs(area), completed_list);
+    payments::register_notices(router);
+    payments::register_invoice_files(router);
+    online_payments::register_routes(router);
 }
 
 }  // namespace kelvora::api

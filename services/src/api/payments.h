@@ -4,11 +4,13 @@
 // registration's instalment plan. The spread is stored in `payment_allocations` and derived again whenever a
 // payment or the plan changes, so the plan, the debt inquiry and the finance lists read the same figures.
 #include "db/database.h"
+#include "http/router.h"
 #include "ledger/ledger.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace kelvora::api::payments {
@@ -35,5 +37,21 @@ struct Coverage {
 Coverage coverage(db::Session& session, std::int64_t company_id, std::int64_t registration_id);
 
 ledger::Source journal_source();
+
+// What of a registration's plan is overdue today: the open remainder of every instalment past its date, the
+// first such instalment and how many days late it is; with what was ever paid.
+struct Overdue {
+    std::int64_t amount = 0;
+    std::int64_t first_number = 0;
+    std::string first_due;
+    std::int64_t days_late = 0;
+    std::int64_t paid = 0;
+};
+Overdue overdue_of(db::Session& session, std::int64_t company_id, std::int64_t registration_id);
+
+// Notices to parents of overdue students (payment_notices.cpp) and uploaded invoice files
+// (payment_invoices.cpp); register_payments adds both.
+void register_notices(http::Router& router);
+void register_invoice_files(http::Router& router);
 
 }  // namespace kelvora::api::payments

@@ -1,5 +1,6 @@
 #include "api/fields.h"
 #include "api/registry.h"
+#include "api/sms_sending.h"
 #include "app/app_context.h"
 #include "db/record_store.h"
 #include "http/api_error.h"
@@ -19,6 +20,7 @@ using Json = nlohmann::json;
 // and saving the mask unchanged keeps the stored value.
 constexpr std::string_view k_masked = "********";
 constexpr std::size_t k_message_limit = 1000;
+constexpr const char* k_not_configured = "SMS entegrasyonu yapılmamış. Önce SMS ayarlarını yapılandırın.";
 
 bool is_secret_key(const std::string& key) {
     return ascii_lower(key).find("password") != std::string::npos;
@@ -178,7 +180,7 @@ http::Response send_sms(http::Call& call) {
 
     auto tx = call.app.db().transaction();
     auto settings = load_settings(tx, call.app, company_id);
-    if (!settings) bad_request("SMS entegrasyonu yapılmamış. Önce SMS ayarlarını yapılandırın.");
+    if (!settings) bad_request(k_not_configured);
     std::vector<Json> definite;
     for (auto& record : db::records::all(tx, "registrations", company_id)) {
         if (record.value("state", std::string{}) == "certain") definite.push_back(std::move(record));
@@ -209,9 +211,7 @@ http::Response send_sms(http::Call& call) {
         }
     }
     if (outgoing.empty()) bad_request("Gönderilecek alıcı bulunamadı.");
-    auto titles = originators(*settings);
-    auto result =
-        sms::send_package(tx, company_id, titles.empty() ? "Varsayılan" : titles.front(), message, outgoing);
+    auto result = sms_sending::send(tx, call.app, company_id, message, outgoing);
     tx.commit();
     return http::Response::json(200, {{"success", true},
                                       {"package_id", std::to_string(result.package_id)},
@@ -270,6 +270,19 @@ http::Response local_credit(http::Call& call) {
 }
 
 }  // namespace
+
+namespace sms_sending {
+
+sms::SendResult send(db::Session& session, app::AppContext& app, std::int64_t company_id,
+                     const std::string& message, const std::vector<sms::Outgoing>& outgoing) {
+    auto settings = load_settings(session, app, company_id);
+    if (!settings) bad_request(k_not_configured);
+    auto titles = originators(*settings);
+    return sms::send_package(session, company_id, titles.empty() ? "Varsayılan" : titles.front(), message,
+                             outgoing);
+}
+
+}  // namespace sms_sending
 
 void register_sms(http::Router& router) {
     // Every call serves the bulk SMS pages, which the bulk-transactions right opens.

@@ -1,5 +1,6 @@
 #include "seed/seed.h"
 
+#include "api/online_payments.h"
 #include "ledger/ledger.h"
 
 #include "auth/passwords.h"
@@ -365,6 +366,7 @@ SeedResult seed_demo_data(db::Database& database, int main_branch_students) {
         seed_people(tx, random, branch, classes, class_branches, periods, identity_counter);
         seed_exam_applications(tx, branch.id, classes);
     }
+    api::online_payments::seed(tx, main_id);
     seed_frame_data(tx, main_id, second_id);
     devices::seed_devices(tx, main_id, second_id);
     result.student_password = seed_lessons_and_staff(tx, {main_id, second_id, maintenance_id});

@@ -2,6 +2,7 @@
 // deletes re-derive, the calls refused with nothing changed, and the overdue and completed lists. The
 // services' stop() runs the journal check, so every step must also leave the journal matching the payments.
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { after, before, describe, test } from "node:test";
 import { ADMIN, startServices } from "./support.mjs";
 
@@ -488,5 +489,290 @@ describe("the bulk payment import", () => {
     assert.equal(res.data.successful_transaction, 1);
     assert.equal(await balance(look.register), before + 1250);
     assert.deepEqual(await paidOf(id), [1000, 250, 0]);
+  });
+});
+
+// Changes a stored record's JSON the way no call of ours can yet (an e-archive number, a parent's app token).
+function setField(collection, id, path, value) {
+  const edit = spawnSync(
+    "sqlite3",
+    [
+      `${s.dir}/kelvora.db`,
+      `UPDATE records SET data = json_set(data, '${path}', json('${JSON.stringify(value)}')) ` +
+        `WHERE collection = '${collection}' AND id = ${Number(id)}`,
+    ],
+    { encoding: "utf8" },
+  );
+  assert.equal(edit.status, 0, edit.stderr);
+}
+
+async function listed(query) {
+  const res = await s.api.get(
+    `/payments/list?payment_id=${company}&limit=100000&${query}`,
+    auth,
+  );
+  assert.equal(res.status, 200, JSON.stringify(res.data));
+  return res.data.results;
+}
+
+describe("online and invoiced payments keep their money where it is", () => {
+  test("the seed's card payments carry the provider's result; one cannot be read", async () => {
+    const online = (await listed("")).filter((p) => p.marketplace);
+    assert.ok(online.length >= 5);
+    const parsed = online.map((p) => {
+      try {
+        return JSON.parse(p.marketplace.payment_details);
+      } catch {
+        return null;
+      }
+    });
+    assert.equal(parsed.filter((d) => d === null).length, 1);
+    const read = parsed.filter(Boolean);
+    assert.deepEqual(
+      [...new Set(read.map((d) => d.fraudStatus))].sort(),
+      [-1, 0, 1],
+    );
+    assert.deepEqual([...new Set(read.map((d) => d.cardType))].sort(), [
+      "CREDIT_CARD",
+      "DEBIT_CARD",
+    ]);
+    for (const [i, d] of read.entries()) {
+      assert.equal(d.status, "success");
+      assert.equal(d.paymentId, online[parsed.indexOf(d)].marketplace.payment_id, String(i));
+      const item = d.itemTransactions[0];
+      assert.equal(
+        Math.round(item.subMerchantPayoutAmount * 100) +
+          Math.round(item.iyziCommissionRateAmount * 100),
+        Math.round(item.price * 100),
+      );
+    }
+    // Looked up by the provider's payment id, not by the first page.
+    const wanted = online[online.length - 1].marketplace.payment_id;
+    const found = await listed(`marketplace_payment_id=${wanted}`);
+    assert.deepEqual(
+      found.map((p) => p.marketplace.payment_id),
+      [wanted],
+    );
+  });
+
+  test("a declined card stores nothing; a charged one is a payment into the POS account", async () => {
+    const id = await student("Kartla Ödeyen");
+    const banks = (await s.api.get(`/banks/list?company_id=${company}`, auth)).data;
+    const pos = banks.find((b) => b.is_pos).unique_id;
+    const before = await balance(pos);
+    const declined = await s.local.post("/_local/card-payments", {
+      company_id: company,
+      registration_id: id,
+      price: "1000",
+      card_number: "4543 5900 0000 0002",
+    });
+    assert.equal(declined.status, 402);
+    assert.equal(declined.data.status, "failure");
+    assert.equal(await balance(pos), before);
+    assert.deepEqual(await listed(`registration_id=${id}`), []);
+    const charged = await s.local.post("/_local/card-payments", {
+      company_id: company,
+      registration_id: id,
+      price: "1000",
+      card_number: "4543 5900 0000 0006",
+    });
+    assert.equal(charged.status, 200, JSON.stringify(charged.data));
+    assert.equal(await balance(pos), before + 1000);
+    assert.deepEqual(await paidOf(id), [1000, 0, 0]);
+  });
+
+  test("online and invoiced payments: delete, re-price and moves refused, a note edit passes", async () => {
+    const online = (await listed("")).find((p) => p.marketplace);
+    const id = await student("Faturalı Öğrenci");
+    const invoicedId = await pay(id, [1], 1000);
+    const spare = await pay(id, [2], 1000);
+    setField("payments", invoicedId, "$.invoice_number", "GIB2026000000001");
+    const invoiced = (await listed(`registration_id=${id}`)).find(
+      (p) => p.id === invoicedId,
+    );
+    const cashBefore = await balance(look.register);
+    const bankBefore = await balance(online.bank_id);
+    const planBefore = await paidOf(id);
+    for (const payment of [online, invoiced]) {
+      const refused = [
+        ["/payments/delete", { id: payment.id }],
+        ["/payments/bulk-delete", { ids: [spare, payment.id] }],
+        [
+          "/payments/bulk-update-method",
+          {
+            ids: [spare, payment.id],
+            payment_method_id: look.bankMethod.id,
+            bank_id: look.bank,
+            cash_id: null,
+          },
+        ],
+        ["/payments/update", { ...payment, price: 1 }],
+        [
+          "/payments/update",
+          payment.cash_id
+            ? {
+                ...payment,
+                payment_method_id: look.bankMethod.id,
+                bank_id: look.bank,
+                cash_id: null,
+              }
+            : {
+                ...payment,
+                payment_method_id: look.cash.id,
+                cash_id: look.register,
+                bank_id: null,
+              },
+        ],
+      ];
+      for (const [path, body] of refused) {
+        const res = await s.api.post(path, { ...body, payment_id: company }, auth);
+        assert.equal(res.status, 409, `${path} ${payment.id}: ${JSON.stringify(res.data)}`);
+        assert.match(res.data.message, /ödeme/i);
+      }
+      const note = await s.api.post(
+        "/payments/update",
+        { ...payment, payment_note: "Açıklama düzeltildi", payment_id: company },
+        auth,
+      );
+      assert.equal(note.status, 200, JSON.stringify(note.data));
+    }
+    assert.equal(await balance(look.register), cashBefore);
+    assert.equal(await balance(online.bank_id), bankBefore);
+    assert.deepEqual(await paidOf(id), planBefore);
+    assert.equal((await listed(`registration_id=${id}`)).length, 2);
+    const kept = (await listed(`registration_id=${id}`)).find((p) => p.id === invoicedId);
+    assert.equal(kept.invoice_number, "GIB2026000000001");
+    assert.equal(kept.payment_note, "Açıklama düzeltildi");
+  });
+});
+
+describe("invoice files", () => {
+  const png = Buffer.from("89504e470d0a1a0a0000000d49484452", "hex");
+  const jpeg = Buffer.from("ffd8ffe000104a464946", "hex");
+  const pdf = Buffer.from("%PDF-1.4\n%âãÏÓ\n");
+
+  async function upload(paymentId, data, name, extra = {}) {
+    const form = new FormData();
+    form.append("file", new Blob([data]), name);
+    form.append("payment_id", String(paymentId));
+    form.append("company_id", String(extra.company ?? company));
+    return s.api.post("/payments/invoice/upload", form, auth);
+  }
+
+  test("a file is known by its first bytes, kept once, served by its address and removed", async () => {
+    const id = await student();
+    const paymentId = await pay(id, [1], 1000);
+    for (const [name, data] of [
+      ["fatura.pdf", Buffer.from("merhaba, ben bir metin dosyasıyım")],
+      ["fatura.png", Buffer.from("GIF89a......")],
+      ["bos.pdf", Buffer.alloc(0)],
+    ]) {
+      const res = await upload(paymentId, data, name);
+      assert.equal(res.status, 400, `${name}: ${JSON.stringify(res.data)}`);
+    }
+    assert.equal((await listed(`registration_id=${id}`))[0].invoice_url, undefined);
+    for (const [data, type] of [
+      [png, "image/png"],
+      [jpeg, "image/jpeg"],
+      [pdf, "application/pdf"],
+    ]) {
+      // The name says PDF whatever the content; the content decides.
+      const res = await upload(paymentId, data, "yuklenen.pdf");
+      assert.equal(res.status, 200, JSON.stringify(res.data));
+      const url = (await listed(`registration_id=${id}`))[0].invoice_url;
+      assert.equal(url, res.data.invoice_url);
+      const again = await upload(paymentId, pdf, "ikinci.pdf");
+      assert.equal(again.status, 400);
+      // The system browser opens it without a token.
+      const served = await s.local.get(new URL(url).pathname, {
+        responseType: "arraybuffer",
+      });
+      assert.equal(served.status, 200);
+      assert.equal(served.headers["content-type"], type);
+      assert.deepEqual(Buffer.from(served.data), data);
+      const removed = await s.api.post(
+        "/payments/invoice/delete",
+        { payment_id: paymentId, company_id: company },
+        auth,
+      );
+      assert.equal(removed.status, 200, JSON.stringify(removed.data));
+      assert.equal((await listed(`registration_id=${id}`))[0].invoice_url, null);
+      assert.equal((await s.local.get(new URL(url).pathname)).status, 404);
+    }
+    const missing = await upload(987654321, pdf, "fatura.pdf");
+    assert.equal(missing.status, 404);
+    const foreign = await upload(paymentId, pdf, "fatura.pdf", { company: company + 1 });
+    assert.equal(foreign.status, 403);
+  });
+});
+
+describe("notices to parents of overdue students", () => {
+  const notices = async (id) =>
+    (
+      await s.api.get(
+        `/payments/debt/notice/list?company_id=${company}&registration_id=${id}&page=1&limit=10`,
+        auth,
+      )
+    ).data;
+  const send = (row) =>
+    s.api.post("/payments/debt/notice/create", { ...row, company_id: company }, auth);
+  const overdueRow = async (id) => (await debtors()).find((r) => r.registration_id === id);
+
+  test("by SMS through the institution's integration, once a day, recorded for the history", async () => {
+    const id = await student("Bildirim Öğrencisi");
+    const row = await overdueRow(id);
+    const unconfigured = await send(row);
+    assert.equal(unconfigured.status, 400);
+    assert.match(unconfigured.data.message, /SMS entegrasyonu/);
+    assert.equal((await notices(id)).totalResults, 0);
+    const settings = await s.api.post(
+      "/sms-entegration/company/info",
+      {
+        company_id: company,
+        sms_entegration_type_id: 1,
+        configuration: { username: "kurum", password: "gizli-parola", originator: "KELVORA" },
+      },
+      auth,
+    );
+    assert.equal(settings.status, 200, JSON.stringify(settings.data));
+    const outboxBefore = (await s.outbox()).length;
+    // The row as loaded, with figures the panel must not decide: the stored plan is what counts.
+    const res = await send({ ...row, balance: 1, parent_phone: "5550000000" });
+    assert.equal(res.status, 200, JSON.stringify(res.data));
+    const outbox = await s.outbox();
+    assert.equal(outbox.length, outboxBefore + 1);
+    assert.equal(outbox[0].channel, "sms");
+    assert.equal(outbox[0].to, "5329876543");
+    assert.match(outbox[0].text, /Bildirim Öğrencisi/);
+    assert.match(outbox[0].text, /1\.000,00 TL/);
+    assert.ok(outbox[0].package_id);
+    const twice = await send(row);
+    assert.equal(twice.status, 400);
+    assert.match(twice.data.message, /bugün/);
+    assert.equal((await s.outbox()).length, outboxBefore + 1);
+    const history = await notices(id);
+    assert.equal(history.totalResults, 1);
+    assert.equal(history.results[0].notice_type, "SMS");
+    assert.equal(history.results[0].day_difference, row.day_difference);
+    assert.ok(history.results[0].created_at);
+  });
+
+  test("a push when the parent uses the app; nothing for a student with nothing overdue", async () => {
+    const id = await student("Mobil Veli Öğrencisi");
+    setField("registrations", id, "$.parent_notification_token", "ExponentPushToken[veli-1]");
+    const row = await overdueRow(id);
+    assert.equal(row.notification_token, "ExponentPushToken[veli-1]");
+    const res = await send(row);
+    assert.equal(res.status, 200, JSON.stringify(res.data));
+    const [latest] = await s.outbox();
+    assert.equal(latest.channel, "push");
+    assert.equal(latest.to, "ExponentPushToken[veli-1]");
+    assert.equal((await notices(id)).results[0].notice_type, "Mobil");
+
+    const paid = await student("Borcu Olmayan");
+    await pay(paid, [1], 1000);
+    const none = await send({ registration_id: paid });
+    assert.equal(none.status, 400);
+    assert.equal((await notices(paid)).totalResults, 0);
   });
 });
