@@ -409,7 +409,13 @@ TEST_F(LedgerTest, EndOfDayReport) {
     EXPECT_EQ(report["cashesReport"].size(), get("/cashes/list").size());
     EXPECT_EQ(report["banksReport"].size(), get("/banks/list").size());
     EXPECT_EQ(report["totalCashBalance"], 949.6);
-    EXPECT_EQ(report["totalBankBalance"], 200.45);
+    // The demo's card payments sit in its POS account: the total is every account's closing balance.
+    std::int64_t banks_kurus = 0;
+    for (const auto& row : get("/banks/list")) banks_kurus += std::llround(row["bakiye"].get<double>() * 100);
+    EXPECT_EQ(std::llround(report["totalBankBalance"].get<double>() * 100), banks_kurus);
+    EXPECT_EQ(
+        std::llround(find(report["banksReport"], m_bank)["bank_infos"][0]["balance"].get<double>() * 100),
+        20045);
 
     auto refused =
         post("/payments/end-of-day-report", {{"start_date", "2026-05-03"}, {"end_date", "2026-05-02"}}, 400);
