@@ -82,13 +82,19 @@ describe('registration detail sheets', () => {
     await openDetail(student);
     await page.getByRole('button', { name: 'Kayıt Yenile' }).click();
     const sheet = page.getByRole('dialog', { name: 'Kaydı Yenile' });
-    // The student's own data stays; the period, class and fee start empty.
+    // The student's own data stays; the period starts at the active one, the class and fee empty.
     expect(await sheet.locator('input[name="name_lastname"]').inputValue()).toBe(student.name_lastname);
-    expect(await sheet.getByLabel('Dönem').inputValue()).toBe('');
+    await expect
+      .poll(() =>
+        sheet.getByLabel('Dönem').evaluate((select: HTMLSelectElement) => select.selectedOptions[0]?.text),
+      )
+      .toBe('2025-2026 Eğitim Öğretim Yılı - Aktif Dönem');
     expect(await sheet.getByLabel('Sınıfı').inputValue()).toBe('');
 
+    // The first invalid field in the form's order takes the focus, not the first plain text field.
     await sheet.getByRole('button', { name: 'Kaydı Yenile' }).click();
-    await sheet.getByText('Lütfen dönem seçin').first().waitFor();
+    await sheet.getByText('Lütfen sınıfını seçin').first().waitFor();
+    await expect.poll(() => page.evaluate(() => document.activeElement?.getAttribute('name'))).toBe('class');
 
     await sheet.getByLabel('Dönem').selectOption({ label: '2025-2026 Eğitim Öğretim Yılı - Aktif Dönem' });
     await sheet.getByLabel('Sınıfı').selectOption({ index: 1 });
@@ -102,6 +108,15 @@ describe('registration detail sheets', () => {
     await sheet.getByLabel('Düzenli Ödeme Günü').fill('15');
     await sheet.getByLabel('Taksit Vade Aralığı').selectOption({ label: 'Her ay' });
     await sheet.getByLabel('İlk Taksit Ödeme Tarihi').fill('2027-02-15');
+    // The plan the terms produce is on screen before saving, and it is the plan the services store.
+    const preview = sheet.getByRole('table', { name: 'Ödeme Planı Önizlemesi' });
+    await expect
+      .poll(() => preview.locator('tbody tr').allInnerTexts())
+      .toEqual([
+        '1. Taksit\t15.02.2027\t4.000,00 ₺',
+        '2. Taksit\t15.03.2027\t4.000,00 ₺',
+        '3. Taksit\t15.04.2027\t4.000,00 ₺',
+      ]);
     await sheet.getByRole('button', { name: 'Kaydı Yenile' }).click();
     await page
       .getByText(

@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useState } from 'react';
 import { z } from 'zod';
 import { ConfirmDialogProvider, useConfirm, type Confirm } from './confirm-dialog';
+import { Controller } from 'react-hook-form';
 import { FormDialog } from './form-dialog';
 
 afterEach(cleanup);
@@ -96,5 +97,92 @@ describe('FormDialog', () => {
     expect(onOpenChange).not.toHaveBeenCalled();
     await act(async () => finish());
     await waitFor(() => expect(onOpenChange).toHaveBeenCalledWith(false));
+  });
+
+  it('puts proposals into empty fields after each fill, late ones too, and leaves a cleared one empty', async () => {
+    const periodSchema = z.object({ period: z.string(), name: z.string() });
+    const onSubmit = vi.fn(() => Promise.resolve());
+    function Harness({ open, proposal, period }: { open: boolean; proposal?: string; period: string }) {
+      return (
+        <FormDialog
+          open={open}
+          onOpenChange={() => {}}
+          title="Kayıt"
+          schema={periodSchema}
+          defaultValues={{ period, name: '' }}
+          proposals={proposal === undefined ? null : { period: proposal }}
+          onSubmit={onSubmit}
+        >
+          {(form) => (
+            <>
+              <input aria-label="Dönem" {...form.register('period')} />
+              <input aria-label="Ad" {...form.register('name')} />
+            </>
+          )}
+        </FormDialog>
+      );
+    }
+    const value = () => (screen.getByLabelText('Dönem') as HTMLInputElement).value;
+    // The lookup arrives after the dialog opened and after the user typed elsewhere.
+    const view = render(<Harness open period="" />);
+    fireEvent.change(screen.getByLabelText('Ad'), { target: { value: 'Ada' } });
+    view.rerender(<Harness open period="" proposal="7" />);
+    await waitFor(() => expect(value()).toBe('7'));
+    expect((screen.getByLabelText('Ad') as HTMLInputElement).value).toBe('Ada');
+    fireEvent.click(screen.getByRole('button', { name: 'Kaydet' }));
+    await waitFor(() =>
+      expect(onSubmit).toHaveBeenCalledWith(
+        { period: '7', name: 'Ada' },
+        { changed: new Set(['period', 'name']) },
+      ),
+    );
+
+    // Reopened with the lookup already cached: the fill does not wipe the proposal out.
+    view.rerender(<Harness open={false} period="" proposal="7" />);
+    view.rerender(<Harness open period="" proposal="7" />);
+    await waitFor(() => expect(value()).toBe('7'));
+    fireEvent.change(screen.getByLabelText('Dönem'), { target: { value: '' } });
+    view.rerender(<Harness open period="" proposal="7" />);
+    expect(value()).toBe('');
+
+    // A record that has its own value keeps it.
+    view.rerender(<Harness open={false} period="3" proposal="7" />);
+    view.rerender(<Harness open period="3" proposal="7" />);
+    await waitFor(() => expect(value()).toBe('3'));
+  });
+
+  it('focuses the first invalid field in the order shown, a controlled one before a registered one', async () => {
+    const twoFields = z.object({
+      period: z.string().min(1, 'Dönem seçin'),
+      address: z.string().min(1, 'Adres girin'),
+    });
+    render(
+      <FormDialog
+        open
+        onOpenChange={() => {}}
+        title="Kayıt"
+        schema={twoFields}
+        defaultValues={{ period: '', address: '' }}
+        onSubmit={() => Promise.resolve()}
+      >
+        {(form) => (
+          <>
+            <Controller
+              control={form.control}
+              name="period"
+              render={({ field }) => (
+                <select aria-label="Dönem" {...field}>
+                  <option value="">Seçiniz</option>
+                  <option value="1">2025</option>
+                </select>
+              )}
+            />
+            <textarea aria-label="Adres" {...form.register('address')} />
+          </>
+        )}
+      </FormDialog>,
+    );
+    fireEvent.click(screen.getByRole('button', { name: 'Kaydet' }));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByLabelText('Dönem')));
   });
 });

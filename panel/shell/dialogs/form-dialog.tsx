@@ -1,5 +1,14 @@
 import { useEffect, useId, useRef, useState, type ReactNode } from 'react';
-import { useForm, type DefaultValues, type FieldValues, type UseFormReturn } from 'react-hook-form';
+import {
+  get,
+  useForm,
+  type FieldErrors,
+  type DefaultValues,
+  type FieldValues,
+  type Path,
+  type PathValue,
+  type UseFormReturn,
+} from 'react-hook-form';
 import { zodResolver } from '@hookform/resolvers/zod';
 import type { z } from 'zod';
 import { reportUnexpected, toast } from '@shell/api';
@@ -25,6 +34,25 @@ export function changedFields<V extends FieldValues>(dirty: object): Set<keyof V
   );
 }
 
+/**
+ * Takes the user to the first field with an error in the order the form shows them. react-hook-form would
+ * pick the first field that registered, and plain inputs register before the controlled ones render, so a
+ * missing period or class left the focus far down on the address.
+ */
+export function focusFirstInvalid(form: HTMLElement | null, errors: FieldErrors): void {
+  if (!form) return;
+  const controls = form.querySelectorAll<HTMLElement>(
+    'input[name]:not([type="hidden"]), select[name], textarea[name], [data-field-name]',
+  );
+  for (const control of controls) {
+    const name = control.getAttribute('name') ?? control.dataset.fieldName ?? '';
+    if (!name || !get(errors, name) || control.matches(':disabled')) continue;
+    control.focus({ preventScroll: true });
+    control.scrollIntoView?.({ block: 'center' });
+    return;
+  }
+}
+
 const WIDTHS: Record<Exclude<FormDialogSize, 'sheet'>, number> = { md: 500, lg: 800, xl: 1140 };
 
 export interface FormDialogProps<V extends FieldValues, R> {
@@ -41,6 +69,12 @@ export interface FormDialogProps<V extends FieldValues, R> {
   cancelLabel?: string;
   tone?: 'primary' | 'destructive';
   successMessage?: string | ((result: R) => string | null | undefined);
+  /**
+   * Values proposed for fields the record leaves empty (the active period of a new registration). They are
+   * put in each time the form is filled, and when they arrive later (a lookup still loading) into fields
+   * that are still empty and unedited; they count as the user's choice, so they are sent like one.
+   */
+  proposals?: Partial<V> | null;
   onSubmit: (values: V, submitted: FormSubmission<V>) => Promise<R>;
   children: (form: UseFormReturn<V>) => ReactNode;
 }
@@ -52,10 +86,14 @@ export function FormDialog<V extends FieldValues, R = unknown>(props: FormDialog
     resolver: zodResolver(props.schema as never) as never,
     defaultValues: (props.values ?? props.defaultValues) as DefaultValues<V>,
     mode: 'onTouched',
+    // The form's own order decides, not the order fields happened to register in (see focusFirstInvalid).
+    shouldFocusError: false,
   });
   const [busy, setBusy] = useState(false);
   const formId = useId();
   const filledFrom = useRef<unknown>(undefined);
+  // The proposals already put into the current fill; one the user clears stays cleared.
+  const proposed = useRef<Set<string>>(new Set());
 
   useEffect(() => {
     if (!open) {
@@ -66,27 +104,47 @@ export function FormDialog<V extends FieldValues, R = unknown>(props: FormDialog
     if (filledFrom.current !== undefined && deepEqual(filledFrom.current, source)) return;
     filledFrom.current = source;
     form.reset(source as DefaultValues<V>);
+    proposed.current = new Set();
   }, [open, props.values, props.defaultValues, form]);
+
+  // After the fill above (effects run in order), so that a fill never wipes a proposal out.
+  useEffect(() => {
+    if (!open || !props.proposals) return;
+    for (const [key, value] of Object.entries(props.proposals)) {
+      if (value === undefined || value === null || value === '' || proposed.current.has(key)) continue;
+      const name = key as Path<V>;
+      const current: unknown = form.getValues(name);
+      if ((current !== '' && current !== null && current !== undefined) || form.getFieldState(name).isDirty)
+        continue;
+      proposed.current.add(key);
+      form.setValue(name, value as PathValue<V, Path<V>>, { shouldDirty: true });
+    }
+  });
 
   const close = (next: boolean) => {
     if (!next && busy) return;
     onOpenChange(next);
   };
 
-  const submit = form.handleSubmit(async (values) => {
-    setBusy(true);
-    try {
-      const result = await props.onSubmit(values, { changed: changedFields<V>(form.formState.dirtyFields) });
-      const message =
-        typeof props.successMessage === 'function' ? props.successMessage(result) : props.successMessage;
-      if (message) toast.success(message);
-      setBusy(false);
-      onOpenChange(false);
-    } catch (error) {
-      setBusy(false);
-      reportUnexpected('FormDialog', error);
-    }
-  });
+  const submit = form.handleSubmit(
+    async (values) => {
+      setBusy(true);
+      try {
+        const result = await props.onSubmit(values, {
+          changed: changedFields<V>(form.formState.dirtyFields),
+        });
+        const message =
+          typeof props.successMessage === 'function' ? props.successMessage(result) : props.successMessage;
+        if (message) toast.success(message);
+        setBusy(false);
+        onOpenChange(false);
+      } catch (error) {
+        setBusy(false);
+        reportUnexpected('FormDialog', error);
+      }
+    },
+    (errors) => focusFirstInvalid(document.getElementById(formId), errors),
+  );
 
   const guard = (event: Event) => {
     if (busy) event.preventDefault();

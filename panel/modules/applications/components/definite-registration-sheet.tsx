@@ -3,7 +3,7 @@ import { Controller, type UseFormReturn } from 'react-hook-form';
 import { FormDialog } from '@shell/dialogs';
 import { DigitsInput, IdentityNumberInput } from '@shell/inputs';
 import { useSessionUser } from '@shell/session';
-import { Button, Field, Input, Textarea } from '@shell/ui';
+import { Button, Field, Input, MoneyInput, Textarea } from '@shell/ui';
 import {
   INTERVAL_OPTIONS,
   MODE_TEXTS,
@@ -18,6 +18,7 @@ import { useSaveDefiniteRegistration } from '../api/definite-registration-mutati
 import { useGenerateEmail } from '../api/generate-email-mutation';
 import { useLookup } from '../api/lookups-query';
 import type { Registration } from '../api/registration-types';
+import { PlanPreview } from './plan-preview';
 import { LookupSelect } from '@shell/class-choice';
 import { BranchPicker, ClassPicker } from '@shell/class-choice';
 
@@ -80,6 +81,12 @@ export function DefiniteRegistrationSheet({
   const seed = useMemo(() => seedFor(mode, record), [mode, record]);
   const defaults = useMemo(() => formValues(seed, mode, isAcademy), [seed, mode, isAcademy]);
   const formRef = useRef<Form | null>(null);
+  // A registration without a period starts in the institution's active one.
+  const activePeriod = periods.rows.find((row) => row.is_active === true)?.id;
+  const proposals = useMemo(
+    () => (activePeriod === undefined ? null : { active_period: activePeriod }),
+    [activePeriod],
+  );
   const schema = useMemo(
     () =>
       definiteSchema(
@@ -105,6 +112,7 @@ export function DefiniteRegistrationSheet({
       submitLabel={MODE_TEXTS[mode].title}
       schema={schema}
       defaultValues={defaults}
+      proposals={proposals}
       successMessage={(message) => message}
       onSubmit={async (values) => {
         const dirty = formRef.current?.formState.dirtyFields ?? {};
@@ -151,6 +159,7 @@ export function DefiniteRegistrationSheet({
                   placeholder="Seçiniz"
                   emptyText="Seçenek bulunamadı"
                   options={options}
+                  ref={field.ref}
                   value={field.value}
                   onValueChange={field.onChange}
                   onBlur={field.onBlur}
@@ -171,6 +180,7 @@ export function DefiniteRegistrationSheet({
               <Field label={label} required={required} error={errors[name]?.message}>
                 {name === 'identity' || name === 'parent_identity' ? (
                   <IdentityNumberInput
+                    ref={field.ref}
                     name={field.name}
                     value={field.value}
                     onValueChange={field.onChange}
@@ -178,6 +188,7 @@ export function DefiniteRegistrationSheet({
                   />
                 ) : (
                   <DigitsInput
+                    ref={field.ref}
                     name={field.name}
                     type={name === 'monthly_date' ? 'text' : 'tel'}
                     length={name === 'monthly_date' ? 2 : 10}
@@ -229,6 +240,7 @@ export function DefiniteRegistrationSheet({
               render={({ field }) => (
                 <Field label="Sınıfı" required error={errors.class?.message}>
                   <ClassPicker
+                    ref={field.ref}
                     name={field.name}
                     placeholder="Seçiniz"
                     value={field.value}
@@ -244,6 +256,7 @@ export function DefiniteRegistrationSheet({
               render={({ field }) => (
                 <Field label="Şube" required error={errors.class_branch?.message}>
                   <BranchPicker
+                    ref={field.ref}
                     name={field.name}
                     placeholder="Seçiniz"
                     filterByClass
@@ -278,14 +291,11 @@ export function DefiniteRegistrationSheet({
                 name="registration_fee"
                 render={({ field }) => (
                   <Field label="Kayıt Ücreti" required error={errors.registration_fee?.message}>
-                    <Input
+                    <MoneyInput
+                      ref={field.ref}
                       name={field.name}
-                      inputMode="decimal"
-                      value={field.value === '' ? '' : String(field.value)}
-                      onChange={(event) => {
-                        const raw = event.target.value.replace(',', '.');
-                        field.onChange(raw.trim() === '' || !Number.isFinite(Number(raw)) ? '' : Number(raw));
-                      }}
+                      value={field.value === '' ? null : field.value}
+                      onChange={(amount) => field.onChange(amount ?? '')}
                       onBlur={field.onBlur}
                     />
                   </Field>
@@ -312,6 +322,7 @@ export function DefiniteRegistrationSheet({
             {select('installment_maturity_range', 'Taksit Vade Aralığı', INTERVAL_OPTIONS)}
             {text('first_installment_date', 'İlk Taksit Ödeme Tarihi', false, 'date')}
             {text('created_at', 'Kayıt Tarihi', false, 'date')}
+            <PlanPreview values={form.watch()} context={{ mode, seed, options: installments.rows }} />
             <Field label="Not" error={errors.notes?.message}>
               <Textarea rows={3} {...form.register('notes')} />
             </Field>
