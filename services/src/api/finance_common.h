@@ -46,6 +46,7 @@ namespace kelvora::api::finance {
 // The journal sources of each resource.
 ledger::Source transfer_source();
 ledger::Source income_expense_source();
+ledger::Source current_account_source();
 
 // The bank account or register record as every answer shows it: stored fields, the balance from the
 // journal and, for a bank account, the bank's name and logo.

@@ -4,7 +4,7 @@
 namespace kelvora::api::finance {
 
 std::vector<ledger::Source> ledger_sources() {
-    return {transfer_source(), income_expense_source(), payments::journal_source()};
+    return {transfer_source(), income_expense_source(), payments::journal_source(), current_account_source()};
 }
 
 }  // namespace kelvora::api::finance

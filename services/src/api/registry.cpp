@@ -23,6 +23,8 @@ http::Router main_api_router() {
     register_finance_income_expenses(router);
     register_finance_report(router);
     register_payments(router);
+    register_current_accounts(router);
+    register_finance_reports(router);
     register_lessons_catalogue(router);
     register_employees(router);
     register_attendance(router);
