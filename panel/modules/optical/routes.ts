@@ -95,14 +95,14 @@ export default defineRoutes([
     path: '/general-exam/exams/list',
     title: 'Sınavlar',
     guard: 'ROLE_EXAMS',
-    page: placeholderPage,
+    page: () => import('./pages/general-exams-page'),
     status: 'migrated',
   },
   {
     path: '/general-exam/exams/list/:id',
     title: 'Sınav Değerlendirme',
     guard: 'ROLE_EXAMS_GENERAL',
-    page: placeholderPage,
+    page: () => import('./pages/general-exam-evaluation-page'),
     status: 'migrated',
   },
 ]);

@@ -1,0 +1,384 @@
+import { useEffect } from 'react';
+import { useQuery } from '@tanstack/react-query';
+import { Controller, type UseFormReturn } from 'react-hook-form';
+import { useNavigate } from 'react-router';
+import { ApiError, toast } from '@shell/api';
+import { BranchPicker, ClassPicker, branchAfterClassChange, useClassLookup } from '@shell/class-choice';
+import { useConfirm } from '@shell/dialogs';
+import { ListPage } from '@shell/list-page';
+import { useListParams } from '@shell/lists';
+import { useCompanyScope } from '@shell/session';
+import { column } from '@shell/table';
+import { Badge, Button, Field, Input, Switch } from '@shell/ui';
+import { useStudentLookup } from '@modules/applications';
+import { generalExamSchema, type GeneralExamValues } from '../api/general-exam-schema';
+import {
+  generalExamListOptions,
+  isIndividual,
+  useGeneralExamCreate,
+  useGeneralExamDelete,
+  useGeneralExamDocumentsUpload,
+  useGeneralExamUpdate,
+  type GeneralExam,
+} from '../api/general-exams';
+import { ExamDescriptionField } from '../components/exam-description-field';
+import { DocumentLinks } from '../components/document-links';
+
+const columns = [
+  column.number<GeneralExam>('id', 'Sınav No.', { width: 90, align: 'start' }),
+  column.text<GeneralExam>('class', 'Sınıf', { value: (row) => row.class?.name || '-' }),
+  column.text<GeneralExam>('branch', 'Şube', { value: (row) => row.branch?.name || '-' }),
+  column.text<GeneralExam>('exam_name', 'Sınav Adı', { value: (row) => row.exam_name || '-' }),
+  column.dateTime<GeneralExam>('exam_date', 'Sınav Tarihi'),
+  column.text<GeneralExam>('duration', 'Sınav Süresi', {
+    value: (row) => (row.duration_minutes ? `${row.duration_minutes} dk` : '-'),
+  }),
+  column.custom<GeneralExam>('documents', 'Dokümanlar', {
+    render: (row) =>
+      row.documents && row.documents.length > 0 ? (
+        <DocumentLinks addresses={row.documents} badges />
+      ) : (
+        <Badge tone="danger">Doküman yok</Badge>
+      ),
+  }),
+  column.badge<GeneralExam>('individual', 'Bireysel Sınav', {
+    badge: (row) => (isIndividual(row) ? { tone: 'success', text: 'Evet' } : { tone: 'danger', text: 'Hayır' }),
+  }),
+  column.dateTime<GeneralExam>('created_at', 'Oluşturma Tarihi'),
+  column.dateTime<GeneralExam>('updated_at', 'Güncelleme Tarihi'),
+];
+
+const empty: GeneralExamValues = {
+  individual: false,
+  students: [],
+  class_id: '',
+  branch_id: '',
+  exam_name: '',
+  exam_description: '',
+  exam_date: '',
+  duration_minutes: '',
+  documents: [],
+  addresses: [],
+};
+
+function fromRow(row: GeneralExam): GeneralExamValues {
+  return {
+    individual: isIndividual(row),
+    students: (row.registration_id ?? []).map((id) => ({ value: id, label: String(id) })),
+    class_id: row.class_id ?? '',
+    branch_id: row.branch_id ?? '',
+    exam_name: row.exam_name ?? '',
+    exam_description: row.exam_description ?? '',
+    exam_date: row.exam_date ?? '',
+    duration_minutes: row.duration_minutes ?? '',
+    documents: [],
+    addresses: row.documents ?? [],
+  };
+}
+
+/** The update dialog's documents: picked files are stored at once and their addresses listed. */
+function StoredDocumentsField({ form }: { form: UseFormReturn<GeneralExamValues> }) {
+  const upload = useGeneralExamDocumentsUpload();
+  const addresses = form.watch('addresses');
+  return (
+    <div className="flex flex-col">
+      <Field label="Doküman Ekle">
+        <Input
+          type="file"
+          multiple
+          accept="application/pdf,application/msword"
+          disabled={upload.isPending}
+          onChange={(event) => {
+            const input = event.currentTarget;
+            const files = [...(input.files ?? [])];
+            if (files.length === 0) return;
+            upload.mutate(files, {
+              onSuccess: (added) => {
+                form.setValue('addresses', [...form.getValues('addresses'), ...added], { shouldDirty: true });
+                toast.success('Doküman başarıyla yüklendi.');
+              },
+              onSettled: () => {
+                input.value = '';
+              },
+            });
+          }}
+        />
+      </Field>
+      {addresses.length > 0 ? (
+        <ul className="mt-2 flex flex-col gap-1 text-sm" aria-label="Sınav dokümanları">
+          {addresses.map((address, index) => (
+            <li key={address} className="flex items-center gap-2">
+              <DocumentLinks addresses={[address]} first={index + 1} />
+              <Button
+                type="button"
+                size="sm"
+                variant="ghost"
+                aria-label={`${index + 1}. Doküman Sil`}
+                onClick={() =>
+                  form.setValue(
+                    'addresses',
+                    addresses.filter((kept) => kept !== address),
+                    { shouldDirty: true },
+                  )
+                }
+              >
+                Sil
+              </Button>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </div>
+  );
+}
+
+/** Clears a branch that does not belong to a newly chosen class. */
+function BranchFollowsClass({ form }: { form: UseFormReturn<GeneralExamValues> }) {
+  const branches = useClassLookup('classBranches');
+  const classId = form.watch('class_id');
+  useEffect(() => {
+    const branch = form.getValues('branch_id');
+    const kept = branchAfterClassChange(branches.rows, classId, branch);
+    if (kept !== branch) form.setValue('branch_id', kept);
+  }, [classId, branches.rows, form]);
+  return null;
+}
+
+/** Registered students with an active period, plus any already chosen (named by their id when unknown). */
+function StudentsField({ form }: { form: UseFormReturn<GeneralExamValues> }) {
+  const { options } = useStudentLookup();
+  const periods = useClassLookup('periods');
+  const active = periods.rows.find((period) => period.is_active)?.id;
+  return (
+    <Controller
+      control={form.control}
+      name="students"
+      render={({ field }) => {
+        const offered = options
+          .filter((option) => active === undefined || option.record.period?.id === active)
+          .map((option) => ({ value: Number(option.value), label: option.label }));
+        for (const chosen of field.value)
+          if (!offered.some((option) => option.value === chosen.value)) {
+            const known = options.find((option) => Number(option.value) === chosen.value);
+            offered.push({ value: chosen.value, label: known?.label ?? String(chosen.value) });
+          }
+        return (
+          <Field label="Öğrenci Adı" required error={form.formState.errors.students?.message}>
+            <select
+              multiple
+              aria-label="Öğrenci adı seçin"
+              className="min-h-28 rounded-md border border-app-border p-1 text-sm"
+              value={field.value.map((student) => String(student.value))}
+              onChange={(event) =>
+                field.onChange(
+                  [...event.target.selectedOptions].map((option) => ({
+                    value: Number(option.value),
+                    label: option.text,
+                  })),
+                )
+              }
+            >
+              {offered.length === 0 ? <option disabled>Kişi bulunamadı</option> : null}
+              {offered.map((option) => (
+                <option key={option.value} value={String(option.value)}>
+                  {option.label}
+                </option>
+              ))}
+            </select>
+          </Field>
+        );
+      }}
+    />
+  );
+}
+
+function ExamFields({ form, row }: { form: UseFormReturn<GeneralExamValues>; row: GeneralExam | undefined }) {
+  const errors = form.formState.errors;
+  const individual = form.watch('individual');
+  return (
+    <>
+      <Controller
+        control={form.control}
+        name="individual"
+        render={({ field }) => <Switch checked={field.value} onCheckedChange={field.onChange} label="Bireysel Sınav" />}
+      />
+      {individual ? (
+        <StudentsField form={form} />
+      ) : (
+        <div className="grid gap-3 sm:grid-cols-2">
+          <BranchFollowsClass form={form} />
+          <Controller
+            control={form.control}
+            name="class_id"
+            render={({ field }) => (
+              <Field label="Sınıf" required error={errors.class_id?.message}>
+                <ClassPicker value={field.value} onValueChange={field.onChange} />
+              </Field>
+            )}
+          />
+          <Controller
+            control={form.control}
+            name="branch_id"
+            render={({ field }) => (
+              <Field label="Şube" required error={errors.branch_id?.message}>
+                <BranchPicker
+                  filterByClass
+                  withClassName
+                  classId={form.watch('class_id')}
+                  placeholder="Lütfen önce sınıf, daha sonrasında şube seçin"
+                  value={field.value}
+                  onValueChange={field.onChange}
+                />
+              </Field>
+            )}
+          />
+        </div>
+      )}
+      {row ? (
+        <StoredDocumentsField form={form} />
+      ) : (
+        <Controller
+          control={form.control}
+          name="documents"
+          render={({ field }) => (
+            <Field label="Doküman Ekle">
+              <Input
+                type="file"
+                multiple
+                accept="application/pdf,application/msword"
+                onChange={(event) => field.onChange([...(event.target.files ?? [])])}
+              />
+            </Field>
+          )}
+        />
+      )}
+      <Field label="Sınav Adı" required error={errors.exam_name?.message}>
+        <Input {...form.register('exam_name')} />
+      </Field>
+      <Controller
+        control={form.control}
+        name="exam_description"
+        render={({ field }) => (
+          <Field label="Sınav Detayı" required error={errors.exam_description?.message}>
+            <ExamDescriptionField value={field.value} onChange={field.onChange} />
+          </Field>
+        )}
+      />
+      <div className="grid gap-3 sm:grid-cols-2">
+        <Controller
+          control={form.control}
+          name="exam_date"
+          render={({ field }) => (
+            <Field label="Sınav Tarihi" required error={errors.exam_date?.message}>
+              <Input
+                type="datetime-local"
+                value={field.value ? field.value.slice(0, 16) : ''}
+                onChange={(event) => field.onChange(event.target.value ? `${event.target.value}:00.000Z` : '')}
+              />
+            </Field>
+          )}
+        />
+        <Controller
+          control={form.control}
+          name="duration_minutes"
+          render={({ field }) => (
+            <Field label="Sınav Süresi" required error={errors.duration_minutes?.message}>
+              <Input
+                type="number"
+                min={1}
+                inputMode="numeric"
+                placeholder="dakika"
+                value={field.value}
+                onChange={(event) => field.onChange(event.target.value === '' ? '' : Number(event.target.value))}
+              />
+            </Field>
+          )}
+        />
+      </div>
+    </>
+  );
+}
+
+/** The written exams, paged by the service, with create, update, delete and the way to their evaluation. */
+export default function GeneralExamsPage() {
+  const { companyId } = useCompanyScope();
+  const confirm = useConfirm();
+  const navigate = useNavigate();
+  const list = useListParams({ defaults: { page: 1, limit: 10, sortBy: '' } });
+  const query = useQuery(generalExamListOptions(companyId, list.applied));
+  const create = useGeneralExamCreate();
+  const update = useGeneralExamUpdate();
+  const remove = useGeneralExamDelete();
+
+  return (
+    <ListPage<GeneralExam, GeneralExamValues>
+      title="Sınavlar"
+      noun="sınav"
+      columns={columns}
+      list={list}
+      query={query}
+      table={{ sortSelect: true }}
+      form={{
+        schema: generalExamSchema,
+        empty,
+        fromRow,
+        size: 'lg',
+        title: { create: 'Sınav Oluştur', edit: 'Sınav Güncelle' },
+        success: { create: 'Sınav başarıyla oluşturuldu.', edit: 'Sınav başarıyla güncellendi.' },
+        fields: (form, row) => <ExamFields form={form} row={row} />,
+      }}
+      create={{
+        label: 'Sınav Oluştur',
+        submitLabel: 'Oluştur',
+        permission: 'ROLE_EXAMS_CREATE',
+        run: (values) => create.mutateAsync(values),
+      }}
+      edit={{
+        permission: 'ROLE_EXAMS_EDIT',
+        run: async (values, row, { changed }) => {
+          const agreed = await confirm({
+            title: 'Sınav Güncelle',
+            message: (
+              <>
+                <strong>{row.exam_name}</strong> adlı sınav güncellenecek.
+                <br />
+                Bu sınavın kaydedilmiş değerlendirmeleri velilerin mobil uygulamasında sınav bilgileriyle birlikte
+                görünür: ad, detay ve tarih değişikliği orada hemen yansır; sınıf / şube değişikliği
+                değerlendirmeleri yeni sınıf / şubedeki velilere açar.
+                <br />
+                Devam etmek istiyor musunuz?
+              </>
+            ),
+            confirmLabel: 'Güncelle',
+          });
+          // Declining keeps the dialog open with what was typed.
+          if (!agreed) throw new ApiError({ isCanceled: true });
+          return update.mutateAsync({ row, values, durationChanged: changed.has('duration_minutes') });
+        },
+      }}
+      rowActions={[
+        {
+          key: 'evaluate',
+          label: 'Değerlendir',
+          permission: 'ROLE_EXAMS_EDIT',
+          onSelect: (row) => void navigate(`/general-exam/exams/list/${row.id}`),
+        },
+      ]}
+      remove={{
+        permission: 'ROLE_EXAMS_DELETE',
+        title: 'Sınav Sil',
+        message: (row) => (
+          <>
+            <strong>{row.exam_name}</strong> adlı sınavı silmek istediğinize emin misiniz?
+            <br />
+            Bu sınava ait değerlendirmeler velilerin mobil uygulamasından kaldırılır.
+            <br />
+            Devam etmek istiyor musunuz?
+          </>
+        ),
+        success: 'Sınav başarıyla silindi.',
+        run: (row) => remove.mutateAsync(row),
+      }}
+    />
+  );
+}
