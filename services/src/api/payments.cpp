@@ -4,6 +4,7 @@
 // as the payment itself.
 #include "api/payments.h"
 
+#include "api/earchive.h"
 #include "api/finance_common.h"
 #include "api/online_payments.h"
 #include "api/registrations_common.h"
@@ -355,8 +356,19 @@ http::Response create_payment(http::Call& call) {
     fields["is_transfered"] = false;
     auto record = db::records::insert(tx, finance::k_payments, company_id, fields);
     payments::settle_new(tx, company_id, record);
-    tx.commit();
-    return ok("Ödeme başarıyla oluşturuldu.", {{"id", record["id"]}});
+    // With the invoice switch on, the payment is kept only together with its draft invoice.
+    std::string invoice_number;
+    if (body.value("invoicePermission", json(false)) == json(true))
+        invoice_number = earchive_invoices::draft_for_payment(tx, call.app, company_id, record, registration);
+    try {
+        tx.commit();
+    } catch (...) {
+        if (!invoice_number.empty()) earchive_invoices::withdraw_draft(call.app, company_id, invoice_number);
+        throw;
+    }
+    json answer{{"id", record["id"]}};
+    if (!invoice_number.empty()) answer["invoice_number"] = invoice_number;
+    return ok("Ödeme başarıyla oluşturuldu.", answer);
 }
 
 http::Response update_payment(http::Call& call) {
@@ -752,6 +764,8 @@ void register_payments(http::Router& router) {
     using http::needs;
     constexpr const char* area = "ROLE_FINANCE_PAYMENT";
     router.post("/payments/create", needs(area, Action::Create), create_payment);
+    // A collection with the invoice switch on waits on the tax portal.
+    router.on_work_pool("POST", "/payments/create");
     router.post("/payments/update", needs(area, Action::Edit), update_payment);
     router.post("/payments/delete", needs(area, Action::Delete), delete_payment);
     router.post("/payments/bulk-delete", needs(area, Action::Delete), bulk_delete);

@@ -117,15 +117,6 @@ http::Response student_payments(http::Call& call) {
         200, records_where(session, k_payments, company_id, "registration_id", std::to_string(student_id)));
 }
 
-http::Response student_invoices(http::Call& call) {
-    auto company_id = call.company_id();
-    auto student_id = student_id_of(call);
-    auto session = call.app.db().reader();
-    return http::Response::json(200, {{"invoices", records_where(session, "student_invoices", company_id,
-                                                                 "student_id", std::to_string(student_id))},
-                                      {"warnings", nlohmann::json::array()}});
-}
-
 http::Response debt_inquiry(http::Call& call) {
     auto company_id = call.company_id("payment_id");
     auto id = body_id(call.body(), "registration_id");
@@ -424,7 +415,6 @@ void register_registration_details(http::Router& router) {
                                   {"ROLE_APPLICATIONS_CREATE", "ROLE_APPLICATIONS_EDIT"}, Action::Edit)});
     router.get("/registration/payments/list", needs_any({k_registrations_area, "ROLE_FINANCE_PAYMENT"}),
                student_payments);
-    router.get("/payments/gib/student/invoices", needs("ROLE_FINANCE_PAYMENT_GIB"), student_invoices);
     router.post("/payments/debt/inquiry", debt_readers, debt_inquiry);
     router.get("/payments/installment/list", debt_readers, installment_list);
     router.get("/registration/agreement/list",

@@ -25,6 +25,7 @@ http::Router main_api_router() {
     register_payments(router);
     register_current_accounts(router);
     register_finance_reports(router);
+    register_earchive(router);
     register_lessons_catalogue(router);
     register_employees(router);
     register_attendance(router);

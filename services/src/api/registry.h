@@ -33,6 +33,7 @@ void register_finance_report(http::Router& router);
 void register_payments(http::Router& router);
 void register_current_accounts(http::Router& router);
 void register_finance_reports(http::Router& router);
+void register_earchive(http::Router& router);
 void register_lessons_catalogue(http::Router& router);
 void register_employees(http::Router& router);
 void register_attendance(http::Router& router);

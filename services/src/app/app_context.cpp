@@ -1,6 +1,7 @@
 #include "app/app_context.h"
 
 #include "db/record_store.h"
+#include "earchive/relay.h"
 #include "secrets/secret_box.h"
 
 namespace kelvora::app {
@@ -20,6 +21,12 @@ secrets::SecretBox& AppContext::secret_box() {
         m_secret_box = secrets::SecretBox::open_or_create(options.data_dir / "secret.key");
     });
     return *m_secret_box;
+}
+
+earchive::PortalSessions& AppContext::portal_sessions() {
+    std::call_once(m_portal_once,
+                   [this] { m_portal_sessions = std::make_unique<earchive::PortalSessions>(); });
+    return *m_portal_sessions;
 }
 
 void send_to_outbox(db::Session& session, std::string_view channel, std::string_view to,

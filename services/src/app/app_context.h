@@ -19,6 +19,10 @@ namespace kelvora::secrets {
 class SecretBox;
 }
 
+namespace kelvora::earchive {
+class PortalSessions;
+}
+
 namespace kelvora::app {
 
 // What every handler may reach: storage, settings and the realtime hub.
@@ -36,10 +40,14 @@ struct AppContext {
     db::Database& db() { return *database; }
     // The sealing key of the data folder, opened (or made) on first use.
     secrets::SecretBox& secret_box();
+    // The electronic-archive portal session of each institution.
+    earchive::PortalSessions& portal_sessions();
 
 private:
     std::once_flag m_secret_once;
+    std::once_flag m_portal_once;
     std::unique_ptr<secrets::SecretBox> m_secret_box;
+    std::unique_ptr<earchive::PortalSessions> m_portal_sessions;
 };
 
 // Writes what the services would send by SMS or e-mail into the local outbox.

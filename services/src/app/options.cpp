@@ -43,6 +43,9 @@ std::string usage_text() {
            "  --cors-origin ORIGIN  izin verilen ek origin (tekrarlanabilir)\n"
            "  --max-connections N   her dinleyicide aynı anda açık bağlantı sınırı (256)\n"
            "  --seed-students N     örnek verideki merkez şube öğrenci sayısı (360)\n"
+           "  --gib-portal URL      e-Arşiv portalının adresi (https://127.0.0.1:8446)\n"
+           "  --gib-ca DOSYA        portal için güvenilen sertifika yetkilisi (varsayılan VERI/tls/ca.pem)\n"
+           "  --gib-timeout-ms N    bir portal çağrısının en uzun süresi (15000)\n"
            "  --check-ledger        para hareketleri defterini denetler, sonucu yazar ve çıkar\n"
            "                        (tutarlıysa 0, tutarsızsa 3)\n";
 }
@@ -92,6 +95,25 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
                 return parsed;
             }
             options.token_ttl_seconds = *ttl;
+        } else if (arg == "--gib-portal") {
+            if (!value(options.gib_portal_url)) return parsed;
+            if (options.gib_portal_url.rfind("https://", 0) != 0) {
+                parsed.error = "--gib-portal bir https:// adresi bekliyor.";
+                return parsed;
+            }
+            while (!options.gib_portal_url.empty() && options.gib_portal_url.back() == '/')
+                options.gib_portal_url.pop_back();
+        } else if (arg == "--gib-ca") {
+            if (!value(text)) return parsed;
+            options.gib_ca_file = text;
+        } else if (arg == "--gib-timeout-ms") {
+            if (!value(text)) return parsed;
+            auto timeout = http::parse_integer(text);
+            if (!timeout || *timeout < 100 || *timeout > 600000) {
+                parsed.error = "--gib-timeout-ms 100 ile 600000 arasında bir sayı bekliyor.";
+                return parsed;
+            }
+            options.gib_timeout_ms = *timeout;
         } else if (arg == "--seed-students") {
             if (!value(text)) return parsed;
             auto count = http::parse_integer(text);

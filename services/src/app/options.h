@@ -21,6 +21,11 @@ struct Options {
     // Open connections each listener keeps at once; more are closed on arrival.
     int max_connections = 256;
     bool check_ledger = false;  // check the money journal, report and exit
+    // The electronic-archive portal the invoice calls are relayed to, the one authority trusted for it
+    // (empty: the services' own, DATA/tls/ca.pem) and how long one portal call may take.
+    std::string gib_portal_url = "https://127.0.0.1:8446";
+    std::filesystem::path gib_ca_file;
+    std::int64_t gib_timeout_ms = 15000;
 };
 
 struct ParsedOptions {

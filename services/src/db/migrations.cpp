@@ -368,6 +368,36 @@ CREATE INDEX omr_results_student ON omr_results(company_id, registration_id);
     R"sql(
 ALTER TABLE omr_results ADD COLUMN analysis TEXT; -- JSON
 )sql",
+    // 13: the institution's electronic-archive portal credentials (the password sealed, bound to the
+    // institution; the handle is what the panel echoes instead of it) and the invoices drafted through
+    // the portal, at most one per payment.
+    R"sql(
+CREATE TABLE gib_credentials (
+  company_id INTEGER PRIMARY KEY,
+  username TEXT NOT NULL,
+  sealed_password TEXT NOT NULL,
+  handle TEXT NOT NULL,
+  verified INTEGER NOT NULL DEFAULT 0,
+  updated_at TEXT NOT NULL
+);
+CREATE TABLE gib_invoices (
+  company_id INTEGER NOT NULL,
+  uuid TEXT NOT NULL,
+  document_number TEXT NOT NULL DEFAULT '',
+  payment_id INTEGER,
+  registration_id INTEGER,
+  buyer TEXT NOT NULL DEFAULT '',
+  buyer_type TEXT NOT NULL DEFAULT '',
+  tax_or_identity_number TEXT NOT NULL DEFAULT '',
+  total_kurus INTEGER NOT NULL,
+  issue_date TEXT NOT NULL,
+  status TEXT NOT NULL,
+  created_at TEXT NOT NULL,
+  PRIMARY KEY (company_id, uuid)
+);
+CREATE UNIQUE INDEX gib_invoices_payment ON gib_invoices(company_id, payment_id) WHERE payment_id IS NOT NULL;
+CREATE INDEX gib_invoices_registration ON gib_invoices(company_id, registration_id);
+)sql",
 };
 
 }  // namespace

@@ -127,4 +127,60 @@ std::optional<std::string> SecretBox::open(std::string_view sealed) const {
     return plain;
 }
 
+namespace {
+
+constexpr std::string_view k_aead_prefix = "a1:";
+
+// A key of its own for the AEAD, so the box key is never used by two algorithms.
+std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES> aead_key(
+    const std::array<unsigned char, SecretBox::k_key_size>& master) {
+    static_assert(SecretBox::k_key_size == crypto_kdf_KEYBYTES);
+    std::array<unsigned char, crypto_aead_xchacha20poly1305_ietf_KEYBYTES> key{};
+    crypto_kdf_derive_from_key(key.data(), key.size(), 1, "kvaead01", master.data());
+    return key;
+}
+
+}  // namespace
+
+std::string SecretBox::seal_for(std::string_view context, std::string_view plain) const {
+    auto key = aead_key(m_key);
+    constexpr auto nonce_size = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    std::vector<unsigned char> box(nonce_size + plain.size() + crypto_aead_xchacha20poly1305_ietf_ABYTES);
+    randombytes_buf(box.data(), nonce_size);
+    unsigned long long cipher_length = 0;
+    crypto_aead_xchacha20poly1305_ietf_encrypt(
+        box.data() + nonce_size, &cipher_length, reinterpret_cast<const unsigned char*>(plain.data()),
+        plain.size(), reinterpret_cast<const unsigned char*>(context.data()), context.size(), nullptr,
+        box.data(), key.data());
+    sodium_memzero(key.data(), key.size());
+    box.resize(nonce_size + cipher_length);
+    std::string text(sodium_base64_encoded_len(box.size(), k_base64), '\0');
+    sodium_bin2base64(text.data(), text.size(), box.data(), box.size(), k_base64);
+    text.resize(std::strlen(text.c_str()));
+    return std::string{k_aead_prefix} + text;
+}
+
+std::optional<std::string> SecretBox::open_for(std::string_view context, std::string_view sealed) const {
+    if (sealed.substr(0, k_aead_prefix.size()) != k_aead_prefix) return std::nullopt;
+    sealed.remove_prefix(k_aead_prefix.size());
+    std::vector<unsigned char> box(sealed.size());
+    std::size_t length = 0;
+    if (sodium_base642bin(box.data(), box.size(), sealed.data(), sealed.size(), nullptr, &length, nullptr,
+                          k_base64) != 0)
+        return std::nullopt;
+    constexpr auto nonce_size = crypto_aead_xchacha20poly1305_ietf_NPUBBYTES;
+    if (length < nonce_size + crypto_aead_xchacha20poly1305_ietf_ABYTES) return std::nullopt;
+    std::string plain(length - nonce_size - crypto_aead_xchacha20poly1305_ietf_ABYTES, '\0');
+    unsigned long long plain_length = 0;
+    auto key = aead_key(m_key);
+    auto result = crypto_aead_xchacha20poly1305_ietf_decrypt(
+        reinterpret_cast<unsigned char*>(plain.data()), &plain_length, nullptr, box.data() + nonce_size,
+        length - nonce_size, reinterpret_cast<const unsigned char*>(context.data()), context.size(),
+        box.data(), key.data());
+    sodium_memzero(key.data(), key.size());
+    if (result != 0) return std::nullopt;
+    plain.resize(plain_length);
+    return plain;
+}
+
 }  // namespace kelvora::secrets

@@ -32,6 +32,13 @@ public:
     // or has been altered.
     [[nodiscard]] std::optional<std::string> open(std::string_view sealed) const;
 
+    // XChaCha20-Poly1305 (libsodium's AEAD) under a key derived from the box key, bound to `context`
+    // (the owner of the secret, "gib:42"): a sealed text moved to another owner does not open.
+    // "a1:" followed by base64 of a random nonce and the ciphertext with its tag.
+    [[nodiscard]] std::string seal_for(std::string_view context, std::string_view plain) const;
+    [[nodiscard]] std::optional<std::string> open_for(std::string_view context,
+                                                      std::string_view sealed) const;
+
 private:
     std::array<unsigned char, k_key_size> m_key{};
 };

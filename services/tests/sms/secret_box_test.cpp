@@ -10,6 +10,19 @@
 namespace kelvora::secrets {
 namespace {
 
+TEST(SecretBox, SealsForOneOwnerOnly) {
+    testing::TempDatabase temp;
+    auto box = SecretBox::open_or_create(temp.dir() / "secret.key");
+    auto sealed = box->seal_for("gib:1", "portal-parolasi");
+    EXPECT_EQ(sealed.find("portal-parolasi"), std::string::npos);
+    EXPECT_EQ(box->open_for("gib:1", sealed).value_or(""), "portal-parolasi");
+    EXPECT_FALSE(box->open_for("gib:2", sealed)) << "moved to another institution";
+    EXPECT_FALSE(box->open(sealed)) << "not a secretbox text";
+    auto altered = sealed;
+    altered[altered.size() - 3] = altered[altered.size() - 3] == 'A' ? 'B' : 'A';
+    EXPECT_FALSE(box->open_for("gib:1", altered));
+}
+
 TEST(SecretBox, SealsWithAPrivateKeyFileAndRefusesTampering) {
     testing::TempDatabase temp;
     auto key_file = temp.dir() / "secret.key";
