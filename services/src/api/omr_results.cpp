@@ -200,19 +200,26 @@ ExamRef exam_of(db::Session& session, std::int64_t company_id, const std::option
     return {row.int64(0), row.text(1), row.text(2)};
 }
 
-// The matched student as the pages show it: a registration or an exam-application record.
+// The matched student as the pages show it: a registration or an exam-application record,
+// with the class and branch a registration is in (the group ranks read them).
 Json student_of(db::Session& session, std::int64_t company_id, const std::optional<std::string>& source,
                 std::int64_t id) {
     const std::string collection = source == "exam_record" ? "exam_records" : "registrations";
     auto row = session.prepare(
-        "SELECT json_extract(data, '$.name_lastname') FROM records WHERE collection = ? AND company_id = ? "
-        "AND "
-        "id = ?");
+        "SELECT json_extract(data, '$.name_lastname'), json_extract(data, '$.classes.id'), "
+        "json_extract(data, '$.classes.name'), json_extract(data, '$.classes_branch.id'), "
+        "json_extract(data, '$.classes_branch.name') FROM records WHERE collection = ? AND company_id = ? "
+        "AND id = ?");
     row.bind_all(collection, company_id, id);
     if (!row.step()) return nullptr;
-    return {{"id", id},
-            {"name_lastname", row.optional_text(0).value_or("")},
-            {"source", source.value_or("registration")}};
+    Json student = {{"id", id},
+                    {"name_lastname", row.optional_text(0).value_or("")},
+                    {"source", source.value_or("registration")}};
+    if (!row.is_null(1))
+        student["class"] = {{"id", row.int64(1)}, {"name", row.optional_text(2).value_or("")}};
+    if (!row.is_null(3))
+        student["branch"] = {{"id", row.int64(3)}, {"name", row.optional_text(4).value_or("")}};
+    return student;
 }
 
 constexpr const char* k_record_columns =
@@ -222,24 +229,46 @@ constexpr const char* k_record_columns =
     "e.template_json, e.exam_code, e.form_id, r.position, r.analysis FROM omr_results r JOIN omr_exams e ON "
     "e.id = r.exam_id ";
 
-// The exam's answer key and template, parsed once for all its sheets.
+// What every sheet of one exam shares: its key, wrong-answer rule and form, parsed once.
 struct ParsedExam {
     Json answer_key;
     Json template_json;
+    Json exam_type;
+    Json form_id;
+    std::string correct_delete_count;
 };
 using ExamCache = std::map<std::int64_t, ParsedExam>;
+using StudentCache = std::map<std::pair<std::string, std::int64_t>, Json>;
 
-Json record_of(db::Session& session, std::int64_t company_id, db::Statement& row, ExamCache& cache) {
+// A sheet record either whole (the key and form inside, as the detail pages read
+// it) or without what its exam shares, which the list sends once per exam.
+enum class Shape { Whole, Sheet };
+
+Json exam_shared(const ParsedExam& exam) {
+    return {{"answer_key", exam.answer_key},
+            {"correct_delete_count", exam.correct_delete_count},
+            {"omr_forms",
+             {{"id", exam.form_id}, {"exam_type", exam.exam_type}, {"template_json", exam.template_json}}}};
+}
+
+Json record_of(db::Session& session, std::int64_t company_id, db::Statement& row, ExamCache& cache,
+               StudentCache& students, Shape shape) {
     auto [cached, fresh] = cache.try_emplace(row.int64(15));
     if (fresh) {
         cached->second.answer_key = Json::parse(row.text(19), nullptr, false);
         cached->second.template_json = Json::parse(row.optional_text(22).value_or("null"), nullptr, false);
+        cached->second.exam_type = row.is_null(21) ? Json() : Json(row.text(21));
+        cached->second.form_id = row.is_null(24) ? Json() : Json(row.int64(24));
+        cached->second.correct_delete_count = row.text(20);
     }
     const auto& exam = cached->second;
     Json registration = nullptr;
     Json ids = Json::array();
     if (!row.is_null(2)) {
-        registration = student_of(session, company_id, row.optional_text(3), row.int64(2));
+        const auto source = row.optional_text(3);
+        auto [student, loaded] = students.try_emplace({source.value_or("registration"), row.int64(2)});
+        if (loaded) student->second = student_of(session, company_id, source, row.int64(2));
+        registration = student->second;
         ids.push_back(row.int64(2));
     } else if (auto candidates = Json::parse(row.optional_text(4).value_or("[]"), nullptr, false);
                candidates.is_array()) {
@@ -249,35 +278,30 @@ Json record_of(db::Session& session, std::int64_t company_id, db::Statement& row
     const auto image = [&](int c) {
         return row.is_null(c) ? Json() : Json(omr_store::upload_uri(row.text(c)));
     };
-    return {{"id", row.int64(0)},
-            {"result", Json::parse(row.text(1), nullptr, false)},
-            {"answer_key", exam.answer_key},
-            {"correct_delete_count", row.text(20)},
-            {"omr_forms",
-             {{"id", row.is_null(24) ? Json() : Json(row.int64(24))},
-              {"exam_type", row.is_null(21) ? Json() : Json(row.text(21))},
-              {"template_json", exam.template_json}}},
-            {"registration", registration},
-            {"registration_id", ids},
-            {"exam",
-             {{"id", row.int64(15)},
-              {"name", row.text(16)},
-              {"is_published", row.int64(17) != 0},
-              {"created_at", row.text(18)},
-              {"exam_code", row.text(23)}}},
-            {"exam_id", row.int64(15)},
-            {"rank", row.is_null(7) ? Json() : Json(row.int64(7))},
-            {"net_score", nullable_real(5)},
-            {"score", nullable_real(6)},
-            {"created_at", row.text(8)},
-            {"form_image", image(9)},
-            {"form_image_result", image(10)},
-            {"error", row.is_null(11) ? Json() : Json(row.text(11))},
-            {"tc", row.optional_text(12).value_or("")},
-            {"name_lastname", row.optional_text(13).value_or("")},
-            {"booklet", row.optional_text(14).value_or("")},
-            {"position", row.int64(25)},
-            {"analysis", row.is_null(26) ? Json() : Json::parse(row.text(26), nullptr, false)}};
+    Json record = {{"id", row.int64(0)}, {"result", Json::parse(row.text(1), nullptr, false)}};
+    if (shape == Shape::Whole) record.update(exam_shared(exam));
+    record.update({{"registration", registration},
+                   {"registration_id", ids},
+                   {"exam",
+                    {{"id", row.int64(15)},
+                     {"name", row.text(16)},
+                     {"is_published", row.int64(17) != 0},
+                     {"created_at", row.text(18)},
+                     {"exam_code", row.text(23)}}},
+                   {"exam_id", row.int64(15)},
+                   {"rank", row.is_null(7) ? Json() : Json(row.int64(7))},
+                   {"net_score", nullable_real(5)},
+                   {"score", nullable_real(6)},
+                   {"created_at", row.text(8)},
+                   {"form_image", image(9)},
+                   {"form_image_result", image(10)},
+                   {"error", row.is_null(11) ? Json() : Json(row.text(11))},
+                   {"tc", row.optional_text(12).value_or("")},
+                   {"name_lastname", row.optional_text(13).value_or("")},
+                   {"booklet", row.optional_text(14).value_or("")},
+                   {"position", row.int64(25)},
+                   {"analysis", row.is_null(26) ? Json() : Json::parse(row.text(26), nullptr, false)}});
+    return record;
 }
 
 bool name_contains(const Json& record, const std::string& wanted) {
@@ -292,9 +316,100 @@ bool name_contains(const Json& record, const std::string& wanted) {
     return in(record.value("name_lastname", ""));
 }
 
+// The value a sheet is ranked by: its score, or its net for exam types without a score.
+std::optional<double> rank_value(const Json& record, const ParsedExam& exam) {
+    if (record["rank"].is_null()) return std::nullopt;
+    const auto& value =
+        record[scored_type(exam.exam_type.is_string() ? std::optional(exam.exam_type.get<std::string>())
+                                                      : std::nullopt)
+                   ? "score"
+                   : "net_score"];
+    return value.is_number() ? value.get<double>() : 0.0;
+}
+
+// Ranks and averages inside the matched students' classes and branches, beside
+// the code's own rank (the institution's): competition ranks by the same value
+// and tolerance as the code's, over the ranked order the records arrive in.
+Json group_ranks(Json& records, const ExamCache& exams) {
+    struct Group {
+        Json id;
+        std::string name;
+        std::vector<std::pair<std::size_t, double>> members;
+        double net = 0;
+        double score = 0;
+    };
+    const auto averages = [](const std::vector<Group>& groups) {
+        Json out = Json::array();
+        for (const auto& g : groups) {
+            const auto n = static_cast<double>(g.members.size());
+            out.push_back({{"id", g.id},
+                           {"name", g.name},
+                           {"count", g.members.size()},
+                           {"net", g.net / n},
+                           {"score", g.score / n}});
+        }
+        return out;
+    };
+    std::vector<Group> classes;
+    std::vector<Group> branches;
+    Group institution;
+    const auto add = [](std::vector<Group>& groups, const Json& of, std::size_t i, double value, double net,
+                        double score) {
+        if (!of.is_object() || of.value("id", Json()).is_null()) return;
+        auto it =
+            std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.id == of["id"]; });
+        if (it == groups.end())
+            it = groups.insert(groups.end(), Group{of["id"], of.value("name", ""), {}, 0, 0});
+        it->members.emplace_back(i, value);
+        it->net += net;
+        it->score += score;
+    };
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        auto& record = records[i];
+        const auto value = rank_value(record, exams.at(record["exam_id"].get<std::int64_t>()));
+        record["institution_rank"] = record["rank"];
+        record["class_rank"] = nullptr;
+        record["branch_rank"] = nullptr;
+        if (!value) continue;
+        const double net = record["net_score"].is_number() ? record["net_score"].get<double>() : 0.0;
+        const double score = record["score"].is_number() ? record["score"].get<double>() : 0.0;
+        institution.members.emplace_back(i, *value);
+        institution.net += net;
+        institution.score += score;
+        if (record["registration"].is_object()) {
+            add(classes, record["registration"].value("class", Json()), i, *value, net, score);
+            add(branches, record["registration"].value("branch", Json()), i, *value, net, score);
+        }
+    }
+    const auto rank_within = [&](std::vector<Group>& groups, const char* field) {
+        for (auto& g : groups) {
+            std::stable_sort(g.members.begin(), g.members.end(), [](const auto& a, const auto& b) {
+                return a.second > b.second && std::abs(a.second - b.second) >= 1e-9;
+            });
+            std::int64_t rank = 0;
+            for (std::size_t k = 0; k < g.members.size(); ++k) {
+                if (k == 0 || std::abs(g.members[k].second - g.members[k - 1].second) >= 1e-9)
+                    rank = static_cast<std::int64_t>(k) + 1;
+                records[g.members[k].first][field] = rank;
+            }
+        }
+    };
+    rank_within(classes, "class_rank");
+    rank_within(branches, "branch_rank");
+    const auto n = static_cast<double>(std::max<std::size_t>(institution.members.size(), 1));
+    return {{"institution",
+             {{"count", institution.members.size()},
+              {"net", institution.net / n},
+              {"score", institution.score / n}}},
+            {"classes", averages(classes)},
+            {"branches", averages(branches)}};
+}
+
 // Every sheet of the exam's code, whatever the page size asks: the page ranks,
 // counts and exports what it receives. Unmatched sheets also come apart, one
-// group each, under `blanks`.
+// group each, under `blanks`. What the sheets of one exam share (key, rule,
+// form) is sent once under `exams` rather than inside every sheet: with a
+// 160-question key that was nine tenths of the answer.
 http::Response result_list(http::Call& call) {
     const auto company_id = call.company_id();
     auto session = call.app.db().reader();
@@ -304,14 +419,23 @@ http::Response result_list(http::Call& call) {
                                 "WHERE e.company_id = ? AND e.exam_code = ? "
                                 "ORDER BY r.rank IS NULL, r.rank, e.id, r.position");
     rows.bind_all(company_id, exam.code);
+    Json every = Json::array();
+    ExamCache cache;
+    StudentCache students;
+    while (rows.step()) every.push_back(record_of(session, company_id, rows, cache, students, Shape::Sheet));
+    const auto groups = group_ranks(every, cache);
     Json results = Json::array();
     Json blanks = Json::array();
-    ExamCache cache;
-    while (rows.step()) {
-        auto record = record_of(session, company_id, rows, cache);
+    for (auto& record : every) {
         if (!name_contains(record, wanted)) continue;
         if (record["registration"].is_null()) blanks.push_back({{"empty", Json::array({record})}});
         results.push_back(std::move(record));
+    }
+    Json exams = Json::array();
+    for (const auto& [id, parsed] : cache) {
+        auto shared = exam_shared(parsed);
+        shared["id"] = id;
+        exams.push_back(std::move(shared));
     }
     const auto total = static_cast<std::int64_t>(results.size());
     return ordered(200, {{"results", results},
@@ -319,7 +443,9 @@ http::Response result_list(http::Call& call) {
                          {"limit", std::max<std::int64_t>(total, 1)},
                          {"totalResults", total},
                          {"totalPages", 1},
-                         {"blanks", blanks}});
+                         {"blanks", blanks},
+                         {"exams", exams},
+                         {"averages", groups}});
 }
 
 http::Response match_student(http::Call& call) {
@@ -475,7 +601,8 @@ Json student_results(db::Session& session, std::int64_t company_id, std::int64_t
     rows.bind_all(company_id, registration_id);
     Json out = Json::array();
     ExamCache cache;
-    while (rows.step()) out.push_back(record_of(session, company_id, rows, cache));
+    StudentCache students;
+    while (rows.step()) out.push_back(record_of(session, company_id, rows, cache, students, Shape::Whole));
     return out;
 }
 
@@ -483,8 +610,9 @@ Json result_record(db::Session& session, std::int64_t company_id, std::int64_t r
     auto rows = session.prepare(std::string(k_record_columns) + "WHERE e.company_id = ? AND r.id = ?");
     rows.bind_all(company_id, result_id);
     ExamCache cache;
+    StudentCache students;
     if (!rows.step()) return nullptr;
-    return record_of(session, company_id, rows, cache);
+    return record_of(session, company_id, rows, cache, students, Shape::Whole);
 }
 
 }  // namespace kelvora::api::omr_results

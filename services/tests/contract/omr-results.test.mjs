@@ -133,9 +133,18 @@ function assertRanksFollowScores(rows) {
   );
 }
 
+// The list sends what the sheets of one exam share once, under `exams`; the
+// sheets are joined to it here as the results page does.
 async function results(params = {}) {
   const res = await get('/omr/exams/result/list', { exam_id: examId, page: 1, limit: 10, ...params });
   assert.equal(res.status, 200, JSON.stringify(res.data));
+  const shared = new Map(res.data.exams.map((e) => [e.id, e]));
+  for (const sheet of res.data.results) {
+    assert.equal(sheet.answer_key, undefined, 'the key travels once per exam');
+    const exam = shared.get(sheet.exam_id);
+    assert.ok(exam, `exam ${sheet.exam_id} of a sheet is listed`);
+    Object.assign(sheet, { answer_key: exam.answer_key, correct_delete_count: exam.correct_delete_count, omr_forms: exam.omr_forms });
+  }
   return res.data;
 }
 
@@ -200,6 +209,49 @@ test('a DAT exam is read on the job pool: every sheet scored, matched and ranked
   const filtered = await results({ name_lastname: one.name.toLocaleLowerCase('tr') });
   assert.ok(filtered.results.length < 40);
   assert.ok(filtered.results.some((r) => r.registration?.id === one.expected));
+});
+
+test('class and branch ranks and averages stand beside the code’s rank', async () => {
+  const data = await results();
+  const value = (r) => r.score;
+  const groups = (field) => {
+    const by = new Map();
+    for (const r of data.results) {
+      const g = r.registration?.[field];
+      if (!g) {
+        assert.equal(r[`${field}_rank`], null, 'an unmatched sheet has no group rank');
+        continue;
+      }
+      by.set(g.id, [...(by.get(g.id) ?? []), r]);
+    }
+    return by;
+  };
+  for (const [field, list] of [['class', data.averages.classes], ['branch', data.averages.branches]]) {
+    const by = groups(field);
+    assert.ok(by.size >= 2, `the roster spans several ${field}es`);
+    assert.deepEqual(list.map((g) => g.id).sort(), [...by.keys()].sort());
+    for (const [id, members] of by) {
+      // Competition ranks inside the group, in the same order as the code's ranks.
+      const sorted = [...members].sort((a, b) => value(b) - value(a));
+      sorted.forEach((r, i) => {
+        const first = sorted.findIndex((o) => Math.abs(value(o) - value(r)) < 1e-9);
+        assert.equal(r[`${field}_rank`], first + 1, `${field} rank of ${r.name_lastname}`);
+      });
+      const average = list.find((g) => g.id === id);
+      assert.equal(average.count, members.length);
+      const mean = members.reduce((sum, r) => sum + r.score, 0) / members.length;
+      assert.ok(Math.abs(average.score - mean) < 1e-9, `${field} average`);
+    }
+  }
+  assert.equal(data.averages.institution.count, 40);
+  const mean = data.results.reduce((sum, r) => sum + r.net_score, 0) / 40;
+  assert.ok(Math.abs(data.averages.institution.net - mean) < 1e-9);
+  for (const r of data.results) assert.equal(r.institution_rank, r.rank);
+  // A filtered list keeps the ranks of the whole code.
+  const one = data.results.find((r) => r.registration && r.class_rank > 1);
+  const filtered = await results({ name_lastname: one.registration.name_lastname });
+  const again = filtered.results.find((r) => r.id === one.id);
+  assert.deepEqual([again.rank, again.class_rank, again.branch_rank], [one.rank, one.class_rank, one.branch_rank]);
 });
 
 test('matching: the institution’s own student, once per exam code', async () => {
