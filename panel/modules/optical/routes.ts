@@ -46,7 +46,7 @@ export default defineRoutes([
     path: '/general-exam/optical/exams',
     title: 'Sınavlar',
     guard: 'ROLE_OPTICAL_EXAMS',
-    page: placeholderPage,
+    page: () => import('./pages/exams-page'),
     status: 'migrated',
   },
   {
@@ -67,14 +67,14 @@ export default defineRoutes([
     path: '/general-exam/optical/exam-procedures',
     title: 'Sınav İşlemleri',
     guard: 'ROLE_OPTICAL_EXAMS_CREATE',
-    page: placeholderPage,
+    page: () => import('./pages/exam-procedures-page'),
     status: 'migrated',
   },
   {
     path: '/general-exam/optical/exam-details/:id',
     title: 'Sınav Sonuçları',
     guard: 'ROLE_OPTICAL_EXAMS_EDIT',
-    page: placeholderPage,
+    page: () => import('./pages/exam-results-page'),
     status: 'migrated',
   },
   {
@@ -88,7 +88,7 @@ export default defineRoutes([
     path: '/general-exam/optical/answer-key-and-achievement-edit/:id',
     title: 'Cevap Anahtarları ve Kazanımlar',
     guard: 'ROLE_OPTICAL_EXAMS_EDIT',
-    page: placeholderPage,
+    page: () => import('./pages/answer-key-page'),
     status: 'migrated',
   },
   {

@@ -44,6 +44,7 @@ http::Router omr_api_router() {
     register_omr_forms(router);
     register_omr_exams(router);
     register_omr_results(router);
+    register_omr_gains(router);
     register_exam_analysis(router);
     register_omr_reports(router);
     return router;

@@ -15,6 +15,7 @@ void register_omr_uploads(http::Router& router);
 void register_omr_forms(http::Router& router);
 void register_omr_exams(http::Router& router);
 void register_omr_results(http::Router& router);
+void register_omr_gains(http::Router& router);
 void register_notifications(http::Router& router);
 void register_global_search(http::Router& router);
 void register_workplace_inquiry(http::Router& router);

@@ -373,6 +373,8 @@ test('each call is scoped to the caller’s institution and rights', async () =>
     ['post', '/omr/exams/publish', { exam_id: examId }],
     ['post', '/omr/exams/match/student', { exam_id: examId, exam_result_id: 1, registration_id: 1 }],
     ['post', '/omr/exams/answer-key-and-achievement-update', { exam_id: examId, answer_key: [{ booklet: 'A', answer_key_and_achievements: { turkce1: 'A', gains: 0 } }] }],
+    ['get', '/omr/gains/list', {}],
+    ['get', '/omr/answer_keys', {}],
     ['post', '/omr/exams/delete', { exam_id: examId }],
   ];
   for (const [method, path, params] of calls) {
@@ -386,6 +388,19 @@ test('each call is scoped to the caller’s institution and rights', async () =>
       assert.equal((await send(auth, { exam_id: foreignExam })).status, 404, `${path} on another institution’s exam`);
   }
   assert.equal(sql(`SELECT is_published FROM omr_exams WHERE id = ${foreignExam}`), '0');
+  // The stored keys are the caller's own earlier exams only.
+  sql(`UPDATE omr_exams SET answer_key = '[{"booklet":"A","answer_key_and_achievements":{"turkce1":"C","gains":0}}]' WHERE id = ${foreignExam}`);
+  const keys = (await s.omr.get('/omr/answer_keys', auth)).data;
+  assert.ok(!keys.some((k) => k.id === foreignExam), 'another institution’s key');
+  assert.equal(keys.find((k) => k.id === examId).answer_key.answer_key_and_achievements.length, 40);
+});
+
+test('learning outcomes carry the fields the key pages read, with stable ids', async () => {
+  const gains = (await s.omr.get('/omr/gains/list', auth)).data;
+  assert.ok(gains.length > 10);
+  assert.equal(new Set(gains.map((g) => g.id)).size, gains.length);
+  for (const g of gains) for (const field of ['lesson', 'gain_code', 'gain_description', 'code', 'name']) assert.equal(typeof g[field], 'string', field);
+  assert.ok(gains.some((g) => g.lesson === 'Fen Bilimleri'));
 });
 
 test('deleting the exam removes the whole code, its sheets and the registration detail’s entries', async () => {
