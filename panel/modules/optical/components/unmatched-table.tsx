@@ -20,14 +20,14 @@ export function UnmatchedTable({
 }) {
   const byId = new Map(students.map((s) => [s.id, s]));
   return (
-    <section aria-labelledby="unmatched-heading" className="flex flex-col gap-2">
+    <section aria-labelledby="unmatched-heading" role="region" className="flex flex-col gap-2">
       <h2 id="unmatched-heading" className="text-lg font-semibold">
         Eşleşmeyen Sonuçlar
       </h2>
       <div
         className="overflow-x-auto rounded-md border border-app-border"
         tabIndex={0}
-        aria-label="Eşleşmeyen Sonuçlar"
+        aria-label="Eşleşmeyen Sonuçlar tablosu"
       >
         <table className="w-full text-sm">
           <thead>

@@ -63,6 +63,7 @@ function AnswerKeyEditor({ examId }: { examId: number }) {
         </>
       ),
       confirmLabel: 'Kaydet',
+      tone: 'primary',
       onConfirm: () =>
         save
           .mutateAsync(list)

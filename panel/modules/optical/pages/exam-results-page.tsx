@@ -85,6 +85,7 @@ function RankedTable({
     <div className="flex flex-col gap-2">
       <div
         className="overflow-x-auto rounded-md border border-app-border"
+        role="region"
         tabIndex={0}
         aria-label="Sınav sonuçları"
       >
@@ -207,6 +208,7 @@ function ExamResults({ examId }: { examId: number }) {
         </>
       ),
       confirmLabel: 'Eşleştir',
+      tone: 'primary',
       onConfirm: () =>
         calls.match.mutateAsync({ resultId: sheet.id, studentId: student.id, source: 'registration' }).then(
           () => {
@@ -229,6 +231,7 @@ function ExamResults({ examId }: { examId: number }) {
         </>
       ),
       confirmLabel: 'Yayınla',
+      tone: 'primary',
       onConfirm: () =>
         calls.publish.mutateAsync(examId).then((answer) => {
           toast.success(
