@@ -141,11 +141,16 @@ export interface ReadQuality {
 }
 
 export function readQuality(rows: readonly ScoredSheet[], blankGroups: number): ReadQuality {
-  const noBooklet = rows.filter(
-    (r) => r.scored.bookletSource === 'best-match' || r.scored.bookletSource === 'unknown',
-  ).length;
-  const multiMarked = rows.filter((r) => answers(r.sheet).some((a) => a.length > 1)).length;
-  const blankSheets = rows.filter((r) => !answers(r.sheet).some((a) => a !== '')).length;
+  let noBooklet = 0;
+  let multiMarked = 0;
+  let blankSheets = 0;
+  for (const row of rows) {
+    const source = row.scored.bookletSource;
+    if (source === 'best-match' || source === 'unknown') noBooklet += 1;
+    const marks = answers(row.sheet);
+    if (marks.some((a) => a.length > 1)) multiMarked += 1;
+    if (!marks.some((a) => a !== '')) blankSheets += 1;
+  }
   return {
     sheets: rows.length,
     unmatched: blankGroups,

@@ -57,15 +57,27 @@ export function wrongAnswerFactor(value: unknown): number {
   return Number.isFinite(number) && number !== 0 ? 1 / number : 0;
 }
 
-export const normalizeBooklet = (booklet: unknown) =>
-  String(booklet ?? '')
-    .trim()
-    .replaceAll('_', ' ')
-    .toLocaleUpperCase('tr');
+// Booklet texts are few ("A", "B", …) and Turkish upper-casing is slow: remember each once.
+const normalizedBooklets = new Map<string, string>();
 
-function questionBlocks(record: ResultRecord) {
+export function normalizeBooklet(booklet: unknown): string {
+  const text = String(booklet ?? '');
+  let normalized = normalizedBooklets.get(text);
+  if (normalized === undefined) {
+    normalized = text.trim().replaceAll('_', ' ').toLocaleUpperCase('tr');
+    if (normalizedBooklets.size < 1000) normalizedBooklets.set(text, normalized);
+  }
+  return normalized;
+}
+
+type QuestionBlock = { prefix: string; lesson: string; coefficient: unknown };
+const blocksOfTemplate = new WeakMap<object, QuestionBlock[]>();
+
+function questionBlocks(record: ResultRecord): QuestionBlock[] {
   const blocks = record.omr_forms?.template_json?.fieldBlocks ?? {};
-  return Object.entries(blocks)
+  const cached = blocksOfTemplate.get(blocks);
+  if (cached) return cached;
+  const built = Object.entries(blocks)
     .filter(([, block]) => block?.type === 'question_area')
     .map(([key, block]) => {
       const label = block.fieldLabels?.[0];
@@ -74,11 +86,48 @@ function questionBlocks(record: ResultRecord) {
         label === undefined ? key.replace(/_block\d*$/, '') : label.replace(/\d+(\.\.\d+)?$/, '');
       return { prefix, lesson, coefficient: block.coefficient };
     });
+  blocksOfTemplate.set(blocks, built);
+  return built;
+}
+
+interface BookletKey {
+  /** Question key → letter, the first entry of the booklet winning. */
+  letters: Map<string, string>;
+  /** The keyed questions, in the key's order, for finding those the sheet lacks. */
+  questions: string[];
+}
+
+// Sheets of one exam share their key object, so a booklet's lookup is built once per key, not per sheet.
+const bookletKeys = new WeakMap<readonly AnswerKeyEntry[], Map<string, BookletKey>>();
+
+function bookletKey(answerKey: readonly AnswerKeyEntry[], booklet: string): BookletKey {
+  let perKey = bookletKeys.get(answerKey);
+  if (!perKey) {
+    perKey = new Map();
+    bookletKeys.set(answerKey, perKey);
+  }
+  const wanted = normalizeBooklet(booklet);
+  const cached = perKey.get(wanted);
+  if (cached) return cached;
+  const letters = new Map<string, string>();
+  const questions: string[] = [];
+  for (const entry of answerKey) {
+    if (normalizeBooklet(entry.booklet) !== wanted || !entry.answer_key_and_achievements) continue;
+    for (const question of Object.keys(entry.answer_key_and_achievements)) {
+      if (question === 'gains') continue;
+      if (!letters.has(question)) {
+        letters.set(question, String(entry.answer_key_and_achievements[question] ?? ''));
+        questions.push(question);
+      }
+    }
+  }
+  const built = { letters, questions };
+  perKey.set(wanted, built);
+  return built;
 }
 
 function scoreAgainst(record: ResultRecord, booklet: string): Omit<SheetScore, 'booklet' | 'bookletSource'> {
-  const wanted = normalizeBooklet(booklet);
-  const entries = (record.answer_key ?? []).filter((entry) => normalizeBooklet(entry.booklet) === wanted);
+  const key = bookletKey(record.answer_key ?? [], booklet);
   const factor = wrongAnswerFactor(record.correct_delete_count);
   const lgs = record.omr_forms?.exam_type === 'lgs';
   const marks = Object.entries(record.result ?? {});
@@ -89,26 +138,18 @@ function scoreAgainst(record: ResultRecord, booklet: string): Omit<SheetScore, '
     if (prefix) {
       for (const [question, read] of marks) {
         if (!question.includes(prefix)) continue;
-        const entry = entries.find(
-          (e) => e.answer_key_and_achievements && Object.hasOwn(e.answer_key_and_achievements, question),
-        );
-        if (!entry) continue;
+        const letter = key.letters.get(question);
+        if (letter === undefined) continue;
         const mark = String(read ?? '').trim();
         if (mark === '') blank += 1;
-        else if (mark === String(entry.answer_key_and_achievements?.[question] ?? '')) correct += 1;
+        else if (mark === letter) correct += 1;
         else wrong += 1;
       }
       // A keyed question the sheet does not carry at all counts as wrong.
-      const missing = new Set<string>();
-      for (const entry of entries) {
-        for (const question of Object.keys(entry.answer_key_and_achievements ?? {})) {
-          if (question === 'gains' || !question.includes(prefix)) continue;
-          if (record.result && Object.hasOwn(record.result, question)) continue;
-          if (!missing.has(question)) {
-            missing.add(question);
-            wrong += 1;
-          }
-        }
+      for (const question of key.questions) {
+        if (!question.includes(prefix)) continue;
+        if (record.result && Object.hasOwn(record.result, question)) continue;
+        wrong += 1;
       }
     }
     const own = typeof coefficient === 'number' && Number.isFinite(coefficient) ? coefficient : undefined;
@@ -135,14 +176,28 @@ function scoreAgainst(record: ResultRecord, booklet: string): Omit<SheetScore, '
   };
 }
 
+const distinctBooklets = new WeakMap<readonly AnswerKeyEntry[], string[]>();
+
+/** The key's booklets in order of first appearance, compared normalised; once per key object. */
+function keyBooklets(answerKey: readonly AnswerKeyEntry[]): string[] {
+  const cached = distinctBooklets.get(answerKey);
+  if (cached) return cached;
+  const booklets: string[] = [];
+  const seen = new Set<string>();
+  for (const entry of answerKey) {
+    if (!entry.booklet) continue;
+    const normalized = normalizeBooklet(entry.booklet);
+    if (seen.has(normalized)) continue;
+    seen.add(normalized);
+    booklets.push(entry.booklet);
+  }
+  distinctBooklets.set(answerKey, booklets);
+  return booklets;
+}
+
 /** Scores the sheet against the booklet it marked, the only one, the best of several, or its own mark. */
 export function scoreSheet(record: ResultRecord): SheetScore {
-  const booklets: string[] = [];
-  for (const entry of record.answer_key ?? []) {
-    if (!entry.booklet) continue;
-    if (!booklets.some((b) => normalizeBooklet(b) === normalizeBooklet(entry.booklet)))
-      booklets.push(entry.booklet);
-  }
+  const booklets = keyBooklets(record.answer_key ?? []);
   const marked = String(record.result?.kitapcik1 ?? '');
   const read = marked.trim()
     ? booklets.find((b) => normalizeBooklet(b) === normalizeBooklet(marked))

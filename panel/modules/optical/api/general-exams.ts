@@ -113,8 +113,12 @@ export function generalExamUpdateBody(
 export const useGeneralExamUpdate = () =>
   useExamChange<{ row: GeneralExam; values: GeneralExamValues; durationChanged: boolean }>(
     async ({ row, values, durationChanged }, companyId) =>
-      (await apiClient.post('/exam/general/update', generalExamUpdateBody(row, values, durationChanged, companyId)))
-        .data,
+      (
+        await apiClient.post(
+          '/exam/general/update',
+          generalExamUpdateBody(row, values, durationChanged, companyId),
+        )
+      ).data,
   );
 
 /** Stores picked documents at once and answers their addresses. */
@@ -134,17 +138,20 @@ export function useGeneralExamDocumentsUpload() {
 
 export const useGeneralExamDelete = () =>
   useExamChange<GeneralExam>(
-    async (row, companyId) => (await apiClient.post('/exam/general/delete', { id: row.id, company_id: companyId })).data,
+    async (row, companyId) =>
+      (await apiClient.post('/exam/general/delete', { id: row.id, company_id: companyId })).data,
   );
 
 export function evaluationOptions(companyId: unknown, examId: string | undefined) {
   return queryOptions({
     queryKey: generalExamKeys.evaluation(companyId, examId),
     queryFn: async ({ signal }) => {
-      const body = (await apiClient.get<GeneralExam | null>('/exam/general/evaluation/list', {
-        params: { exam_id: examId },
-        signal,
-      })).data;
+      const body = (
+        await apiClient.get<GeneralExam | null>('/exam/general/evaluation/list', {
+          params: { exam_id: examId },
+          signal,
+        })
+      ).data;
       return body && typeof body === 'object' && 'id' in body ? body : null;
     },
     enabled: Boolean(examId),
@@ -169,6 +176,7 @@ export interface EvaluationRequest {
 
 /** Creates or (with an id) updates one evaluation; the page explains its failures itself. */
 export async function saveEvaluation(request: EvaluationRequest): Promise<void> {
-  const path = request.id === undefined ? '/exam/general/evaluation/create' : '/exam/general/evaluation/update';
+  const path =
+    request.id === undefined ? '/exam/general/evaluation/create' : '/exam/general/evaluation/update';
   await apiClient.post(path, request);
 }

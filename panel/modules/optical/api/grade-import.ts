@@ -37,7 +37,8 @@ export function importedGrades(
   const result: GradeImportResult = { rows: [], unmatched: 0, locked: 0 };
   for (const row of rows) {
     const student =
-      byNumber.get(text(row.unique_id).toLocaleUpperCase('tr')) ?? byName.get(nameKey(text(row.name_lastname)));
+      byNumber.get(text(row.unique_id).toLocaleUpperCase('tr')) ??
+      byName.get(nameKey(text(row.name_lastname)));
     if (!student) {
       result.unmatched += 1;
       continue;

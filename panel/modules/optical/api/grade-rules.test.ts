@@ -44,7 +44,11 @@ describe('rowValues', () => {
       description: 'İyi',
       finalized: true,
     });
-    expect(rowValues(draft, undefined, { note: '75' })).toEqual({ note: '75', description: 'Orta', finalized: false });
+    expect(rowValues(draft, undefined, { note: '75' })).toEqual({
+      note: '75',
+      description: 'Orta',
+      finalized: false,
+    });
     expect(rowValues(fresh, undefined, undefined)).toEqual({ note: '', description: '', finalized: false });
   });
 });

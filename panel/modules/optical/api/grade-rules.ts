@@ -32,7 +32,11 @@ export const storedEvaluation = (student: ExamStudent) => student.evaluation?.[0
  * A row's values: a finalised stored evaluation as stored; else what was saved in this visit (then shown
  * finalised); else what was typed; else the stored values. An unevaluated student starts empty.
  */
-export function rowValues(student: ExamStudent, saved: RowValues | undefined, typed: Typed | undefined): RowValues {
+export function rowValues(
+  student: ExamStudent,
+  saved: RowValues | undefined,
+  typed: Typed | undefined,
+): RowValues {
   const stored = storedEvaluation(student);
   const storedValues = {
     note: noteText(stored?.evaluation_note),
@@ -72,7 +76,10 @@ const studentName = (student: ExamStudent, position: number) =>
   student.name_lastname?.trim() || `Öğrenci ${position}`;
 
 /** What "Tüm Değerlendirmeleri Kaydet" does with the table's rows. */
-export function bulkPlan(students: readonly ExamStudent[], valuesOf: (student: ExamStudent) => RowValues): BulkPlan {
+export function bulkPlan(
+  students: readonly ExamStudent[],
+  valuesOf: (student: ExamStudent) => RowValues,
+): BulkPlan {
   const plan: BulkPlan = { errors: [], saves: [], skipped: 0, withoutDescription: 0, unsaveable: [] };
   students.forEach((student, index) => {
     const name = studentName(student, index + 1);

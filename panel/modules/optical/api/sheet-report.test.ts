@@ -40,7 +40,15 @@ function sheet(result: Record<string, string>, extra: Partial<ResultRecord> = {}
   };
 }
 
-const marks = { turkce1: 'A', turkce2: 'C', turkce3: '', turkce4: 'D', matematik1: 'D', matematik2: 'A', matematik3: 'AB' };
+const marks = {
+  turkce1: 'A',
+  turkce2: 'C',
+  turkce3: '',
+  turkce4: 'D',
+  matematik1: 'D',
+  matematik2: 'A',
+  matematik3: 'AB',
+};
 
 describe('lessonNameOf', () => {
   it.each([
@@ -74,8 +82,16 @@ describe('lesson tally and key grid', () => {
     const record = sheet({ ...marks, kitapcik1: 'B' });
     expect(tallyBooklet(record)).toEqual({ booklet: 'B', shown: 'B', keyed: false });
     for (const block of questionBlocks(record)) {
-      expect(lessonTally(record, block)).toEqual({ questions: 0, correct: 0, incorrect: 0, blank: 0, net: '0.00' });
-      expect(questionRows(record, block).every((row) => row.state === 'unkeyed' && row.key === '')).toBe(true);
+      expect(lessonTally(record, block)).toEqual({
+        questions: 0,
+        correct: 0,
+        incorrect: 0,
+        blank: 0,
+        net: '0.00',
+      });
+      expect(questionRows(record, block).every((row) => row.state === 'unkeyed' && row.key === '')).toBe(
+        true,
+      );
     }
     const score = scoreSheet(record);
     expect(score.booklet).toBe('A');
@@ -95,7 +111,13 @@ describe('lesson tally and key grid', () => {
     const record = sheet({ ...marks, kitapcik1: 'A' });
     const [turkce, matematik] = questionBlocks(record);
     expect(
-      questionRows(record, turkce!).map((row) => [row.number, row.key, row.answer, row.state, row.outcome?.code]),
+      questionRows(record, turkce!).map((row) => [
+        row.number,
+        row.key,
+        row.answer,
+        row.state,
+        row.outcome?.code,
+      ]),
     ).toEqual([
       [1, 'A', 'A', 'correct', 'T.1'],
       [2, 'B', 'C', 'wrong', 'T.1'],

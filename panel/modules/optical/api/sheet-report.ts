@@ -74,7 +74,9 @@ export function tallyBooklet(record: ResultRecord): TallyBooklet {
   const marked = String(record.result?.kitapcik1 ?? '').trim();
   const score = scoreSheet(record);
   const booklet =
-    score.bookletSource === 'read' && score.booklet ? score.booklet : marked || score.booklet || SINGLE_BOOKLET;
+    score.bookletSource === 'read' && score.booklet
+      ? score.booklet
+      : marked || score.booklet || SINGLE_BOOKLET;
   const wanted = normalizeBooklet(booklet);
   const keyed = (record.answer_key ?? []).some((entry) => normalizeBooklet(entry.booklet) === wanted);
   return { booklet, shown: marked || SINGLE_BOOKLET, keyed };
@@ -94,7 +96,11 @@ export interface Tally {
   net: string;
 }
 
-export function lessonTally(record: ResultRecord, block: QuestionBlock, booklet = tallyBooklet(record)): Tally {
+export function lessonTally(
+  record: ResultRecord,
+  block: QuestionBlock,
+  booklet = tallyBooklet(record),
+): Tally {
   const entries = entriesOf(record, booklet.booklet);
   let correct = 0;
   let incorrect = 0;
@@ -154,7 +160,13 @@ export function questionRows(
     });
     const key = entry ? String(entry.answer_key_and_achievements?.[question]).trim() : '';
     const answer = String(record.result?.[question] ?? '').trim();
-    const state: AnswerState = !key ? 'unkeyed' : answer === '' ? 'blank' : answer === key ? 'correct' : 'wrong';
+    const state: AnswerState = !key
+      ? 'unkeyed'
+      : answer === ''
+        ? 'blank'
+        : answer === key
+          ? 'correct'
+          : 'wrong';
     rows.push({
       number,
       question,
@@ -189,7 +201,13 @@ export function outcomeSuccess(record: ResultRecord): OutcomeSuccess[] {
     for (const row of questionRows(record, block, booklet)) {
       if (!row.outcome || row.state === 'unkeyed') continue;
       const id = `${block.lesson}\u0000${row.outcome.code}\u0000${row.outcome.description}`;
-      const entry = table.get(id) ?? { ...row.outcome, lesson: block.lesson, questions: 0, correct: 0, rate: 0 };
+      const entry = table.get(id) ?? {
+        ...row.outcome,
+        lesson: block.lesson,
+        questions: 0,
+        correct: 0,
+        rate: 0,
+      };
       entry.questions += 1;
       if (row.state === 'correct') entry.correct += 1;
       entry.rate = Math.round((100 * entry.correct) / entry.questions);

@@ -14,10 +14,12 @@ const ASCII: Record<string, string> = {
 };
 
 /** The twelve Turkish letters as their ASCII letters ("Öğrenci Sınav" → "Ogrenci Sinav"); the rest as it is. */
-export const asciiTurkish = (text: string) => text.replace(/[çÇğĞıİöÖşŞüÜ]/g, (letter) => ASCII[letter] ?? letter);
+export const asciiTurkish = (text: string) =>
+  text.replace(/[çÇğĞıİöÖşŞüÜ]/g, (letter) => ASCII[letter] ?? letter);
 
 /** The file name of a student's exam analysis: the name, transliterated, and "_sinav_raporu.pdf". */
-export const historyFileName = (studentName: string) => `${asciiTurkish(studentName.trim())}_sinav_raporu.pdf`;
+export const historyFileName = (studentName: string) =>
+  `${asciiTurkish(studentName.trim())}_sinav_raporu.pdf`;
 
 /** The file name of one sheet's report: the matched student's name or "Öğrenci", and " Sınav Raporu.pdf". */
 export const sheetReportFileName = (studentName: string | null | undefined) =>

@@ -12,7 +12,12 @@ interface DocumentLinksProps {
 }
 
 /** A written exam's documents, each opening its file outside the panel; an address that is not http(s) stays text. */
-export function DocumentLinks({ addresses, first = 1, badges = false, wordFirst = false }: DocumentLinksProps) {
+export function DocumentLinks({
+  addresses,
+  first = 1,
+  badges = false,
+  wordFirst = false,
+}: DocumentLinksProps) {
   return (
     <span className="flex flex-wrap gap-1">
       {addresses.map((address, index) => {
@@ -21,7 +26,13 @@ export function DocumentLinks({ addresses, first = 1, badges = false, wordFirst 
         const url = webAddress(address);
         const label = badges ? <Badge tone="primary">{text}</Badge> : text;
         return url ? (
-          <a key={address} href={url} target="_blank" rel="noopener noreferrer" className={badges ? '' : 'underline'}>
+          <a
+            key={address}
+            href={url}
+            target="_blank"
+            rel="noopener noreferrer"
+            className={badges ? '' : 'underline'}
+          >
             {label}
           </a>
         ) : (

@@ -21,7 +21,8 @@ export function ExamDescriptionField({ id, value, onChange, ...aria }: ExamDescr
         role: 'textbox',
         'aria-multiline': 'true',
         'aria-labelledby': id ? `${id}-label` : '',
-        class: 'prose-sm min-h-24 max-h-[320px] overflow-y-auto rounded-md border border-app-border p-2 outline-none',
+        class:
+          'prose-sm min-h-24 max-h-[320px] overflow-y-auto rounded-md border border-app-border p-2 outline-none',
         ...(aria['aria-invalid'] ? { 'aria-invalid': 'true' } : {}),
         ...(aria['aria-describedby'] ? { 'aria-describedby': aria['aria-describedby'] } : {}),
       },

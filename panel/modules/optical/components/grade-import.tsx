@@ -12,7 +12,12 @@ const fields: ImportField[] = [
     fieldType: { type: 'input' },
     alternateMatches: ['öğrenci numarası', 'numara', 'no'],
   },
-  { label: 'Öğrenci Adı', key: 'name_lastname', fieldType: { type: 'input' }, alternateMatches: ['adı soyadı', 'ad soyad'] },
+  {
+    label: 'Öğrenci Adı',
+    key: 'name_lastname',
+    fieldType: { type: 'input' },
+    alternateMatches: ['adı soyadı', 'ad soyad'],
+  },
   {
     label: 'Not',
     key: 'note',
@@ -23,7 +28,12 @@ const fields: ImportField[] = [
       { rule: 'regex', value: '^\\s*\\d{1,3}([.,]\\d{1,10})?\\s*$', errorMessage: 'Not bir sayı olmalıdır.' },
     ],
   },
-  { label: 'Değerlendirme', key: 'description', fieldType: { type: 'input' }, alternateMatches: ['açıklama'] },
+  {
+    label: 'Değerlendirme',
+    key: 'description',
+    fieldType: { type: 'input' },
+    alternateMatches: ['açıklama'],
+  },
 ];
 
 interface GradeImportProps {
@@ -50,10 +60,15 @@ export function GradeImport({ students, isLocked, onImport }: GradeImportProps) 
             onSubmit={async (result) => {
               const imported = importedGrades(students, result.validData, isLocked);
               onImport(imported.rows);
-              toast.success(`${imported.rows.length} öğrencinin notu tabloya aktarıldı; kaydetmeyi unutmayın.`);
-              if (imported.unmatched > 0) toast.warning(`${imported.unmatched} satır hiçbir öğrenciyle eşleşmedi.`);
+              toast.success(
+                `${imported.rows.length} öğrencinin notu tabloya aktarıldı; kaydetmeyi unutmayın.`,
+              );
+              if (imported.unmatched > 0)
+                toast.warning(`${imported.unmatched} satır hiçbir öğrenciyle eşleşmedi.`);
               if (imported.locked > 0)
-                toast.warning(`${imported.locked} öğrencinin değerlendirmesi tamamlandığı için değiştirilmedi.`);
+                toast.warning(
+                  `${imported.locked} öğrencinin değerlendirmesi tamamlandığı için değiştirilmedi.`,
+                );
               setOpen(false);
               return Promise.resolve();
             }}

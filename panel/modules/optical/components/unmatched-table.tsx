@@ -1,11 +1,14 @@
+import { useState } from 'react';
 import { Link } from 'react-router';
 import { formatDateAs } from '@shell/format';
+import { Pager } from '@shell/table';
 import { Button, Tooltip } from '@shell/ui';
 import { readName, suggestions } from '../api/exam-scoring';
 import type { ExamSheet } from '../api/exam-results';
 import { MatchState, type KnownStudent } from './sheet-badges';
 
 const REPORT = '/general-exam/optical/exam-detail/report/';
+const PAGE_SIZE = 10;
 
 export function UnmatchedTable({
   sheets,
@@ -19,6 +22,11 @@ export function UnmatchedTable({
   onMatch: (sheet: ExamSheet, student: KnownStudent) => void;
 }) {
   const byId = new Map(students.map((s) => [s.id, s]));
+  // Ten sheets a page: suggestions are worked out only for the sheets on screen.
+  const [page, setPage] = useState(1);
+  const pages = Math.max(1, Math.ceil(sheets.length / PAGE_SIZE));
+  const current = Math.min(page, pages);
+  const shown = sheets.slice((current - 1) * PAGE_SIZE, current * PAGE_SIZE);
   return (
     <section aria-labelledby="unmatched-heading" role="region" className="flex flex-col gap-2">
       <h2 id="unmatched-heading" className="text-lg font-semibold">
@@ -46,7 +54,7 @@ export function UnmatchedTable({
                 </td>
               </tr>
             )}
-            {sheets.map((sheet) => {
+            {shown.map((sheet) => {
               const waiting = (sheet.registration_id?.length ?? 0) !== 1;
               const offered = waiting ? suggestions(sheet, students) : [];
               return (
@@ -99,6 +107,7 @@ export function UnmatchedTable({
           </tbody>
         </table>
       </div>
+      {pages > 1 && <Pager page={current} count={pages} onChange={setPage} />}
     </section>
   );
 }

@@ -10,7 +10,14 @@ import { useCompanyScope } from '@shell/session';
 import { Badge, Button, Card, Input } from '@shell/ui';
 import { generalExamKeys } from '../api/general-exam-keys';
 import { saveEvaluation, useExamEvaluation, type ExamStudent, type GeneralExam } from '../api/general-exams';
-import { bulkPlan, noteError, rowValues, storedEvaluation, type RowValues, type Typed } from '../api/grade-rules';
+import {
+  bulkPlan,
+  noteError,
+  rowValues,
+  storedEvaluation,
+  type RowValues,
+  type Typed,
+} from '../api/grade-rules';
 import { DocumentLinks } from '../components/document-links';
 import { GradeImport } from '../components/grade-import';
 
@@ -22,7 +29,10 @@ function ExamCard({ exam }: { exam: GeneralExam }) {
     <Card className="grid gap-3 p-4 text-sm sm:grid-cols-2">
       <div className="sm:col-span-2">
         <h2 className="font-medium">Sınav Detayı</h2>
-        <div className="prose max-w-none" dangerouslySetInnerHTML={{ __html: safeHtml(exam.exam_description) }} />
+        <div
+          className="prose max-w-none"
+          dangerouslySetInnerHTML={{ __html: safeHtml(exam.exam_description) }}
+        />
       </div>
       <p>
         <span className="font-medium">Sınav Tarihi: </span>
@@ -34,7 +44,11 @@ function ExamCard({ exam }: { exam: GeneralExam }) {
       </p>
       <div>
         <span className="font-medium">Dokümanlar: </span>
-        {exam.documents && exam.documents.length > 0 ? <DocumentLinks addresses={exam.documents} wordFirst /> : '-'}
+        {exam.documents && exam.documents.length > 0 ? (
+          <DocumentLinks addresses={exam.documents} wordFirst />
+        ) : (
+          '-'
+        )}
       </div>
       <p>
         <span className="font-medium">Sınıf: </span>
@@ -90,7 +104,8 @@ export default function GeneralExamEvaluationPage() {
   const markSaved = (student: ExamStudent, note: string, description: string) =>
     setSaved((current) => ({ ...current, [student.id]: { note, description, finalized: true } }));
 
-  const refresh = () => queryClient.invalidateQueries({ queryKey: generalExamKeys.evaluation(companyId, id) });
+  const refresh = () =>
+    queryClient.invalidateQueries({ queryKey: generalExamKeys.evaluation(companyId, id) });
 
   const saveOne = async (student: ExamStudent) => {
     const values = valuesOf(student);
@@ -120,7 +135,10 @@ export default function GeneralExamEvaluationPage() {
       onConfirm: async () => {
         setSaving((current) => new Set(current).add(student.id));
         try {
-          await send(student, { note: Number(values.note.replace(',', '.')), description: values.description.trim() });
+          await send(student, {
+            note: Number(values.note.replace(',', '.')),
+            description: values.description.trim(),
+          });
           markSaved(student, values.note.trim(), values.description.trim());
           toast.success('Değerlendirme başarıyla kaydedildi.');
           void refresh();
@@ -162,8 +180,8 @@ export default function GeneralExamEvaluationPage() {
       title: 'Tüm Değerlendirmeleri Kaydet',
       message: (
         <>
-          Tablodaki <strong>{plan.saves.length}</strong> öğrenci için değerlendirme kaydı gönderilecek; tamamlanmış
-          değerlendirmeler de yeniden kaydedilir.
+          Tablodaki <strong>{plan.saves.length}</strong> öğrenci için değerlendirme kaydı gönderilecek;
+          tamamlanmış değerlendirmeler de yeniden kaydedilir.
           {plan.skipped > 0 ? (
             <>
               <br />
@@ -301,7 +319,11 @@ export default function GeneralExamEvaluationPage() {
                       </td>
                       <td className="p-2">{evaluatorName(student)}</td>
                       <td className="p-2">
-                        {values.finalized ? <Badge tone="success">Tamamlandı</Badge> : <Badge>Beklemede</Badge>}
+                        {values.finalized ? (
+                          <Badge tone="success">Tamamlandı</Badge>
+                        ) : (
+                          <Badge>Beklemede</Badge>
+                        )}
                       </td>
                       <td className="p-2">
                         <Button

@@ -42,7 +42,8 @@ const columns = [
       ),
   }),
   column.badge<GeneralExam>('individual', 'Bireysel Sınav', {
-    badge: (row) => (isIndividual(row) ? { tone: 'success', text: 'Evet' } : { tone: 'danger', text: 'Hayır' }),
+    badge: (row) =>
+      isIndividual(row) ? { tone: 'success', text: 'Evet' } : { tone: 'danger', text: 'Hayır' },
   }),
   column.dateTime<GeneralExam>('created_at', 'Oluşturma Tarihi'),
   column.dateTime<GeneralExam>('updated_at', 'Güncelleme Tarihi'),
@@ -200,7 +201,9 @@ function ExamFields({ form, row }: { form: UseFormReturn<GeneralExamValues>; row
       <Controller
         control={form.control}
         name="individual"
-        render={({ field }) => <Switch checked={field.value} onCheckedChange={field.onChange} label="Bireysel Sınav" />}
+        render={({ field }) => (
+          <Switch checked={field.value} onCheckedChange={field.onChange} label="Bireysel Sınav" />
+        )}
       />
       {individual ? (
         <StudentsField form={form} />
@@ -273,7 +276,9 @@ function ExamFields({ form, row }: { form: UseFormReturn<GeneralExamValues>; row
               <Input
                 type="datetime-local"
                 value={field.value ? field.value.slice(0, 16) : ''}
-                onChange={(event) => field.onChange(event.target.value ? `${event.target.value}:00.000Z` : '')}
+                onChange={(event) =>
+                  field.onChange(event.target.value ? `${event.target.value}:00.000Z` : '')
+                }
               />
             </Field>
           )}
@@ -289,7 +294,9 @@ function ExamFields({ form, row }: { form: UseFormReturn<GeneralExamValues>; row
                 inputMode="numeric"
                 placeholder="dakika"
                 value={field.value}
-                onChange={(event) => field.onChange(event.target.value === '' ? '' : Number(event.target.value))}
+                onChange={(event) =>
+                  field.onChange(event.target.value === '' ? '' : Number(event.target.value))
+                }
               />
             </Field>
           )}
@@ -342,8 +349,8 @@ export default function GeneralExamsPage() {
               <>
                 <strong>{row.exam_name}</strong> adlı sınav güncellenecek.
                 <br />
-                Bu sınavın kaydedilmiş değerlendirmeleri velilerin mobil uygulamasında sınav bilgileriyle birlikte
-                görünür: ad, detay ve tarih değişikliği orada hemen yansır; sınıf / şube değişikliği
+                Bu sınavın kaydedilmiş değerlendirmeleri velilerin mobil uygulamasında sınav bilgileriyle
+                birlikte görünür: ad, detay ve tarih değişikliği orada hemen yansır; sınıf / şube değişikliği
                 değerlendirmeleri yeni sınıf / şubedeki velilere açar.
                 <br />
                 Devam etmek istiyor musunuz?
