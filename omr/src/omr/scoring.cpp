@@ -121,14 +121,21 @@ Scored score_against(const Json& record, const std::string& booklet) {
                 for (const auto& [question, read] : result.items()) {
                     if (question.find(block.prefix) == std::string::npos) continue;
                     const Json* found = nullptr;
+                    bool cancelled = false;
                     for (const Json* entry : entries) {
                         const Json& answers = member(*entry, "answer_key_and_achievements");
                         if (answers.is_object() && answers.contains(question)) {
                             found = &answers;
+                            cancelled = member(*entry, "cancelled") == true;
                             break;
                         }
                     }
                     if (found == nullptr) continue;
+                    // A cancelled question is correct for everyone on "lgs", left out of the count otherwise.
+                    if (cancelled) {
+                        if (lgs) ++lesson.correct;
+                        continue;
+                    }
                     const std::string mark(trim(as_text(read)));
                     if (mark.empty()) {
                         ++lesson.blank;
@@ -144,10 +151,15 @@ Scored score_against(const Json& record, const std::string& booklet) {
             for (const Json* entry : entries) {
                 const Json& answers = member(*entry, "answer_key_and_achievements");
                 if (!answers.is_object()) continue;
+                const bool cancelled = member(*entry, "cancelled") == true;
                 for (const auto& [question, letter] : answers.items()) {
                     if (question == "gains" || question.find(block.prefix) == std::string::npos) continue;
                     if (result.is_object() && result.contains(question)) continue;
-                    if (missing.insert(question).second) ++lesson.incorrect;
+                    if (!missing.insert(question).second) continue;
+                    if (!cancelled)
+                        ++lesson.incorrect;
+                    else if (lgs)
+                        ++lesson.correct;
                 }
             }
         }

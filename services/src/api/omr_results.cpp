@@ -553,7 +553,10 @@ Json checked_key(const Json& key) {
             throw http::ApiError(http::ApiErrorCode::BadRequest,
                                  "Cevap anahtarında bir giriş tek soru içermeli.");
         cleaned["gains"] = gains;
-        out.push_back({{"booklet", entry["booklet"]}, {"answer_key_and_achievements", cleaned}});
+        Json kept = {{"booklet", entry["booklet"]}, {"answer_key_and_achievements", cleaned}};
+        // A question taken back after the exam; the scorer applies the exam type's rule.
+        if (entry.value("cancelled", Json()) == true) kept["cancelled"] = true;
+        out.push_back(std::move(kept));
     }
     return out;
 }

@@ -323,6 +323,28 @@ test('a corrected key letter scores and ranks the whole code again', async () =>
   assert.equal((await get('/omr/exams/answer-key-and-achievement-edit', { exam_id: examId })).data.correct_delete_count, '3');
 });
 
+test('a cancelled question counts as correct for every sheet of an lgs exam', async () => {
+  const key = (await get('/omr/exams/answer-key-and-achievement-edit', { exam_id: examId })).data.answer_key;
+  const before = new Map((await results()).results.map((r) => [r.id, r]));
+  const isTarget = (e) => e.booklet === 'A' && 'turkce1' in e.answer_key_and_achievements;
+  const letter = key.find(isTarget).answer_key_and_achievements.turkce1;
+  const saved = await post('/omr/exams/answer-key-and-achievement-update', {
+    exam_id: examId,
+    answer_key: key.map((e) => (isTarget(e) ? { ...e, cancelled: true } : e)),
+  });
+  assert.equal(saved.status, 200, JSON.stringify(saved.data));
+  const after = await results();
+  assert.equal(after.results[0].answer_key.find(isTarget).cancelled, true);
+  assertRanksFollowScores(after.results);
+  for (const sheet of after.results) {
+    const old = before.get(sheet.id);
+    const read = (sheet.result.turkce1 ?? '').trim();
+    // With three wrong answers cancelling one right: a wrong mark gains 1 + 1/3, a blank 1, a right one nothing.
+    const gain = sheet.result.kitapcik1 !== 'A' ? 0 : read === letter ? 0 : read === '' ? 1 : 1 + 1 / 3;
+    assert.ok(Math.abs(sheet.net_score - old.net_score - gain) < 1e-9, `net of ${sheet.name_lastname}`);
+  }
+});
+
 test('publishing publishes every exam of the code, and a second time takes them back', async () => {
   const states = [];
   for (let i = 0; i < 2; i++) {

@@ -5,6 +5,7 @@ import {
   keyRows,
   lessonChoices,
   lessonGains,
+  withCancelled,
   withGain,
   withLetter,
 } from './answer-key';
@@ -48,6 +49,13 @@ describe('answer-key page', () => {
     expect(withLetter(list, 1, 'E')[1]).toEqual(entry('B', 'turkce10', 'E', 4));
     expect(withGain(list, 1, 0)[1]).toEqual(entry('B', 'turkce10', 'A', 0));
     expect(withGain(list, 0, 9)[0]).toEqual(entry('B', 'turkce2', 'C', 9));
+  });
+
+  it('cancels a question and takes it back, leaving the entry as it was', () => {
+    const cancelled = withCancelled(list, 1, true);
+    expect(cancelled[1]).toEqual({ ...entry('B', 'turkce10', 'A', 4), cancelled: true });
+    expect(keyRows(cancelled, 'turkce', 'B').map((r) => r.cancelled)).toEqual([false, false, true]);
+    expect(withCancelled(cancelled, 1, false)[1]).toEqual(entry('B', 'turkce10', 'A', 4));
   });
 
   it.each([

@@ -17,6 +17,7 @@ export interface KeyRow {
   number: number;
   letter: string;
   gains: number;
+  cancelled: boolean;
 }
 
 /** The question key of an entry: its one member other than `gains`. */
@@ -58,6 +59,7 @@ export function keyRows(list: readonly AnswerKeyEntry[], lesson: string, booklet
       number: Number(question.slice(lesson.length).replace(/\D+/g, '')) || 0,
       letter: String(inner[question] ?? ''),
       gains: Number(inner.gains ?? 0) || 0,
+      cancelled: entry.cancelled === true,
     });
   });
   return rows.sort((a, b) => a.number - b.number);
@@ -117,5 +119,18 @@ export function withLetter(list: readonly AnswerKeyEntry[], index: number, lette
       ...entry,
       answer_key_and_achievements: { ...entry.answer_key_and_achievements, [question]: letter },
     };
+  });
+}
+
+/** The entry at `index` cancelled (scored by the exam type's rule) or taken back into the count. */
+export function withCancelled(
+  list: readonly AnswerKeyEntry[],
+  index: number,
+  cancelled: boolean,
+): AnswerKeyEntry[] {
+  return list.map((entry, i) => {
+    if (i !== index) return entry;
+    const { cancelled: _old, ...rest } = entry;
+    return cancelled ? { ...rest, cancelled: true } : rest;
   });
 }

@@ -6,6 +6,8 @@
 export interface AnswerKeyEntry {
   booklet?: string;
   answer_key_and_achievements?: Record<string, unknown>;
+  /** A question taken back after the exam: correct for everyone on "lgs", left out of the count otherwise. */
+  cancelled?: boolean;
 }
 
 export interface FieldBlock {
@@ -95,6 +97,8 @@ interface BookletKey {
   letters: Map<string, string>;
   /** The keyed questions, in the key's order, for finding those the sheet lacks. */
   questions: string[];
+  /** Questions whose (first) entry is cancelled. */
+  cancelled: Set<string>;
 }
 
 // Sheets of one exam share their key object, so a booklet's lookup is built once per key, not per sheet.
@@ -111,6 +115,7 @@ function bookletKey(answerKey: readonly AnswerKeyEntry[], booklet: string): Book
   if (cached) return cached;
   const letters = new Map<string, string>();
   const questions: string[] = [];
+  const cancelled = new Set<string>();
   for (const entry of answerKey) {
     if (normalizeBooklet(entry.booklet) !== wanted || !entry.answer_key_and_achievements) continue;
     for (const question of Object.keys(entry.answer_key_and_achievements)) {
@@ -118,10 +123,11 @@ function bookletKey(answerKey: readonly AnswerKeyEntry[], booklet: string): Book
       if (!letters.has(question)) {
         letters.set(question, String(entry.answer_key_and_achievements[question] ?? ''));
         questions.push(question);
+        if (entry.cancelled === true) cancelled.add(question);
       }
     }
   }
-  const built = { letters, questions };
+  const built = { letters, questions, cancelled };
   perKey.set(wanted, built);
   return built;
 }
@@ -140,6 +146,10 @@ function scoreAgainst(record: ResultRecord, booklet: string): Omit<SheetScore, '
         if (!question.includes(prefix)) continue;
         const letter = key.letters.get(question);
         if (letter === undefined) continue;
+        if (key.cancelled.has(question)) {
+          if (lgs) correct += 1;
+          continue;
+        }
         const mark = String(read ?? '').trim();
         if (mark === '') blank += 1;
         else if (mark === letter) correct += 1;
@@ -149,7 +159,8 @@ function scoreAgainst(record: ResultRecord, booklet: string): Omit<SheetScore, '
       for (const question of key.questions) {
         if (!question.includes(prefix)) continue;
         if (record.result && Object.hasOwn(record.result, question)) continue;
-        wrong += 1;
+        if (key.cancelled.has(question)) correct += lgs ? 1 : 0;
+        else wrong += 1;
       }
     }
     const own = typeof coefficient === 'number' && Number.isFinite(coefficient) ? coefficient : undefined;

@@ -15,6 +15,7 @@ import {
   keyRows,
   lessonChoices,
   lessonGains,
+  withCancelled,
   withGain,
   withLetter,
 } from '../api/answer-key';
@@ -123,6 +124,10 @@ function AnswerKeyEditor({ examId }: { examId: number }) {
             <h2 className="font-semibold">
               {chosenLesson.toLocaleUpperCase('tr')} - {chosenBooklet} Kitapçığı
             </h2>
+            <p className="text-xs text-app-muted">
+              İptal edilen soru LGS sınavlarında herkes için doğru sayılır, diğer sınavlarda değerlendirmeden
+              çıkarılır.
+            </p>
             {query.isLoading ? (
               <div className="h-40 animate-pulse rounded-md bg-app-muted/20" />
             ) : rows.length === 0 ? (
@@ -164,6 +169,14 @@ function AnswerKeyEditor({ examId }: { examId: number }) {
                       value={options.some((o) => o.value === row.gains) ? row.gains : ''}
                       onValueChange={(value) => edit(withGain(list, row.index, value === '' ? 0 : value))}
                     />
+                    <label className="flex items-center gap-1 text-sm">
+                      <input
+                        type="checkbox"
+                        checked={row.cancelled}
+                        onChange={(e) => edit(withCancelled(list, row.index, e.target.checked))}
+                      />
+                      İptal
+                    </label>
                   </li>
                 ))}
               </ol>
