@@ -39,7 +39,7 @@ export default defineRoutes([
     path: '/reports/payment_statements',
     title: 'Finans Raporu',
     guard: 'ROLE_REPORTS_FINANCE_REPORT',
-    page: placeholderPage,
+    page: () => import('./pages/finance-report-page'),
     status: 'migrated',
   },
   {
