@@ -63,9 +63,9 @@ describe('menus and route guards', () => {
     await expect
       .poll(() => page.getByTestId('dashboard-institution').textContent())
       .toBe('Kelvora Demo Koleji - Merkez Şube');
-    // Twelve menu groups, of which three hold only pages still to come and offer no shortcut.
+    // Twelve menu groups, of which two hold only pages still to come and offer no shortcut.
     const shortcuts = page.getByTestId('dashboard-shortcuts').getByRole('link');
-    expect(await shortcuts.count()).toBe(9);
+    expect(await shortcuts.count()).toBe(10);
     for (const target of await shortcuts.evaluateAll((links) => links.map((a) => a.getAttribute('href'))))
       expect(target).not.toMatch(/^\/(crm|todos)$/);
     expect(await page.title()).toBe('Anasayfa | Kelvora');

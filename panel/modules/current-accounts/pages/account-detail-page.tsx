@@ -143,6 +143,7 @@ function MovementFields({
             name="bank_id"
             render={({ field }) => (
               <AccountSelect
+                aria-label="Banka"
                 type="bank"
                 value={field.value}
                 onValueChange={field.onChange}
@@ -160,6 +161,7 @@ function MovementFields({
             name="cash_id"
             render={({ field }) => (
               <AccountSelect
+                aria-label="Kasa"
                 type="cash"
                 value={field.value}
                 onValueChange={field.onChange}

@@ -297,6 +297,7 @@ function AccountFields({ form, creating }: { form: UseFormReturn<AccountValues>;
           name="phone"
           render={({ field: phone }) => (
             <Input
+              aria-label="Telefon No"
               type="tel"
               inputMode="tel"
               readOnly={locked}

@@ -203,7 +203,7 @@ function GeneralTab({ active }: { active: boolean }) {
           tabIndex={0}
           aria-label="Genel Rapor"
         >
-          <table className="min-w-full text-sm" aria-busy={query.isFetching}>
+          <table className="min-w-full text-sm">
             <thead>
               <tr>
                 <th className={cn(sticky, 'left-0 w-12 px-2 py-2 text-right')}>No</th>
