@@ -33,7 +33,7 @@ export default defineRoutes([
     path: '/finance/operations/e-arsiv',
     title: 'E-Arşiv',
     guard: 'ROLE_FINANCE_PAYMENT_GIB',
-    page: placeholderPage,
+    page: () => import('./pages/earchive-page'),
     status: 'migrated',
   },
   {
