@@ -33,3 +33,8 @@ export function parsePrintableHtml(html: string): Document {
   });
   return sanitizeDocument(new DOMParser().parseFromString(cleaned, 'text/html'));
 }
+
+/** The same cleaning for a document shown in the preview: its text, with nothing left that could run. */
+export function sanitizeHtmlText(html: string): string {
+  return `<!DOCTYPE html>${parsePrintableHtml(html).documentElement.outerHTML}`;
+}

@@ -14,7 +14,12 @@ export const gibSettingsQuery = (companyId: unknown) =>
     // Shared with the e-archive module's own view of the same settings.
     queryKey: ['earchive', 'settings', companyId],
     queryFn: async ({ signal }) =>
-      (await apiClient.get<GibSettings>('/payments/gib/settings', { params: { company_id: companyId }, signal })).data,
+      (
+        await apiClient.get<GibSettings>('/payments/gib/settings', {
+          params: { company_id: companyId },
+          signal,
+        })
+      ).data,
   });
 
 /** Saves the portal user code and password; the services keep them only once the portal accepted them. */

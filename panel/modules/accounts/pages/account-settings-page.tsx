@@ -19,7 +19,10 @@ export default function AccountSettingsPage() {
   const { companyId } = useCompanyScope();
   const settings = useQuery(gibSettingsQuery(companyId));
   const save = useGibSettingsSave();
-  const form = useForm<Values>({ resolver: zodResolver(schema), defaultValues: { username: '', password: '' } });
+  const form = useForm<Values>({
+    resolver: zodResolver(schema),
+    defaultValues: { username: '', password: '' },
+  });
   const submit = form.handleSubmit(async (values) => {
     try {
       await save.mutateAsync(values);
@@ -39,8 +42,8 @@ export default function AccountSettingsPage() {
         </CardHeader>
         <CardContent>
           <p className="mb-3 text-sm">
-            e-Arşiv portalının kullanıcı kodu ve şifresi. Kaydederken portala giriş yapılarak doğrulanır; şifre
-            şifrelenmiş olarak saklanır ve bir daha gösterilmez.{' '}
+            e-Arşiv portalının kullanıcı kodu ve şifresi. Kaydederken portala giriş yapılarak doğrulanır;
+            şifre şifrelenmiş olarak saklanır ve bir daha gösterilmez.{' '}
             {settings.data?.verified ? (
               <Badge tone="success">Doğrulandı: {settings.data.username}</Badge>
             ) : settings.isSuccess ? (

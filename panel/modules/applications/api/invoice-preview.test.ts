@@ -11,7 +11,10 @@ vi.mock('@shell/api', () => ({
   apiClient: { get: api.get, post: api.post },
   toast: { error: api.error },
 }));
-vi.mock('@shell/platform', () => ({
+vi.mock('@shell/platform', async () => ({
+  sanitizeHtmlText: (await vi.importActual<typeof import('@shell/platform/sanitize-print-html')>(
+    '@shell/platform/sanitize-print-html',
+  )).sanitizeHtmlText,
   platform: {
     previewHtml: shown.previewHtml,
     openExternal: shown.openExternal,
@@ -63,9 +66,11 @@ describe('viewing a student invoice', () => {
     expect(invoiceApprovalStatus({ approvalStatus: status })).toBe(sent);
   });
 
-  it('previews a portal invoice as HTML without printing', async () => {
+  it('previews a portal invoice as HTML without printing, its scripts and handlers removed', async () => {
     shown.secrets.set('gib', JSON.stringify({ username: 'u', password: 'p' }));
-    api.post.mockResolvedValueOnce({ data: '<p>Fatura</p>' });
+    api.post.mockResolvedValueOnce({
+      data: '<p onclick="steal()">Fatura</p><script>steal()</script><img src=x onerror="steal()">',
+    });
     await showStudentInvoice({ uuid: 'ab-1', approvalStatus: 'Onaylandı', documentNumber: 'GIB2025' }, 5);
     expect(api.post).toHaveBeenCalledWith(
       '/payments/gib/company/invoice-html',
@@ -79,7 +84,10 @@ describe('viewing a student invoice', () => {
       },
       { responseType: 'text' },
     );
-    expect(shown.previewHtml).toHaveBeenCalledWith('<p>Fatura</p>', { title: 'Fatura GIB2025' });
+    const [html, options] = shown.previewHtml.mock.calls[0] as [string, unknown];
+    expect(options).toEqual({ title: 'Fatura GIB2025' });
+    expect(html).toContain('<p>Fatura</p>');
+    expect(html).not.toMatch(/script|onclick|onerror|steal/);
   });
 
   it('opens an uploaded file in the system browser without asking the portal', async () => {

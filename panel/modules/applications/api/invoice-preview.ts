@@ -1,5 +1,5 @@
 import { apiClient, toast } from '@shell/api';
-import { platform } from '@shell/platform';
+import { platform, sanitizeHtmlText } from '@shell/platform';
 import type { StudentInvoice } from './student-invoices';
 
 export interface PortalCredentials {
@@ -71,7 +71,9 @@ export async function showStudentInvoice(row: StudentInvoice, companyId: unknown
     },
     { responseType: 'text' },
   );
-  platform.previewHtml(String(answer.data ?? ''), {
+  // The portal's page may carry scripts and handlers; only its content and styles are shown.
+  const html = sanitizeHtmlText(String(answer.data ?? ''));
+  platform.previewHtml(html, {
     title: row.documentNumber ? `Fatura ${row.documentNumber}` : 'Fatura',
   });
 }

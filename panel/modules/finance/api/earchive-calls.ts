@@ -1,7 +1,6 @@
 import { queryOptions, useMutation, useQueryClient, type QueryClient } from '@tanstack/react-query';
-import DOMPurify from 'dompurify';
 import { apiClient, fetchFile, toast } from '@shell/api';
-import { platform } from '@shell/platform';
+import { platform, sanitizeHtmlText } from '@shell/platform';
 import { useCompanyScope } from '@shell/session';
 import { PAYMENTS_NAMESPACE } from './payment-calls';
 import type { BuyerCandidate } from './invoice-draft';
@@ -97,10 +96,13 @@ export const portalSettingsQuery = (companyId: unknown) =>
     queryKey: earchiveKeys.settings(companyId),
     queryFn: async ({ signal }) =>
       (
-        await apiClient.get<{ configured: boolean; username: string; verified: boolean }>('/payments/gib/settings', {
-          params: { company_id: companyId },
-          signal,
-        })
+        await apiClient.get<{ configured: boolean; username: string; verified: boolean }>(
+          '/payments/gib/settings',
+          {
+            params: { company_id: companyId },
+            signal,
+          },
+        )
       ).data,
   });
 
@@ -108,7 +110,8 @@ export const codeListsQuery = (companyId: unknown) =>
   queryOptions({
     queryKey: earchiveKeys.types(companyId),
     queryFn: async ({ signal }) =>
-      (await apiClient.get<CodeLists>('/payments/gib/types', { params: { company_id: companyId }, signal })).data,
+      (await apiClient.get<CodeLists>('/payments/gib/types', { params: { company_id: companyId }, signal }))
+        .data,
     staleTime: Infinity,
   });
 
@@ -172,16 +175,13 @@ export function useArchiveMutation<V>(path: string, options: { reloadPayments?: 
 }
 
 /** Makes the portal's HTML safe to show: no scripts, handlers or frames; its own styles stay. */
-export function sanitizeInvoiceHtml(html: string): string {
-  return DOMPurify.sanitize(html, {
-    WHOLE_DOCUMENT: true,
-    ADD_TAGS: ['style'],
-    FORBID_TAGS: ['script', 'iframe', 'object', 'embed', 'base', 'meta', 'form'],
-  });
-}
+export const sanitizeInvoiceHtml = sanitizeHtmlText;
 
 const escapeHtml = (text: string) =>
-  text.replace(/[&<>"']/g, (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!);
+  text.replace(
+    /[&<>"']/g,
+    (c) => ({ '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;', "'": '&#39;' })[c]!,
+  );
 
 export type ApprovalValue = '1' | 0 | 'auto';
 export interface DocumentRequest {
@@ -213,14 +213,20 @@ export async function openDocument(
       url: '/payments/gib/company/invoice-zip',
       data: body,
     });
-    await platform.saveFile({ data: blob, filename: fileName ?? `${request.invoiceOrUuid}.zip`, mime: 'application/zip' });
+    await platform.saveFile({
+      data: blob,
+      filename: fileName ?? `${request.invoiceOrUuid}.zip`,
+      mime: 'application/zip',
+    });
   } else if (action === 'link') {
     const answer = await apiClient.post<string>('/payments/gib/company/invoice-download-url', body, {
       responseType: 'text',
     });
     platform.openExternal(String(answer.data ?? '').trim());
   } else if (action === 'xml') {
-    const answer = await apiClient.post<string>('/payments/gib/company/invoice-xml', body, { responseType: 'text' });
+    const answer = await apiClient.post<string>('/payments/gib/company/invoice-xml', body, {
+      responseType: 'text',
+    });
     platform.previewHtml(
       `<!DOCTYPE html><html><body><pre style="white-space:pre-wrap;font-size:12px">${escapeHtml(String(answer.data ?? ''))}</pre></body></html>`,
       { title: 'XML Data' },
@@ -239,4 +245,42 @@ export async function openDocument(
     platform.previewHtml(sanitizeInvoiceHtml(html), { title: title ?? 'Fatura' });
   }
   toast.success('Belge oluşturuldu.');
+}
+
+/** The portal profile, loaded afresh at each opening of its sheet. */
+export const profileQuery = (companyId: unknown, credentials: PortalCredentials | null, open: boolean) =>
+  queryOptions({
+    queryKey: earchiveKeys.profile(companyId),
+    queryFn: async ({ signal }) =>
+      (
+        await apiClient.get<Record<string, unknown>>('/payments/gib/company/info', {
+          params: { ...credentials, company_id: companyId },
+          signal,
+        })
+      ).data,
+    enabled: open && credentials !== null,
+    gcTime: 0,
+    staleTime: 0,
+  });
+
+/** Asks the portal to send the signing code by SMS; answers the operation id. */
+export async function requestSigningCode(
+  companyId: unknown,
+  credentials: PortalCredentials,
+): Promise<string> {
+  const answer = await apiClient.post<{ operationId?: string }>('/payments/gib/draft-invoice-send-sms', {
+    ...credentials,
+    company_id: companyId,
+  });
+  return String(answer.data.operationId ?? '');
+}
+
+/** "Güvenli Çıkış": ends the portal session and forgets the session's credentials, whatever the portal says. */
+export async function portalLogout(companyId: unknown, queryClient: QueryClient): Promise<void> {
+  try {
+    await apiClient.post('/payments/gib/company/logout', { company_id: companyId });
+  } finally {
+    platform.secretStore.set('gib', null);
+    queryClient.removeQueries({ queryKey: earchiveKeys.all });
+  }
 }

@@ -24,7 +24,11 @@ const line = (quantity: number | null, unitPrice: number | null, vatRate: number
 describe('draftTotals', () => {
   it.each([
     ['3 × 33,33 at 20 %', [line(3, 33.33, 20)], { net: 9999, tax: 2000, gross: 11999 }],
-    ['2 × 0,05 at 10 %: each line rounds its tax up', [line(1, 0.05, 10), line(1, 0.05, 10)], { net: 10, tax: 2, gross: 12 }],
+    [
+      '2 × 0,05 at 10 %: each line rounds its tax up',
+      [line(1, 0.05, 10), line(1, 0.05, 10)],
+      { net: 10, tax: 2, gross: 12 },
+    ],
     ['0,49 at 1 % carries no tax', [line(1, 0.49, 1)], { net: 49, tax: 0, gross: 49 }],
     ['an empty quantity counts as one', [line(null, 100, 20)], { net: 10000, tax: 2000, gross: 12000 }],
     ['1,005 rounds half up to 1,01', [line(2, 1.005, 0)], { net: 202, tax: 0, gross: 202 }],
@@ -46,7 +50,8 @@ describe('toKurus', () => {
 
 describe('splitGross', () => {
   it('120 at 20 % is 100,00 and 20,00', () => expect(splitGross(120, 20)).toEqual({ net: 100, tax: 20 }));
-  it('100 at 1 % rounds each result on its own', () => expect(splitGross(100, 1)).toEqual({ net: 99.01, tax: 0.99 }));
+  it('100 at 1 % rounds each result on its own', () =>
+    expect(splitGross(100, 1)).toEqual({ net: 99.01, tax: 0.99 }));
 });
 
 describe('buyerFields', () => {
@@ -71,12 +76,22 @@ describe('buyerFields', () => {
     });
   });
   it('a company fills the title, the tax office and its tax number', () => {
-    expect(buyerFields({ id: 2, is_company: true, company_name: 'Ada Ltd', tax_office: 'Kadıköy', tax_number: '0123456789' })).toMatchObject({
+    expect(
+      buyerFields({
+        id: 2,
+        is_company: true,
+        company_name: 'Ada Ltd',
+        tax_office: 'Kadıköy',
+        tax_number: '0123456789',
+      }),
+    ).toMatchObject({
       buyerTitle: 'Ada Ltd',
       taxOffice: 'Kadıköy',
       taxOrIdentityNumber: '0123456789',
     });
-    expect(candidateLabel({ id: 3, is_current_account: true, name_lastname: 'Ali Veli' })).toBe('Cari Hesap - Ali Veli');
+    expect(candidateLabel({ id: 3, is_current_account: true, name_lastname: 'Ali Veli' })).toBe(
+      'Cari Hesap - Ali Veli',
+    );
   });
 });
 
@@ -86,7 +101,9 @@ describe('matchesBuyer', () => {
     ['ALİ', 'ali demir', true],
     ['ali', 'Veli Kaya', false],
     ['', 'Herkes', true],
-  ])('%j in %j: %s', (search, name, kept) => expect(matchesBuyer({ titleOrFullName: name }, search)).toBe(kept));
+  ])('%j in %j: %s', (search, name, kept) =>
+    expect(matchesBuyer({ titleOrFullName: name }, search)).toBe(kept),
+  );
 });
 
 describe('draftBody', () => {
@@ -109,9 +126,21 @@ describe('draftBody', () => {
   };
   it('sends the figures it shows, leaves empty buyer fields out and names the payment', () => {
     const body = draftBody(form, { paymentRowId: 7 });
-    expect(body).toMatchObject({ paymentPrice: 0.12, calculatedVAT: 0.02, productsTotalPrice: 0.1, time: '10:15:00', phoneNumber: 0, payment_row_id: 7 });
+    expect(body).toMatchObject({
+      paymentPrice: 0.12,
+      calculatedVAT: 0.02,
+      productsTotalPrice: 0.1,
+      time: '10:15:00',
+      phoneNumber: 0,
+      payment_row_id: 7,
+    });
     expect(body).not.toHaveProperty('email');
     expect(body).not.toHaveProperty('buyerTitle');
-    expect(body.products[0]).toMatchObject({ unitPrice: 0.05, totalAmount: 0.05, vatAmount: 0.01, quantity: 1 });
+    expect(body.products[0]).toMatchObject({
+      unitPrice: 0.05,
+      totalAmount: 0.05,
+      vatAmount: 0.01,
+      quantity: 1,
+    });
   });
 });

@@ -13,18 +13,26 @@ export interface DraftLine {
   vatRate: number;
 }
 
-export const newLine = (): DraftLine => ({ name: '', quantity: 0, unitType: '', unitPrice: null, vatRate: 20 });
+export const newLine = (): DraftLine => ({
+  name: '',
+  quantity: 0,
+  unitType: '',
+  unitPrice: null,
+  vatRate: 20,
+});
 
 /** Lira to whole kuruş, half up, from the number's shortest decimal text (1.005 gives 101, not 100). */
 export function toKurus(value: number): number {
   const text = String(Math.abs(value));
   if (/e/i.test(text)) return Math.sign(value) * Math.round(Math.abs(value) * 100);
   const [whole = '0', fraction = ''] = text.split('.');
-  const kurus = Number(whole) * 100 + Number((fraction + '00').slice(0, 2)) + (Number(fraction[2] ?? '0') >= 5 ? 1 : 0);
+  const kurus =
+    Number(whole) * 100 + Number((fraction + '00').slice(0, 2)) + (Number(fraction[2] ?? '0') >= 5 ? 1 : 0);
   return value < 0 ? -kurus : kurus;
 }
 
-const halfUp = (numerator: number, denominator: number) => Math.floor((2 * numerator + denominator) / (2 * denominator));
+const halfUp = (numerator: number, denominator: number) =>
+  Math.floor((2 * numerator + denominator) / (2 * denominator));
 
 export interface LineFigures {
   unitPrice: number; // kuruş

@@ -17,7 +17,13 @@ export interface RemovalRequest {
  * Deletes a draft, or cancels a signed invoice: a signed invoice is never deleted on the portal, it stays
  * listed as cancelled, so that case is worded as a cancellation.
  */
-export function DeleteInvoiceDialog({ request, onClose }: { request: RemovalRequest | null; onClose: () => void }) {
+export function DeleteInvoiceDialog({
+  request,
+  onClose,
+}: {
+  request: RemovalRequest | null;
+  onClose: () => void;
+}) {
   const remove = useArchiveMutation<Record<string, unknown>>('/payments/gib/draft-invoice-delete', {
     reloadPayments: true,
   });
@@ -44,7 +50,8 @@ export function DeleteInvoiceDialog({ request, onClose }: { request: RemovalRequ
       {(form) => (
         <>
           <p className="text-sm">
-            <strong>{request?.row.documentNumber}</strong> doküman numaralı {signed ? 'faturayı' : 'taslak fatura'}{' '}
+            <strong>{request?.row.documentNumber}</strong> doküman numaralı{' '}
+            {signed ? 'faturayı' : 'taslak fatura'}{' '}
             {signed
               ? 'iptal etmek istiyor musunuz? İptal edilen fatura portalda iptal edildi olarak kalır.'
               : 'bilgisini silmek istiyor musunuz?'}

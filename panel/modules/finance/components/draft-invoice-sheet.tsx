@@ -1,5 +1,5 @@
 import { useQuery } from '@tanstack/react-query';
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { useFieldArray, type UseFormReturn } from 'react-hook-form';
 import { z } from 'zod';
 import { FormDialog } from '@shell/dialogs';
@@ -28,13 +28,21 @@ import { NativeSelect } from './native-select';
 import { TaxCalculatorDialog } from './tax-calculator-dialog';
 
 const FILL = 'Lütfen bu alanı doldurun.';
-const EMAIL = /^[^\s@]+@([A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)+$/;
+const EMAIL =
+  /^[^\s@]+@([A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)(\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)+$/;
 
 const lineSchema = z.object({
   name: z.string().trim().min(1, FILL),
-  quantity: z.number({ message: FILL }).nullable().refine((v): boolean => v !== null, FILL).refine((v) => (v ?? 0) > 0, "Lütfen 0'dan büyük değer belirtin."),
+  quantity: z
+    .number({ message: FILL })
+    .nullable()
+    .refine((v): boolean => v !== null, FILL)
+    .refine((v) => (v ?? 0) > 0, "Lütfen 0'dan büyük değer belirtin."),
   unitType: z.string().min(1, FILL),
-  unitPrice: z.number().nullable().refine((v): boolean => v !== null, FILL),
+  unitPrice: z
+    .number()
+    .nullable()
+    .refine((v): boolean => v !== null, FILL),
   vatRate: z.number().refine((v) => (VAT_RATES as readonly number[]).includes(v), 'Vergi oranını seçiniz.'),
 });
 
@@ -50,7 +58,9 @@ const schema = z
     taxOffice: z.string(),
     taxOrIdentityNumber: z.string(),
     fullAddress: z.string(),
-    email: z.string().refine((v) => !v.trim() || EMAIL.test(v.trim()), 'Lütfen geçerli bir e-posta adresi girin.'),
+    email: z
+      .string()
+      .refine((v) => !v.trim() || EMAIL.test(v.trim()), 'Lütfen geçerli bir e-posta adresi girin.'),
     phoneNumber: z.string(),
     city: z.string(),
     district: z.string(),
@@ -67,11 +77,19 @@ const schema = z
     if (values.isCompany) {
       need('buyerTitle', values.buyerTitle.trim() !== '');
       need('taxOffice', values.taxOffice.trim() !== '');
-      need('taxOrIdentityNumber', /^\d{10}$/.test(values.taxOrIdentityNumber), 'Vergi numarası 10 haneli olmalıdır.');
+      need(
+        'taxOrIdentityNumber',
+        /^\d{10}$/.test(values.taxOrIdentityNumber),
+        'Vergi numarası 10 haneli olmalıdır.',
+      );
     } else {
       need('buyerFirstName', values.buyerFirstName.trim() !== '');
       need('buyerLastName', values.buyerLastName.trim() !== '');
-      need('taxOrIdentityNumber', /^\d{11}$/.test(values.taxOrIdentityNumber), 'T.C. kimlik numarası 11 haneli olmalıdır.');
+      need(
+        'taxOrIdentityNumber',
+        /^\d{11}$/.test(values.taxOrIdentityNumber),
+        'T.C. kimlik numarası 11 haneli olmalıdır.',
+      );
     }
   });
 type Values = z.infer<typeof schema>;
@@ -114,21 +132,22 @@ export function DraftInvoiceSheet({
   const { companyId } = useCompanyScope();
   const candidates = useQuery(buyerCandidatesQuery(companyId));
   const codes = useQuery(codeListsQuery(companyId));
-  const create = useArchiveMutation<Record<string, unknown>>('/payments/gib/draft-invoice', { reloadPayments: true });
+  const create = useArchiveMutation<Record<string, unknown>>('/payments/gib/draft-invoice', {
+    reloadPayments: true,
+  });
   const [calculator, setCalculator] = useState(false);
+  const registrationId = target?.registrationId;
   const registration = useMemo(
     () =>
-      target?.registrationId
-        ? (candidates.data ?? []).find((c) => !c.is_company && !c.is_current_account && c.id === target.registrationId) ?? null
+      registrationId
+        ? ((candidates.data ?? []).find(
+            (c) => !c.is_company && !c.is_current_account && c.id === registrationId,
+          ) ?? null)
         : null,
-    [candidates.data, target?.registrationId],
+    [candidates.data, registrationId],
   );
-  // Each opening starts afresh: now, and the payment's registration (or nobody) as the buyer.
-  const [opened, setOpened] = useState(0);
-  useEffect(() => {
-    if (target) setOpened((n) => n + 1);
-  }, [target]);
-  const values = useMemo(() => (target ? freshValues(false, registration) : null), [target, registration, opened]); // eslint-disable-line react-hooks/exhaustive-deps
+  // Each opening (a new target) starts afresh: now, and the payment's registration (or nobody) as the buyer.
+  const values = useMemo(() => (target ? freshValues(false, registration) : null), [target, registration]);
 
   return (
     <>
@@ -171,7 +190,14 @@ function DraftFields({
 }: {
   form: UseFormReturn<Values>;
   candidates: BuyerCandidate[];
-  codes: { countries: { type: string; name: string }[]; currencies: { type: string; name: string }[]; invoiceTypes: { type: string; name: string }[]; unitTypes: { type: string; name: string }[] } | undefined;
+  codes:
+    | {
+        countries: { type: string; name: string }[];
+        currencies: { type: string; name: string }[];
+        invoiceTypes: { type: string; name: string }[];
+        unitTypes: { type: string; name: string }[];
+      }
+    | undefined;
   lockedBuyer: boolean;
   onCalculator: () => void;
 }) {
@@ -193,7 +219,9 @@ function DraftFields({
       <Switch
         label="Kurumsal Fatura"
         checked={isCompany}
-        onCheckedChange={(on) => form.reset({ ...form.getValues(), ...buyerFields(null), buyerId: '', isCompany: on })}
+        onCheckedChange={(on) =>
+          form.reset({ ...form.getValues(), ...buyerFields(null), buyerId: '', isCompany: on })
+        }
       />
       <Field label="Kayıt seçin">
         <NativeSelect
@@ -240,7 +268,11 @@ function DraftFields({
           required
           error={errors.taxOrIdentityNumber?.message}
         >
-          <Input inputMode="numeric" maxLength={isCompany ? 10 : 11} {...form.register('taxOrIdentityNumber')} />
+          <Input
+            inputMode="numeric"
+            maxLength={isCompany ? 10 : 11}
+            {...form.register('taxOrIdentityNumber')}
+          />
         </Field>
         <Field label="Telefon">
           <Input inputMode="tel" {...form.register('phoneNumber')} />
@@ -307,8 +339,16 @@ function DraftFields({
         {lines.fields.map((field, index) => {
           const lineErrors = errors.products?.[index];
           return (
-            <div key={field.id} className="grid grid-cols-1 items-end gap-2 rounded border border-app-border p-2 sm:grid-cols-6">
-              <Field label="Ürün Hizmet Adı" required error={lineErrors?.name?.message} className="sm:col-span-2">
+            <div
+              key={field.id}
+              className="grid grid-cols-1 items-end gap-2 rounded border border-app-border p-2 sm:grid-cols-6"
+            >
+              <Field
+                label="Ürün Hizmet Adı"
+                required
+                error={lineErrors?.name?.message}
+                className="sm:col-span-2"
+              >
                 <Input {...form.register(`products.${index}.name`)} />
               </Field>
               <Field label="Miktar" required error={lineErrors?.quantity?.message}>
@@ -317,7 +357,8 @@ function DraftFields({
                   min={0}
                   step={1}
                   {...form.register(`products.${index}.quantity`, {
-                    setValueAs: (v: unknown) => (v === '' || v === null || v === undefined ? null : Math.trunc(Number(v))),
+                    setValueAs: (v: unknown) =>
+                      v === '' || v === null || v === undefined ? null : Math.trunc(Number(v)),
                   })}
                 />
               </Field>
@@ -335,7 +376,10 @@ function DraftFields({
                 <MoneyInput
                   value={form.watch(`products.${index}.unitPrice`)}
                   onChange={(value) =>
-                    form.setValue(`products.${index}.unitPrice`, value, { shouldDirty: true, shouldValidate: form.formState.isSubmitted })
+                    form.setValue(`products.${index}.unitPrice`, value, {
+                      shouldDirty: true,
+                      shouldValidate: form.formState.isSubmitted,
+                    })
                   }
                 />
               </Field>

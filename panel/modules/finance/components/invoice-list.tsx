@@ -57,7 +57,11 @@ export function InvoiceList({
   onRemove: (row: InvoiceRow) => void;
 }) {
   const { companyId } = useCompanyScope();
-  const initial = { start: turkeyDay(0, -1), end: turkeyDay(1), status: 'all' as ListFilters['approvalStatus'] };
+  const initial = {
+    start: turkeyDay(0, -1),
+    end: turkeyDay(1),
+    status: 'all' as ListFilters['approvalStatus'],
+  };
   const [draft, setDraft] = useState(initial);
   const [applied, setApplied] = useState(initial);
   const [search, setSearch] = useState('');
@@ -81,7 +85,12 @@ export function InvoiceList({
     disabled: (row) => busy === row.uuid,
     onSelect: (row) => {
       setBusy(row.uuid);
-      openDocument(companyId, key, rowDocument(row), row.documentNumber ? `Fatura ${row.documentNumber}` : undefined)
+      openDocument(
+        companyId,
+        key,
+        rowDocument(row),
+        row.documentNumber ? `Fatura ${row.documentNumber}` : undefined,
+      )
         .catch(() => undefined)
         .finally(() => setBusy(null));
     },
@@ -119,7 +128,8 @@ export function InvoiceList({
         onSelect: onRemove,
       },
     );
-  const ticking = kind === 'issued' && applied.status !== '1' && rows.some((row) => row.approvalStatus === DRAFT);
+  const ticking =
+    kind === 'issued' && applied.status !== '1' && rows.some((row) => row.approvalStatus === DRAFT);
 
   return (
     <DataTable<InvoiceRow>
@@ -151,16 +161,28 @@ export function InvoiceList({
           onRefetch={() => void query.refetch()}
         >
           <FilterItem label="Başlangıç Tarihi:" htmlFor={`${kind}-start`}>
-            <Input id={`${kind}-start`} type="date" value={draft.start} onChange={(e) => setDraft({ ...draft, start: e.target.value })} />
+            <Input
+              id={`${kind}-start`}
+              type="date"
+              value={draft.start}
+              onChange={(e) => setDraft({ ...draft, start: e.target.value })}
+            />
           </FilterItem>
           <FilterItem label="Bitiş Tarihi:" htmlFor={`${kind}-end`}>
-            <Input id={`${kind}-end`} type="date" value={draft.end} onChange={(e) => setDraft({ ...draft, end: e.target.value })} />
+            <Input
+              id={`${kind}-end`}
+              type="date"
+              value={draft.end}
+              onChange={(e) => setDraft({ ...draft, end: e.target.value })}
+            />
           </FilterItem>
           <FilterItem label="Fatura Durumu:" htmlFor={`${kind}-status`}>
             <NativeSelect
               id={`${kind}-status`}
               value={draft.status}
-              onChange={(e) => setDraft({ ...draft, status: e.target.value as ListFilters['approvalStatus'] })}
+              onChange={(e) =>
+                setDraft({ ...draft, status: e.target.value as ListFilters['approvalStatus'] })
+              }
             >
               {STATUSES.map(([value, label]) => (
                 <option key={value} value={value}>

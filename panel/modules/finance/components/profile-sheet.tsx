@@ -1,10 +1,9 @@
 import { useQuery } from '@tanstack/react-query';
 import { z } from 'zod';
-import { apiClient } from '@shell/api';
 import { FormDialog } from '@shell/dialogs';
 import { useCompanyScope } from '@shell/session';
 import { Field, Input, Spinner } from '@shell/ui';
-import { earchiveKeys, useArchiveMutation, type PortalCredentials } from '../api/earchive-calls';
+import { profileQuery, useArchiveMutation, type PortalCredentials } from '../api/earchive-calls';
 
 const FIELDS = [
   ['title', 'Başlık'],
@@ -31,7 +30,9 @@ const FIELDS = [
 ] as const;
 type Key = (typeof FIELDS)[number][0];
 
-const schema = z.object(Object.fromEntries(FIELDS.map(([key]) => [key, z.string()])) as Record<Key, z.ZodString>);
+const schema = z.object(
+  Object.fromEntries(FIELDS.map(([key]) => [key, z.string()])) as Record<Key, z.ZodString>,
+);
 type Values = z.infer<typeof schema>;
 const empty = Object.fromEntries(FIELDS.map(([key]) => [key, ''])) as Values;
 
@@ -46,19 +47,7 @@ export function ProfileSheet({
   onOpenChange: (open: boolean) => void;
 }) {
   const { companyId } = useCompanyScope();
-  const loaded = useQuery({
-    queryKey: earchiveKeys.profile(companyId),
-    queryFn: async ({ signal }) =>
-      (
-        await apiClient.get<Record<string, unknown>>('/payments/gib/company/info', {
-          params: { ...credentials, company_id: companyId },
-          signal,
-        })
-      ).data,
-    enabled: open && credentials !== null,
-    gcTime: 0,
-    staleTime: 0,
-  });
+  const loaded = useQuery(profileQuery(companyId, credentials, open));
   const save = useArchiveMutation<Record<string, unknown>>('/payments/gib/company/info/update');
   const values = loaded.data
     ? (Object.fromEntries(FIELDS.map(([key]) => [key, String(loaded.data[key] ?? '')])) as Values)

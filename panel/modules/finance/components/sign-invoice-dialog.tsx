@@ -48,13 +48,13 @@ export function SignInvoiceDialog({
           <p className="text-sm">
             {one ? (
               <>
-                <strong>{one.documentNumber}</strong> doküman numaralı taslak fatura&apos;nın imzalanabilmesi için
-                gönderilen sms kodunu girin
+                <strong>{one.documentNumber}</strong> doküman numaralı taslak fatura&apos;nın imzalanabilmesi
+                için gönderilen sms kodunu girin
               </>
             ) : (
               <>
-                <strong>{request?.rows.length ?? 0} adet</strong> taslak faturanın imzalanabilmesi için gönderilen sms
-                kodunu girin
+                <strong>{request?.rows.length ?? 0} adet</strong> taslak faturanın imzalanabilmesi için
+                gönderilen sms kodunu girin
               </>
             )}
           </p>

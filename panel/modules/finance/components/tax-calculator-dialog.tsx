@@ -7,7 +7,13 @@ import { NativeSelect } from './native-select';
 const tl = (value: number) => formatMoney(value).replace('₺', 'TL');
 
 /** "KDV Hesaplama": the price before tax and the tax of a price that includes it. */
-export function TaxCalculatorDialog({ open, onOpenChange }: { open: boolean; onOpenChange: (open: boolean) => void }) {
+export function TaxCalculatorDialog({
+  open,
+  onOpenChange,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+}) {
   const [gross, setGross] = useState<number | null>(null);
   const [rate, setRate] = useState(20);
   const result = gross === null ? null : splitGross(gross, rate);

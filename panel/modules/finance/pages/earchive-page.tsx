@@ -1,19 +1,19 @@
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useState } from 'react';
 import { Link } from 'react-router';
-import { apiClient, toast } from '@shell/api';
+import { toast } from '@shell/api';
 import { PageHeader } from '@shell/frame';
 import { usePermission } from '@shell/permissions';
-import { platform } from '@shell/platform';
 import { useCompanyScope } from '@shell/session';
 import { Alert, Button, Tabs, TabsContent, TabsList, TabsTrigger } from '@shell/ui';
 import {
   buyerCandidatesQuery,
   codeListsQuery,
-  earchiveKeys,
   fetchCredentials,
   keptCredentials,
   portalCredentials,
+  portalLogout,
+  requestSigningCode,
   type InvoiceRow,
   type PortalCredentials,
 } from '../api/earchive-calls';
@@ -56,12 +56,9 @@ export default function EArchivePage() {
     if (!found) return;
     setSmsBusy(true);
     try {
-      const answer = await apiClient.post<{ operationId?: string }>('/payments/gib/draft-invoice-send-sms', {
-        ...found,
-        company_id: companyId,
-      });
+      const operationId = await requestSigningCode(companyId, found);
       toast.success('İmzalama için sms gönderildi.');
-      setSigning({ rows, multiple, operationId: String(answer.data.operationId ?? ''), credentials: found, clear });
+      setSigning({ rows, multiple, operationId, credentials: found, clear });
     } catch {
       // The shared handling has shown the failure; no dialog opens.
     } finally {
@@ -75,13 +72,8 @@ export default function EArchivePage() {
   };
 
   const logout = async () => {
-    try {
-      await apiClient.post('/payments/gib/company/logout', { company_id: companyId });
-    } finally {
-      platform.secretStore.set('gib', null);
-      setCredentials(null);
-      await queryClient.removeQueries({ queryKey: earchiveKeys.all });
-    }
+    setCredentials(null);
+    await portalLogout(companyId, queryClient);
   };
 
   const actions = (
@@ -107,8 +99,8 @@ export default function EArchivePage() {
         ready ? (
           <div className="space-y-3">
             <Alert tone="warning" title="G.İ.B. E-Arşiv">
-              Bu modül vergiye tabi olan belge oluşturur, yapılan işlemlerde Kelvora (Eğitim Kurumu Sistemleri) bir
-              sorumluluk kabul etmemektedir.
+              Bu modül vergiye tabi olan belge oluşturur, yapılan işlemlerde Kelvora (Eğitim Kurumu
+              Sistemleri) bir sorumluluk kabul etmemektedir.
             </Alert>
             <Alert tone="info" title="G.İ.B. E-Arşiv">
               Eğer doğrulanmış bir GİB erişim bilgilerine sahipseniz sayfayı yenileyin.
@@ -129,10 +121,22 @@ export default function EArchivePage() {
             <TabsTrigger value="received">Kurum Adına Düzenlenen Faturalar</TabsTrigger>
           </TabsList>
           <TabsContent value="issued">
-            <InvoiceList kind="issued" credentials={credentials} smsBusy={smsBusy} onSign={sign} onRemove={remove} />
+            <InvoiceList
+              kind="issued"
+              credentials={credentials}
+              smsBusy={smsBusy}
+              onSign={sign}
+              onRemove={remove}
+            />
           </TabsContent>
           <TabsContent value="received">
-            <InvoiceList kind="received" credentials={credentials} smsBusy={smsBusy} onSign={sign} onRemove={remove} />
+            <InvoiceList
+              kind="received"
+              credentials={credentials}
+              smsBusy={smsBusy}
+              onSign={sign}
+              onRemove={remove}
+            />
           </TabsContent>
         </Tabs>
       )}

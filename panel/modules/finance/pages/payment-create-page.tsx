@@ -1,6 +1,7 @@
 import { useQuery } from '@tanstack/react-query';
 import { useEffect, useRef, useState, type FormEvent } from 'react';
 import { toast } from '@shell/api';
+import { Link } from 'react-router';
 import { formatMoney } from '@shell/format';
 import { PageHeader } from '@shell/frame';
 import { useCompanyScope } from '@shell/session';
@@ -26,6 +27,7 @@ import {
   usePaymentCreate,
   type PaymentMethod,
 } from '../api/payment-calls';
+import { portalSettingsQuery } from '../api/earchive-calls';
 
 interface Errors {
   student?: string;
@@ -38,6 +40,8 @@ interface Errors {
   instalments?: string;
 }
 
+const PAYMENT_GIB_NOTE =
+  "e-Arşiv anahtarı açık: GİB'de taslak fatura da oluşturulur; taslak oluşturulamazsa ödeme kaydedilmez.";
 const PAYMENT_EMAIL_NOTE =
   'Ödeme oluşturulunca, e-posta tercihlerinde ödeme bildirimi açık olan personele bilgi e-postası gider.';
 
@@ -57,6 +61,9 @@ export default function PaymentCreatePage() {
   const methods = useQuery(paymentMethodsQuery(companyId));
   const plan = useQuery(instalmentPlanQuery(companyId, studentId));
   const create = usePaymentCreate();
+  const portal = useQuery(portalSettingsQuery(companyId));
+  const [invoice, setInvoice] = useState(false);
+  const verified = portal.data?.verified === true;
   const lastPlan = useRef<InstalmentRow[] | undefined>(undefined);
   const rows = plan.data ?? [];
   const method: PaymentMethod | undefined = methods.data?.find((m) => m.id === methodId);
@@ -124,7 +131,7 @@ export default function PaymentCreatePage() {
         ? []
         : selection.ticked.flatMap((n) => rows.filter((row) => row.installmentNo === n)),
       differentPrice: different,
-      invoicePermission: false,
+      invoicePermission: invoice && verified,
     });
     toast.success('Ödeme başarıyla oluşturuldu.');
     reset();
@@ -300,7 +307,29 @@ export default function PaymentCreatePage() {
             <Field label="Not" required error={errors.note}>
               <Textarea rows={3} value={note} onChange={(e) => setNote(e.target.value)} />
             </Field>
-            <p className="text-sm text-app-muted">{PAYMENT_EMAIL_NOTE}</p>
+            <div className="grid gap-1">
+              <Switch
+                label="Otomatik e-Arşiv taslak fatura oluşturulsun."
+                checked={invoice && verified}
+                disabled={!verified}
+                onCheckedChange={setInvoice}
+              />
+              {!portal.isLoading && !verified ? (
+                <p className="text-sm">
+                  (Doğrulanmış GIB bilgileriniz bulunmuyor.){' '}
+                  <Link to="/account/settings" className="underline">
+                    GIB Giriş ve Doğrulama
+                  </Link>
+                </p>
+              ) : null}
+              <p className="text-sm text-app-muted">
+                Oluşturulan faturanızı imzalamak için G.İ.B. e-Arşiv kısmını ziyaret etmelisiniz.
+              </p>
+            </div>
+            <p className="text-sm text-app-muted">
+              {PAYMENT_EMAIL_NOTE}
+              {invoice && verified ? ` ${PAYMENT_GIB_NOTE}` : ''}
+            </p>
             <div>
               <Button type="submit" disabled={create.isPending}>
                 Oluştur

@@ -18,7 +18,9 @@ import { usePermission } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
 import { column, type TableColumn } from '@shell/table';
 import { Button, Input } from '@shell/ui';
+import { openDocument, portalCredentials, type PortalCredentials } from '../api/earchive-calls';
 import { paymentsQuery, usePaymentDelete, type PaymentRow } from '../api/payment-calls';
+import { DraftInvoiceSheet, type DraftTarget } from '../components/draft-invoice-sheet';
 
 const columns: TableColumn<PaymentRow>[] = [
   column.number<PaymentRow>('id', 'Ödeme No.', { width: 100 }),
@@ -81,6 +83,16 @@ export default function PaymentsPage() {
   useEffect(() => {
     if (receipt) print();
   }, [receipt, print]);
+  // The e-archive invoice of a payment: drafted from the row, or previewed once it exists.
+  const [invoiceDraft, setInvoiceDraft] = useState<{
+    target: DraftTarget;
+    credentials: PortalCredentials;
+  } | null>(null);
+  const draftInvoice = async (row: PaymentRow) => {
+    const credentials = await portalCredentials(companyId);
+    if (credentials)
+      setInvoiceDraft({ target: { paymentId: row.id, registrationId: row.registration_id }, credentials });
+  };
   const locked = (row: PaymentRow) => Boolean(row.is_transfered || row.marketplace || row.invoice_number);
 
   return (
@@ -131,6 +143,25 @@ export default function PaymentsPage() {
             label: 'Dekont Yazdır',
             onSelect: (row) => setReceipt({ payment: row, title: `dekont-${Date.now()}` }),
           },
+          {
+            key: 'earchive-view',
+            label: 'E-Arşiv Faturayı Görüntüle',
+            hidden: (row) => !row.invoice_number,
+            onSelect: (row) =>
+              void openDocument(
+                companyId,
+                'html',
+                { invoiceOrUuid: row.invoice_number!, approvalStatus: 'auto' },
+                `Fatura - ${row.registration?.name_lastname ?? ''}`,
+              ).catch(() => undefined),
+          },
+          {
+            key: 'earchive-create',
+            label: 'E-Arşiv Fatura Oluştur',
+            permission: 'ROLE_FINANCE_PAYMENT_GIB_CREATE',
+            hidden: (row) => Boolean(row.invoice_number || row.invoice_url),
+            onSelect: (row) => void draftInvoice(row),
+          },
         ]}
         remove={{
           permission: 'ROLE_FINANCE_PAYMENT_DELETE',
@@ -146,6 +177,11 @@ export default function PaymentsPage() {
           success: 'Ödeme başarıyla silindi.',
           run: (row) => remove.mutateAsync(row.id),
         }}
+      />
+      <DraftInvoiceSheet
+        target={invoiceDraft?.target ?? null}
+        credentials={invoiceDraft?.credentials ?? null}
+        onClose={() => setInvoiceDraft(null)}
       />
       {receipt ? (
         <PrintArea ref={ref}>
