@@ -125,12 +125,13 @@ describe('collecting instalments and printing the receipt', () => {
     await page.goto(env.url('/finance/operations/lists'));
     await waitForPath(page, '/finance/operations/lists');
     await page.evaluate(() => ((window as unknown as { __printed: string[] }).__printed = []));
-    // With two actions the row shows them as buttons.
+    // Beside the receipt the row offers the e-archive draft and deletion, so its actions are in a menu.
     await page
       .getByRole('row')
       .filter({ hasText: STUDENT })
-      .getByRole('button', { name: 'Dekont Yazdır' })
+      .getByRole('button', { name: 'İşlemler' })
       .click();
+    await page.getByRole('menuitem', { name: 'Dekont Yazdır' }).click();
     await expect
       .poll(() => page.evaluate(() => (window as unknown as { __printed?: string[] }).__printed ?? []))
       .toEqual([expect.stringMatching(new RegExp(`Ödeme Dekontu[\\s\\S]*${STUDENT}[\\s\\S]*2\\.000,00`))]);

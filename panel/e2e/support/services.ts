@@ -34,6 +34,8 @@ export interface ServicesOptions {
   corsOrigins?: string[];
   /** How long to wait for "ready" (ms). */
   startTimeoutMs?: number;
+  /** Further command-line options (the tax portal's address). */
+  extraArgs?: string[];
 }
 
 export interface RunningServices {
@@ -134,6 +136,7 @@ export async function startServices(options: ServicesOptions = {}): Promise<Runn
   for (const origin of options.corsOrigins ?? []) args.push('--cors-origin', origin);
   if (options.tokenTtl !== undefined) args.push('--token-ttl', String(options.tokenTtl));
   if (options.siteRoot) args.push('--site-root', options.siteRoot);
+  args.push(...(options.extraArgs ?? []));
 
   const child = spawn(servicesBinary(), args, { stdio: ['ignore', 'pipe', 'pipe'] });
   // Keep draining stderr (the request log) so the process never blocks on it.

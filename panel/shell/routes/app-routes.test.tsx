@@ -66,12 +66,12 @@ describe('route tree', () => {
     act(() =>
       session.signIn({
         tokens: { access: { token: 't', expires: '' }, refresh: { token: 'r', expires: '' } },
-        user: user(['ROLE_FINANCE', 'ROLE_FINANCE_PAYMENT_GIB']),
+        user: user(['ROLE_FINANCE', 'ROLE_FINANCE_PAYMENT_INQUIRE_ABOUT_DEBT']),
       }),
     );
-    renderAt('/finance/operations/e-arsiv');
+    renderAt('/finance/operations/debt-inquiry');
     expect((await screen.findByTestId('placeholder-card', {}, { timeout: 5000 })).textContent).toContain(
-      'E-Arşiv',
+      'Ödeme Hareketleri',
     );
     expect(screen.getByRole('button', { name: 'Finans' })).toBeTruthy();
 
@@ -79,7 +79,7 @@ describe('route tree', () => {
     expect((await screen.findByTestId('forbidden-card')).textContent).toContain(
       'Bu sayfaya erişim izniniz bulunmuyor',
     );
-    expect(screen.getByTestId('where').textContent).toBe('/finance/operations/e-arsiv');
+    expect(screen.getByTestId('where').textContent).toBe('/finance/operations/debt-inquiry');
     expect(screen.queryByRole('button', { name: 'Finans' })).toBeNull();
   });
 

@@ -12,9 +12,11 @@ vi.mock('@shell/api', () => ({
   toast: { error: api.error },
 }));
 vi.mock('@shell/platform', async () => ({
-  sanitizeHtmlText: (await vi.importActual<typeof import('@shell/platform/sanitize-print-html')>(
-    '@shell/platform/sanitize-print-html',
-  )).sanitizeHtmlText,
+  sanitizeHtmlText: (
+    await vi.importActual<typeof import('@shell/platform/sanitize-print-html')>(
+      '@shell/platform/sanitize-print-html',
+    )
+  ).sanitizeHtmlText,
   platform: {
     previewHtml: shown.previewHtml,
     openExternal: shown.openExternal,
