@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <iostream>
+#include <map>
 #include <regex>
 
 namespace kelvora::api {
@@ -157,19 +158,34 @@ json portal_row(const json& row) {
             {"ettn", uuid}};
 }
 
-// Keeps the local copies' numbers and states in step with what the portal listed.
+// Keeps the local copies' numbers and states in step with what the portal listed; the writer is taken only
+// when one of them changed, so a long list costs one read.
 void remember_listed(app::AppContext& app, std::int64_t company_id, const json& rows) {
     if (rows.empty()) return;
+    auto uuids = json::array();
+    for (const auto& row : rows) uuids.push_back(text_of(row, "uuid"));
+    std::map<std::string, std::pair<std::string, std::string>> listed;
+    for (const auto& row : rows)
+        listed[text_of(row, "uuid")] = {text_of(row, "documentNumber"), text_of(row, "approvalStatus")};
+    std::vector<std::string> stale;
+    {
+        auto session = app.db().reader();
+        auto local = session.prepare(
+            "SELECT uuid, document_number, status FROM gib_invoices WHERE company_id = ? AND uuid IN "
+            "(SELECT value FROM json_each(?))");
+        local.bind_all(company_id, uuids.dump());
+        while (local.step()) {
+            const auto& seen = listed[local.text(0)];
+            if (seen.first != local.text(1) || seen.second != local.text(2)) stale.push_back(local.text(0));
+        }
+    }
+    if (stale.empty()) return;
     auto tx = app.db().transaction();
-    auto update = [&](const json& row) {
+    for (const auto& uuid : stale)
         tx.prepare(
-              "UPDATE gib_invoices SET document_number = ?, status = ? WHERE company_id = ? AND uuid = ? "
-              "AND (document_number <> ? OR status <> ?)")
-            .bind_all(text_of(row, "documentNumber"), text_of(row, "approvalStatus"), company_id,
-                      text_of(row, "uuid"), text_of(row, "documentNumber"), text_of(row, "approvalStatus"))
+              "UPDATE gib_invoices SET document_number = ?, status = ? WHERE company_id = ? AND uuid = ?")
+            .bind_all(listed[uuid].first, listed[uuid].second, company_id, uuid)
             .run();
-    };
-    for (const auto& row : rows) update(row);
     tx.commit();
 }
 
