@@ -53,14 +53,14 @@ export default defineRoutes([
     path: '/general-exam/optical/exams/report',
     title: 'Sınav Raporu',
     guard: 'ROLE_OPTICAL_EXAMS',
-    page: placeholderPage,
+    page: () => import('./pages/student-history-page'),
     status: 'migrated',
   },
   {
     path: '/general-exam/optical/essays',
     title: 'Denemeler',
     guard: 'ROLE_OPTICAL_EXAMS',
-    page: placeholderPage,
+    page: () => import('./pages/essays-page'),
     status: 'migrated',
   },
   {
@@ -81,7 +81,7 @@ export default defineRoutes([
     path: '/general-exam/optical/exam-detail/report/:id',
     title: 'Öğrenci Sınav Değerlendirme Raporu',
     guard: 'ROLE_OPTICAL_EXAMS_EDIT',
-    page: placeholderPage,
+    page: () => import('./pages/sheet-report-page'),
     status: 'migrated',
   },
   {

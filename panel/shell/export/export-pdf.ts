@@ -11,8 +11,48 @@ export interface PdfOptions {
   /** Margin on every side in mm. */
   margin?: number;
   keepTogether?: string;
+  /** Elements that stay on one page whole (when they fit one); default those marked `data-pdf-block`. */
+  keepBlocks?: string;
   scale?: number;
   forceLight?: boolean;
+  /**
+   * Adds the page's text under each image, invisible, so that the PDF can be searched and read by text
+   * tools; each text passes through this first (the standard PDF fonts have no Turkish letters).
+   */
+  textLayer?: (text: string) => string;
+  /** An image that cannot be loaded (another origin refusing it) is left blank instead of failing. */
+  tolerateImages?: boolean;
+}
+
+const BLANK_IMAGE = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';
+
+interface PlacedText {
+  text: string;
+  /** Canvas px from the element's top-left. */
+  top: number;
+  left: number;
+  height: number;
+}
+
+/** The visible text nodes of an element with where they stand, for the text layer. */
+function placedTexts(element: HTMLElement, origin: DOMRect, pxPerCss: number): PlacedText[] {
+  const out: PlacedText[] = [];
+  const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+  const range = document.createRange();
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const text = (node.textContent ?? '').replace(/\s+/g, ' ').trim();
+    if (!text) continue;
+    range.selectNodeContents(node);
+    const rect = range.getBoundingClientRect();
+    if (rect.width === 0 || rect.height === 0) continue;
+    out.push({
+      text,
+      top: (rect.top - origin.top) * pxPerCss,
+      left: (rect.left - origin.left) * pxPerCss,
+      height: rect.height * pxPerCss,
+    });
+  }
+  return out;
 }
 
 const loadPdfKit = loadOnce(async () => {
@@ -36,7 +76,12 @@ export async function exportPdf(element: HTMLElement, options: PdfOptions): Prom
   const rect = element.getBoundingClientRect();
   const ratio = renderScale(scale, rect.width, rect.height);
   const canvas = await withLightTheme(forceLight, () =>
-    toCanvas(element, { pixelRatio: ratio, backgroundColor: '#ffffff', cacheBust: true }),
+    toCanvas(element, {
+      pixelRatio: ratio,
+      backgroundColor: '#ffffff',
+      cacheBust: true,
+      ...(options.tolerateImages ? { imagePlaceholder: BLANK_IMAGE } : {}),
+    }),
   );
   if (!canvas.width || !canvas.height) throw new Error(PDF_EMPTY);
 
@@ -49,7 +94,12 @@ export async function exportPdf(element: HTMLElement, options: PdfOptions): Prom
   const printableWidth = page.widthMm - 2 * margin;
   const printableHeight = page.heightMm - 2 * margin;
   const pxPerMm = canvas.width / printableWidth;
-  const slices = pdfSlices(canvas.height, Math.floor(printableHeight * pxPerMm), keepBottoms);
+  const blocks = [...element.querySelectorAll(options.keepBlocks ?? '[data-pdf-block]')].map((node) => {
+    const box = node.getBoundingClientRect();
+    return { top: (box.top - rect.top) * pxPerCss, bottom: (box.bottom - rect.top) * pxPerCss };
+  });
+  const slices = pdfSlices(canvas.height, Math.floor(printableHeight * pxPerMm), keepBottoms, blocks);
+  const texts = options.textLayer ? placedTexts(element, rect, pxPerCss) : [];
 
   const pdf = new jsPDF({ orientation, unit: 'mm', format: 'a4' });
   const part = document.createElement('canvas');
@@ -70,6 +120,21 @@ export async function exportPdf(element: HTMLElement, options: PdfOptions): Prom
       printableWidth,
       slice.height / pxPerMm,
     );
+    if (options.textLayer) {
+      for (const placed of texts) {
+        if (placed.top < slice.top || placed.top >= slice.top + slice.height) continue;
+        const heightMm = placed.height / pxPerMm;
+        pdf.setFontSize(Math.max(1, heightMm * 2.2));
+        pdf.text(
+          options.textLayer(placed.text),
+          margin + placed.left / pxPerMm,
+          margin + (placed.top - slice.top) / pxPerMm + heightMm * 0.8,
+          {
+            renderingMode: 'invisible',
+          },
+        );
+      }
+    }
   });
   await platform.saveFile({
     data: pdf.output('arraybuffer'),

@@ -41,6 +41,87 @@ describe('pdfSlices', () => {
   });
 });
 
+describe('pdfSlices with blocks kept on one page', () => {
+  it.each([
+    [
+      'a block crossing the cut starts the next page',
+      2000,
+      1000,
+      [],
+      [{ top: 700, bottom: 1200 }],
+      [
+        [0, 700],
+        [700, 1000],
+        [1700, 300],
+      ],
+    ],
+    [
+      'of two blocks crossing the cut, the outer one moves',
+      2000,
+      1000,
+      [],
+      [
+        { top: 600, bottom: 1300 },
+        { top: 900, bottom: 1100 },
+      ],
+      [
+        [0, 600],
+        [600, 1000],
+        [1600, 400],
+      ],
+    ],
+    [
+      'a block taller than a page is cut where it must be',
+      2500,
+      1000,
+      [],
+      [{ top: 200, bottom: 1500 }],
+      [
+        [0, 1000],
+        [1000, 1000],
+        [2000, 500],
+      ],
+    ],
+    [
+      'a block starting the slice does not stop it',
+      1800,
+      1000,
+      [],
+      [{ top: 0, bottom: 1100 }],
+      [
+        [0, 1000],
+        [1000, 800],
+      ],
+    ],
+    [
+      'rows inside a block do not cut it',
+      2000,
+      1000,
+      [800, 950],
+      [{ top: 700, bottom: 1100 }],
+      [
+        [0, 700],
+        [700, 1000],
+        [1700, 300],
+      ],
+    ],
+    [
+      'blocks ending before the cut leave the row rule',
+      2000,
+      1000,
+      [950],
+      [{ top: 100, bottom: 400 }],
+      [
+        [0, 950],
+        [950, 1000],
+        [1950, 50],
+      ],
+    ],
+  ])('%s', (_name, total, page, bottoms, blocks, expected) => {
+    expect(pdfSlices(total, page, bottoms, blocks).map((s) => [s.top, s.height])).toEqual(expected);
+  });
+});
+
 describe('pdf helpers', () => {
   it('keeps the render under the canvas limit and names the file', () => {
     expect(renderScale(2, 1000, 20000)).toBeCloseTo(1.6);
