@@ -42,6 +42,7 @@ describe('optical exam reports', () => {
   let env: AuthEnvironment;
   let page: Page;
   let student: Student;
+  let classmate: Student;
 
   beforeAll(async () => {
     env = await startAuthEnvironment();
@@ -56,9 +57,7 @@ describe('optical exam reports', () => {
     // A student whose name has Turkish letters, so the ASCII texts are tested too.
     const withIdentity = list.body.results.filter((s) => s.identity?.length === 11);
     student = withIdentity.find((s) => /[çğıöşüÇĞİÖŞÜ]/.test(s.name_lastname)) ?? withIdentity[0]!;
-    const classmate = withIdentity.find(
-      (s) => s.class_branch === student.class_branch && s.id !== student.id,
-    )!;
+    classmate = withIdentity.find((s) => s.class_branch === student.class_branch && s.id !== student.id)!;
     const omr = axios.create({
       baseURL: env.services.omrUrl,
       httpsAgent: new Agent({ ca: env.services.caPem }),
@@ -165,6 +164,17 @@ describe('optical exam reports', () => {
     expect(text).toMatch(/1\s*'inci\s+siradasiniz/);
     expect(text).toContain('Sinav Bilgileri');
     expect(pdfPages(file)).toBeGreaterThanOrEqual(1);
+
+    // Every report of the branch in one PDF: both students of Deneme 1, each from a new block.
+    const [branch] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('button', { name: 'Şubenin Tüm Raporları (PDF)' }).click(),
+    ]);
+    expect(branch.suggestedFilename()).toMatch(/ Sınav Raporları\.pdf$/);
+    const all = pdfText(await saved(branch));
+    expect(all).toContain(ascii(student.name_lastname));
+    expect(all).toContain(ascii(classmate.name_lastname));
+    expect(all.match(/Ogrenci Sinav Degerlendirme Raporu/g)).toHaveLength(2);
   });
 
   it('lists the practice-exam folders that have files and finds them by name', async () => {

@@ -4,12 +4,19 @@ import { apiClient, normalizePage, omrClient } from '@shell/api';
 import { omrDetail, omrList } from '@shell/api/omr';
 import { useCompanyScope } from '@shell/session';
 import type { ResultRecord } from './exam-scoring';
+import { examKeys } from './keys';
 import { reportKeys } from './report-keys';
 
 /** A result record as the report pages read it. */
 export interface ReportRecord extends ResultRecord {
   id: number;
-  registration?: { id: number; name_lastname?: string; source?: string } | null;
+  registration?: {
+    id: number;
+    name_lastname?: string;
+    source?: string;
+    class?: { id?: number; name?: string } | null;
+    branch?: { id?: number; name?: string } | null;
+  } | null;
   registration_id?: number[];
   exam?: { id?: number; name?: string; is_published?: boolean; created_at?: string; exam_code?: string };
   exam_id?: number;
@@ -126,19 +133,37 @@ export function essaysOptions(companyId: unknown, search: string) {
   });
 }
 
+interface SheetList {
+  results?: ReportRecord[];
+  /** What the sheets of one exam share (key, wrong-answer rule, form), sent once per exam. */
+  exams?: (Pick<ReportRecord, 'answer_key' | 'correct_delete_count' | 'omr_forms'> & { id: number })[];
+}
+
+/** The sheets of a list answer made whole again: each with its exam's key, rule and form. */
+export function wholeSheets(body: unknown): ReportRecord[] {
+  const list = (body ?? {}) as SheetList;
+  const exams = new Map((list.exams ?? []).map((exam) => [exam.id, exam]));
+  return normalizePage<ReportRecord>(body).results.map((sheet) => {
+    const exam = sheet.exam_id === undefined ? undefined : exams.get(sheet.exam_id);
+    if (!exam) return sheet;
+    const { id: _id, ...shared } = exam;
+    return { ...shared, ...sheet };
+  });
+}
+
 /** Every sheet of an exam code (the service answers them all whatever the page size). */
 export function examSheetsOptions(companyId: unknown, examId: number | undefined) {
   return queryOptions({
     queryKey: reportKeys.sheets(companyId, examId),
     queryFn: async ({ signal }) =>
-      normalizePage<ReportRecord>(
+      wholeSheets(
         (
           await omrClient.get<unknown>('/omr/exams/result/list', {
             params: { page: 1, limit: 10, exam_id: examId, company_id: companyId },
             signal,
           })
         ).data,
-      ).results,
+      ),
     enabled: examId !== undefined,
   });
 }
@@ -190,6 +215,7 @@ export function useMatchStudent() {
     // The result lists go stale; the open result detail loads again.
     onSuccess: async (_answer, input) => {
       await queryClient.invalidateQueries({ queryKey: reportKeys.resultLists, refetchType: 'none' });
+      await queryClient.invalidateQueries({ queryKey: examKeys.results(companyId), refetchType: 'none' });
       await queryClient.invalidateQueries({ queryKey: reportKeys.detail(companyId, input.resultId) });
     },
     meta: { silent: true },

@@ -5,7 +5,6 @@ import { toast } from '@shell/api';
 import { exportPdf } from '@shell/export';
 import { useCompanyScope } from '@shell/session';
 import { Button } from '@shell/ui';
-import { useStudentLookup } from '@modules/applications';
 import { examSheetsOptions, type ReportRecord } from '../api/reports';
 import { branchSheets } from '../api/branch-sheets';
 import { asciiTurkish } from '../api/transliterate';
@@ -15,23 +14,15 @@ import { SheetReport } from './sheet-report';
 export function BranchReportsButton({ record, institution }: { record: ReportRecord; institution: string }) {
   const { companyId } = useCompanyScope();
   const queryClient = useQueryClient();
-  const students = useStudentLookup();
   const [sheets, setSheets] = useState<ReportRecord[] | null>(null);
   const [branchName, setBranchName] = useState('');
   const host = useRef<HTMLDivElement>(null);
-  const studentId = record.registration?.id;
-  const own = students.options.find((option) => option.record.id === studentId)?.record;
-  const disabled = !own || sheets !== null;
+  const disabled = !record.registration?.branch || sheets !== null;
 
   const run = async () => {
-    if (!own) return;
     try {
       const all = await queryClient.fetchQuery(examSheetsOptions(companyId, record.exam_id));
-      const chosen = branchSheets(
-        all,
-        students.options.map((option) => option.record),
-        own,
-      );
+      const chosen = branchSheets(all, record);
       setBranchName(chosen.branchName);
       setSheets(chosen.sheets);
       // Drawn first, then rendered to pages.
