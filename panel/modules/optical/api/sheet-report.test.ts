@@ -127,6 +127,30 @@ describe('lesson tally and key grid', () => {
     expect(questionRows(record, matematik!).map((row) => row.state)).toEqual(['correct', 'correct', 'wrong']);
   });
 
+  it('a cancelled question and a keyed question the sheet lacks count as the scorer counts them', () => {
+    for (const type of ['lgs', 'other']) {
+      const base = sheet({
+        turkce1: 'B',
+        turkce2: 'B',
+        matematik1: 'D',
+        matematik2: 'A',
+        matematik3: 'B',
+        kitapcik1: 'A',
+      });
+      const record = {
+        ...base,
+        answer_key: base.answer_key!.map((entry, i) => (i === 0 ? { ...entry, cancelled: true } : entry)),
+        omr_forms: { ...base.omr_forms, exam_type: type },
+      };
+      const score = scoreSheet(record);
+      const tallies = questionBlocks(record).map((block) => lessonTally(record, block));
+      expect(tallies.reduce((sum, t) => sum + t.correct, 0)).toBe(score.totalCorrect);
+      expect(tallies.reduce((sum, t) => sum + t.incorrect, 0)).toBe(score.totalIncorrect);
+      expect(tallies[0]).toMatchObject({ correct: type === 'lgs' ? 2 : 1, incorrect: 1 });
+      expect(questionRows(record, questionBlocks(record)[0]!)[0]!.state).toBe('cancelled');
+    }
+  });
+
   it('outcome success: questions and right answers per outcome', () => {
     const rows = outcomeSuccess(sheet({ ...marks, kitapcik1: 'A' }));
     expect(rows.map((r) => [r.lesson, r.code, r.questions, r.correct, r.rate])).toEqual([

@@ -96,26 +96,49 @@ export interface Tally {
   net: string;
 }
 
+/**
+ * One lesson's counts, as the scorer counts them so that the rows add up to the total: a cancelled
+ * question is correct for everyone on lgs exams and not counted on others; a keyed question the sheet
+ * does not carry at all is wrong.
+ */
 export function lessonTally(
   record: ResultRecord,
   block: QuestionBlock,
   booklet = tallyBooklet(record),
 ): Tally {
   const entries = entriesOf(record, booklet.booklet);
+  const lgs = record.omr_forms?.exam_type === 'lgs';
+  const result = record.result ?? {};
   let correct = 0;
   let incorrect = 0;
   let blank = 0;
-  for (const [question, read] of Object.entries(record.result ?? {})) {
-    if (!question.startsWith(block.prefix)) continue;
-    const entry = entries.find(
+  const entryOf = (question: string) =>
+    entries.find(
       (e) => e.answer_key_and_achievements && Object.hasOwn(e.answer_key_and_achievements, question),
     );
+  for (const [question, read] of Object.entries(result)) {
+    if (!question.startsWith(block.prefix)) continue;
+    const entry = entryOf(question);
     if (!entry) continue;
+    if (entry.cancelled === true) {
+      if (lgs) correct += 1;
+      continue;
+    }
     const mark = String(read ?? '').trim();
     if (mark === '') blank += 1;
     else if (mark === String(entry.answer_key_and_achievements?.[question] ?? '')) correct += 1;
     else incorrect += 1;
   }
+  const missing = new Set<string>();
+  for (const entry of entries)
+    for (const question of Object.keys(entry.answer_key_and_achievements ?? {})) {
+      if (question === 'gains' || !question.startsWith(block.prefix) || Object.hasOwn(result, question))
+        continue;
+      if (missing.has(question)) continue;
+      missing.add(question);
+      if (entryOf(question)?.cancelled === true) correct += lgs ? 1 : 0;
+      else incorrect += 1;
+    }
   const net = correct - incorrect * wrongAnswerFactor(record.correct_delete_count);
   return { questions: correct + incorrect + blank, correct, incorrect, blank, net: net.toFixed(2) };
 }
@@ -125,7 +148,7 @@ export interface Outcome {
   description: string;
 }
 
-export type AnswerState = 'correct' | 'wrong' | 'blank' | 'unkeyed';
+export type AnswerState = 'correct' | 'wrong' | 'blank' | 'unkeyed' | 'cancelled';
 
 export interface QuestionRow {
   number: number;
@@ -162,11 +185,13 @@ export function questionRows(
     const answer = String(record.result?.[question] ?? '').trim();
     const state: AnswerState = !key
       ? 'unkeyed'
-      : answer === ''
-        ? 'blank'
-        : answer === key
-          ? 'correct'
-          : 'wrong';
+      : entry?.cancelled === true
+        ? 'cancelled'
+        : answer === ''
+          ? 'blank'
+          : answer === key
+            ? 'correct'
+            : 'wrong';
     rows.push({
       number,
       question,
@@ -199,7 +224,7 @@ export function outcomeSuccess(record: ResultRecord): OutcomeSuccess[] {
   const table = new Map<string, OutcomeSuccess>();
   for (const block of questionBlocks(record)) {
     for (const row of questionRows(record, block, booklet)) {
-      if (!row.outcome || row.state === 'unkeyed') continue;
+      if (!row.outcome || row.state === 'unkeyed' || row.state === 'cancelled') continue;
       const id = `${block.lesson}\u0000${row.outcome.code}\u0000${row.outcome.description}`;
       const entry = table.get(id) ?? {
         ...row.outcome,

@@ -22,6 +22,7 @@ const CELL: Record<AnswerState, string> = {
   wrong: 'bg-red-200 text-red-900',
   blank: 'bg-yellow-100',
   unkeyed: 'bg-zinc-200',
+  cancelled: 'bg-zinc-100 line-through',
 };
 
 const cellClass = 'border border-zinc-300 px-1 py-0.5 text-center';
@@ -254,6 +255,8 @@ export const SheetReport = forwardRef<HTMLDivElement, SheetReportProps>(function
                       <span role="img" aria-label="Doğru" className="font-bold text-green-700">
                         ✓
                       </span>
+                    ) : row.state === 'cancelled' ? (
+                      'İptal'
                     ) : null}
                   </td>
                 </tr>
