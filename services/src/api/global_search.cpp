@@ -51,9 +51,13 @@ nlohmann::json find_users(db::Session& session, std::int64_t company_id, const s
 
 nlohmann::json find_current_accounts(db::Session& session, std::int64_t company_id,
                                      const std::string& pattern) {
+    // An account is named as its pages name it: the company's name, else the person's name and surname.
     auto rows = session.prepare(
-        "SELECT id, json_extract(data, '$.name') FROM records WHERE collection = 'current_accounts' "
-        "AND company_id = ? AND json_extract(data, '$.name') LIKE ? ESCAPE '\\' ORDER BY id LIMIT ?");
+        "SELECT id, name FROM (SELECT id, COALESCE(NULLIF(json_extract(data, '$.company_name'), ''), "
+        "TRIM(COALESCE(json_extract(data, '$.name'), '') || ' ' || COALESCE(json_extract(data, '$.surname'), "
+        "''))) "
+        "AS name FROM records WHERE collection = 'current_accounts' AND company_id = ?) "
+        "WHERE name LIKE ? ESCAPE '\\' ORDER BY id LIMIT ?");
     rows.bind_all(company_id, pattern, k_group_limit);
     auto list = nlohmann::json::array();
     while (rows.step()) list.push_back({{"id", rows.int64(0)}, {"name", rows.optional_text(1).value_or("")}});

@@ -164,6 +164,20 @@ describe("accounts", () => {
     const firms = await list("search=arama&accountType=2");
     assert.ok(individuals.includes(a.id) && !individuals.includes(b.id));
     assert.ok(firms.includes(b.id) && !firms.includes(a.id));
+    // The panel's global search names accounts as their pages do.
+    const found = async (text) =>
+      (
+        await s.api.get(
+          `/search/global?company_id=${company}&q=${encodeURIComponent(text)}`,
+          auth,
+        )
+      ).data.current_accounts;
+    assert.deepEqual(await found("Arama Yayıncılık"), [
+      { id: b.id, name: "Arama Yayıncılık A.Ş." },
+    ]);
+    assert.deepEqual(await found("Filiz Arama"), [
+      { id: a.id, name: "Filiz Arama" },
+    ]);
   });
 
   test("an account linked to a student takes its data from the registration, last word as surname", async () => {
