@@ -122,11 +122,13 @@ std::vector<ledger::Posting> postings(db::Session&, const json& payment) {
 }
 
 void reallocate(db::Session& session, std::int64_t company_id, std::int64_t registration_id) {
+    // Found through the field index: a scan of every allocation of the institution would make each payment
+    // slower than the one before.
     session
         .prepare(
-            "DELETE FROM records WHERE collection = ? AND company_id = ? AND "
-            "json_extract(data, '$.registration_id') = ?")
-        .bind_all(std::string{k_allocations}, company_id, registration_id)
+            "DELETE FROM records WHERE id IN (SELECT record_id FROM record_fields WHERE collection = ? AND "
+            "company_id = ? AND name = 'registration_id' AND value = ?)")
+        .bind_all(std::string{k_allocations}, company_id, std::to_string(registration_id))
         .run();
     auto shares = spread(plan_rows(session, company_id, registration_id),
                          payments_of(session, company_id, registration_id));
