@@ -310,6 +310,21 @@ describe('signing, deleting and cancelling', () => {
     assert.equal(bad.status, 400);
   });
 
+  test('invoices issued to the institution are listed with their issuer', async () => {
+    await portal.control('/_local/received', { userid: PORTAL_USER, count: 2, date: listDay(-1) });
+    const received = (
+      await api.get('/payments/gib/company/listing-invoices', {
+        approvalStatus: 'all',
+        startDate: listDay(-1),
+        endDate: listDay(-1),
+        ...creds(),
+      })
+    ).data;
+    assert.equal(received.length, 2);
+    assert.match(received[0].buyerTitleOrFullName, /^Tedarikçi \d+ Ltd\. Şti\.$/);
+    assert.equal(received[0].taxOrIdentityNumber, '7750409379');
+  });
+
   test('the documents: UBL-TR XML, the HTML view and a ZIP holding both', async () => {
     const request = { ...creds(), invoiceOrUuid: uuid, approvalStatus: '1' };
     const xml = await api.post('/payments/gib/company/invoice-xml', request, { responseType: 'text' });
