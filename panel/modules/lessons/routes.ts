@@ -1,5 +1,4 @@
 import { defineRoutes } from '@shell/routes/define-routes';
-import { placeholderPage } from '@shell/routes/placeholder-page-loader';
 
 export default defineRoutes([
   {
@@ -48,7 +47,7 @@ export default defineRoutes([
     path: '/lessons/timetable/create',
     title: 'Ders Programı Oluştur',
     guard: 'ROLE_LESSONS_TIMETABLE',
-    page: placeholderPage,
+    page: () => import('./timetable/pages/timetable-builder-page'),
     status: 'migrated',
   },
   {

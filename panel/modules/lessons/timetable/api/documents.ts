@@ -1,5 +1,5 @@
 import { queryOptions, useMutation, useQueryClient } from '@tanstack/react-query';
-import { apiClient } from '@shell/api';
+import { apiClient, normalizePage } from '@shell/api';
 import { TIMETABLE_KEY } from '../../api/keys';
 
 /** One uploaded timetable document of a class branch. */
@@ -14,25 +14,29 @@ export interface TimetableDocumentRow {
   updated_at?: string;
 }
 
-interface Envelope {
-  results?: TimetableDocumentRow[];
+export interface DocumentListParams {
+  page: number;
+  limit: number;
+  sortBy: string;
 }
 
-const documentsKey = (companyId: unknown, sortBy: string) =>
-  [...TIMETABLE_KEY, 'documents', companyId, sortBy] as const;
+const documentsKey = (companyId: unknown, params: DocumentListParams | null) =>
+  [...TIMETABLE_KEY, 'documents', companyId, params] as const;
 
-export function timetableDocumentsOptions(companyId: unknown, sortBy: string) {
+/** One page of the documents, in the chosen order of creation. */
+export function timetableDocumentsOptions(companyId: unknown, params: DocumentListParams | null) {
   return queryOptions({
-    queryKey: documentsKey(companyId, sortBy),
-    queryFn: async ({ signal }) => {
-      const body = (
-        await apiClient.get<Envelope>('/timetable/list', {
-          params: { company_id: companyId, page: 1, limit: 1000, sortBy },
-          signal,
-        })
-      ).data;
-      return body.results ?? [];
-    },
+    enabled: params !== null,
+    queryKey: documentsKey(companyId, params),
+    queryFn: async ({ signal }) =>
+      normalizePage<TimetableDocumentRow>(
+        (
+          await apiClient.get<unknown>('/timetable/list', {
+            params: { company_id: companyId, page: params?.page, limit: params?.limit, sortBy: params?.sortBy },
+            signal,
+          })
+        ).data,
+      ),
   });
 }
 

@@ -1,10 +1,10 @@
-import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Controller } from 'react-hook-form';
 import { useNavigate } from 'react-router';
 import { z } from 'zod';
 import { BranchPicker, ClassPicker } from '@shell/class-choice';
 import { ListPage } from '@shell/list-page';
+import { useListParams } from '@shell/lists';
 import { platform } from '@shell/platform';
 import { usePermission } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
@@ -53,8 +53,8 @@ export default function TimetableDocumentsPage() {
   const { companyId } = useCompanyScope();
   const navigate = useNavigate();
   const canBuild = usePermission('ROLE_LESSONS_TIMETABLE_CREATE');
-  const [sortBy] = useState('desc');
-  const query = useQuery(timetableDocumentsOptions(companyId, sortBy));
+  const list = useListParams({ defaults: { page: 1, limit: 10, sortBy: 'desc' } });
+  const query = useQuery(timetableDocumentsOptions(companyId, list.applied));
   const update = useTimetableDocumentUpdate(companyId);
   const remove = useTimetableDocumentDelete(companyId);
   return (
@@ -62,7 +62,9 @@ export default function TimetableDocumentsPage() {
       title="Ders Programı"
       noun="ders programı"
       columns={columns}
+      list={list}
       query={query}
+      table={{ sortSelect: true }}
       headerActions={
         canBuild ? (
           <Button onClick={() => void navigate('/lessons/timetable/create')}>Ders Programı Oluştur</Button>
