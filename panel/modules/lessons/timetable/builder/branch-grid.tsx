@@ -33,6 +33,18 @@ interface Props {
 
 type Dragging = { kind: 'row'; rowId: string } | { kind: 'cell'; from: Slot };
 
+/** What is dragged travels with the drag itself, so a drop never depends on when the page last drew. */
+const DRAG_TYPE = 'application/x-kelvora-lesson';
+function dragged(event: React.DragEvent): Dragging | null {
+  try {
+    const value = JSON.parse(event.dataTransfer.getData(DRAG_TYPE)) as Dragging;
+    return value.kind === 'row' || value.kind === 'cell' ? value : null;
+  } catch {
+    return null;
+  }
+}
+const carries = (event: React.DragEvent) => event.dataTransfer.types.includes(DRAG_TYPE);
+
 const DROP_TEXT: Record<Drop, string> = {
   allowed: 'Buraya bırakılabilir',
   swaps: 'Bırakınca yer değiştirir',
@@ -323,20 +335,18 @@ export function BranchGrid({ session, branch, selected, onSelect, highlight, ann
                       }}
                       onKeyDown={(e) => onKey(e, at)}
                       onDragStart={(e) => {
-                        e.dataTransfer.setData('text/plain', key);
+                        const what: Dragging = { kind: 'cell', from: at };
+                        e.dataTransfer.setData(DRAG_TYPE, JSON.stringify(what));
                         e.dataTransfer.effectAllowed = 'move';
-                        startDrag({ kind: 'cell', from: at });
+                        startDrag(what);
                       }}
                       onDragEnd={endDrag}
                       onDragOver={(e) => {
-                        if (dragging) {
-                          e.preventDefault();
-                          e.dataTransfer.dropEffect = 'move';
-                        }
+                        if (carries(e)) e.preventDefault();
                       }}
                       onDrop={(e) => {
                         e.preventDefault();
-                        const what = dragging;
+                        const what = dragged(e);
                         endDrag();
                         if (what?.kind === 'row') place(what.rowId, at);
                         else if (what?.kind === 'cell') move(what.from, at);
@@ -435,11 +445,11 @@ export function BranchGrid({ session, branch, selected, onSelect, highlight, ann
         aria-labelledby="tt-tray"
         className="rounded border border-dashed border-app-border p-2"
         onDragOver={(e) => {
-          if (dragging?.kind === 'cell') e.preventDefault();
+          if (carries(e)) e.preventDefault();
         }}
         onDrop={(e) => {
           e.preventDefault();
-          const what = dragging;
+          const what = dragged(e);
           endDrag();
           if (what?.kind === 'cell') clear(what.from);
         }}
@@ -466,9 +476,10 @@ export function BranchGrid({ session, branch, selected, onSelect, highlight, ann
                   disabled={!row.subject}
                   className="flex flex-col rounded border border-app-border px-2 py-1 text-left text-xs hover:bg-zinc-100 dark:hover:bg-zinc-800"
                   onDragStart={(e) => {
-                    e.dataTransfer.setData('text/plain', row.id);
-                    e.dataTransfer.effectAllowed = 'copy';
-                    startDrag({ kind: 'row', rowId: row.id });
+                    const what: Dragging = { kind: 'row', rowId: row.id };
+                    e.dataTransfer.setData(DRAG_TYPE, JSON.stringify(what));
+                    e.dataTransfer.effectAllowed = 'copyMove';
+                    startDrag(what);
                   }}
                   onDragEnd={endDrag}
                   onClick={() => {

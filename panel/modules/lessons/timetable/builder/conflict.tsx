@@ -29,6 +29,7 @@ export function ConflictDialog({
       {open ? (
         <DialogContent
           role="alertdialog"
+          hideClose
           title="Program başka biri tarafından kaydedildi"
           footer={
             <>

@@ -71,6 +71,21 @@ export function PlansStep({ session, branch, onBranch, focusRowId }: Props) {
   const update = (row: PlanRow, changes: Partial<PlanRow>, field: string) => {
     const next: Record<string, unknown> = { ...row, ...changes };
     if (next.teacherId === '') next.teacherId = null;
+    // A split row is named by its parts and taught, for the rest of the week, by the first part's teacher.
+    const parts = changes.groups;
+    if (parts && parts.length > 0) {
+      const seen = new Set<string>();
+      next.subject = parts
+        .map((p) => p.subject.trim())
+        .filter((subject) => {
+          const normal = engine.normalForm(subject);
+          if (normal === '' || seen.has(normal)) return false;
+          seen.add(normal);
+          return true;
+        })
+        .join(' / ');
+      next.teacherId = parts[0]?.teacherId ?? null;
+    }
     session.edit({ action: 'updatePlanRow', section: branch, row: next }, `row:${branch}:${row.id}:${field}`);
   };
   const remove = async (row: PlanRow) => {

@@ -1,0 +1,222 @@
+// The timetable builder against the local services, from an institution with
+// classes and branches but no timetable: plans with a shared and a split
+// lesson, a teacher's closed day, placing by drag (refused and allowed), undo
+// and redo, generation, saving, a second user saving meanwhile, the conflict,
+// history with restore, and printing every branch.
+import type { Locator, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { callApi, type AuthEnvironment, startAuthEnvironment } from './auth-fixture';
+import { ADMIN, apiSignIn, signedInPage, waitForPath } from './frame-fixture';
+
+interface BranchRow {
+  id: number;
+  classes_id: number;
+  name: string;
+}
+interface Employee {
+  id: number;
+  name: string;
+  surname: string;
+  job_id: number;
+  major_name?: string;
+}
+
+const step = (page: Page, label: RegExp) => page.getByRole('tab', { name: label });
+const cell = (page: Page, day: number, period: number) =>
+  page.locator(`[role=gridcell][data-day="${day}"][data-period="${period}"]`);
+
+describe('timetable builder', () => {
+  let env: AuthEnvironment;
+  let page: Page;
+  let keys: string[];
+  let teachers: string[];
+
+  const printed = () =>
+    page.evaluate(() => (window as unknown as { __printed?: string[] }).__printed ?? []);
+
+  beforeAll(async () => {
+    env = await startAuthEnvironment();
+    const { token, user } = await apiSignIn(env, ADMIN);
+    const get = async <T>(path: string) =>
+      (await callApi<T>(env.services, 'GET', `${path}?company_id=${user.company_id}&page=1&limit=1000`, undefined, token))
+        .body;
+    const branches = await get<BranchRow[]>('/classesBranch/list');
+    const nine = branches.filter((b) => b.name.startsWith('9-')).sort((a, b) => a.name.localeCompare(b.name));
+    keys = nine.map((b) => `${b.classes_id}-${b.id}`);
+    const staff = await get<{ results: Employee[] } | Employee[]>('/employees/list');
+    const rows = Array.isArray(staff) ? staff : staff.results;
+    teachers = rows
+      .filter((e) => Number(e.job_id) === 1)
+      .slice(0, 6)
+      .map((e) => `${e.name} ${e.surname}${e.major_name ? ` (${e.major_name})` : ''}`);
+    expect(teachers).toHaveLength(6);
+    page = await signedInPage(env, ADMIN);
+    page.on('pageerror', (error) => console.error('pageerror:', error.message));
+    await page.context().addInitScript(() => {
+      window.print = function print() {
+        const top = window.top as unknown as { __printed?: string[] };
+        (top.__printed ??= []).push(document.body?.innerHTML ?? '');
+      };
+    });
+  });
+  afterAll(async () => {
+    await env?.close();
+  });
+
+  const addRow = async (subject: string, teacher: string, hours: number) => {
+    await page.getByRole('button', { name: 'Ders Ekle' }).click();
+    const row = page.locator('tbody tr[data-row]').last();
+    await row.getByLabel('Ders', { exact: true }).fill(subject);
+    await row.getByLabel('Öğretmen', { exact: true }).selectOption({ label: teacher });
+    await row.getByLabel('Haftalık saat').fill(String(hours));
+    return row;
+  };
+  const rowMenu = async (row: Locator, action: string) => {
+    await row.getByRole('button', { name: 'Diğer işlemler' }).click();
+    await page.getByRole('button', { name: action }).click();
+  };
+
+  it('opens a new institution on the settings step with eight periods from 08:30', async () => {
+    await page.goto(env.url('/lessons/timetable/create'));
+    await waitForPath(page, '/lessons/timetable/create');
+    await expect.poll(() => step(page, /^1\. Genel Ayarlar/).getAttribute('aria-selected')).toBe('true');
+    expect(await page.getByLabel('Günlük ders sayısı', { exact: true }).inputValue()).toBe('8');
+    expect(await page.getByLabel('1. ders başlangıcı').inputValue()).toBe('08:30');
+  });
+
+  it('takes plans for three branches with a shared PE and a split language lesson', async () => {
+    await step(page, /^2\. Ders Planı/).click();
+    const branch = page.getByLabel('Şube', { exact: true });
+    await branch.selectOption(keys[0]!);
+    await addRow('Matematik', teachers[0]!, 4);
+    const pe = await addRow('Beden Eğitimi', teachers[1]!, 2);
+    await rowMenu(pe, 'Başka şubeyle ortak yap');
+    const share = page.getByRole('dialog', { name: 'Ortak ders' });
+    await share.getByRole('checkbox', { name: /9-B/ }).check();
+    await share.getByRole('button', { name: 'Ortak Yap' }).click();
+    await page.getByText('ile birlikte yapılır', { exact: false }).waitFor();
+
+    await branch.selectOption(keys[1]!);
+    expect(await page.locator('tbody tr[data-row]').count()).toBe(1);
+    await addRow('Türkçe', teachers[2]!, 4);
+
+    await branch.selectOption(keys[2]!);
+    await addRow('Tarih', teachers[3]!, 3);
+    const language = await addRow('Almanca', teachers[4]!, 2);
+    await rowMenu(language, 'Gruplara böl');
+    await page.getByLabel('2. grup dersi').fill('Fransızca');
+    await page.getByLabel('2. grup öğretmeni').selectOption({ label: teachers[5]! });
+    await expect.poll(() => page.locator('tbody tr[data-row]').last().getByLabel('Ders', { exact: true }).inputValue()).toBe(
+      'Almanca / Fransızca',
+    );
+    await expect.poll(() => step(page, /^2\. Ders Planı/).textContent()).toContain('şubenin planı eksik');
+  });
+
+  it('closes a whole day for a teacher', async () => {
+    await step(page, /^3\. Öğretmenler/).click();
+    await page.getByRole('button', { name: new RegExp(`^${teachers[0]!.split(' (')[0]}`) }).click();
+    await page.getByRole('button', { name: 'Pazartesi', exact: true }).click();
+    expect(await page.getByRole('button', { name: 'Pazartesi 1. ders uygun değil' }).getAttribute('aria-pressed')).toBe(
+      'true',
+    );
+  });
+
+  it('refuses a drop where the teacher is unavailable, places on a free cell, undoes and redoes', async () => {
+    await step(page, /^4\. Program/).click();
+    await page.getByLabel('Şube', { exact: true }).selectOption(keys[0]!);
+    const tray = page.getByRole('region', { name: 'Plandaki dersler' });
+    await tray.getByRole('button', { name: /^Matematik/ }).dragTo(cell(page, 0, 0));
+    await page.getByText('saatinde uygun değil', { exact: false }).first().waitFor();
+    expect(await cell(page, 0, 0).getAttribute('aria-label')).toContain('boş');
+
+    await tray.getByRole('button', { name: /^Matematik/ }).dragTo(cell(page, 1, 0));
+    await expect.poll(() => cell(page, 1, 0).getAttribute('aria-label')).toContain('Matematik');
+    await page.getByText('Kaydedilmemiş değişiklikler').first().waitFor();
+
+    await page.getByRole('button', { name: 'Geri al' }).click();
+    await expect.poll(() => cell(page, 1, 0).getAttribute('aria-label')).toContain('boş');
+    await page.getByRole('button', { name: 'Yinele' }).click();
+    await expect.poll(() => cell(page, 1, 0).getAttribute('aria-label')).toContain('Matematik');
+  });
+
+  it('generates the rest, placing every planned hour', async () => {
+    await page.getByRole('button', { name: 'Otomatik Oluştur' }).click();
+    const before = page.getByRole('dialog', { name: 'Oluşturmadan önce' });
+    const summary = page.getByText('ders saatinin tamamı yerleşti.', { exact: false });
+    await Promise.race([before.waitFor(), summary.waitFor()]);
+    if (await before.isVisible()) await before.getByRole('button', { name: 'Yine de Oluştur' }).click();
+    await summary.waitFor();
+    expect(await summary.textContent()).toContain('Plandaki 17 ders saatinin tamamı yerleşti.');
+    expect(await cell(page, 1, 0).getAttribute('aria-label')).toContain('Matematik');
+    expect(await step(page, /^4\. Program/).textContent()).toContain('tamam');
+  });
+
+  it('saves, then loses a race to a second user and reloads the latest version', async () => {
+    await page.getByRole('button', { name: 'Kaydet', exact: true }).click();
+    await page.getByText('Ders programı kaydedildi', { exact: true }).waitFor();
+    await expect.poll(() => page.getByText('Kaydedilmemiş değişiklikler').count()).toBe(0);
+
+    const other = await signedInPage(env, ADMIN);
+    await other.goto(env.url('/lessons/timetable/create'));
+    await waitForPath(other, '/lessons/timetable/create');
+    await expect.poll(() => step(other, /^4\. Program/).getAttribute('aria-selected')).toBe('true');
+    await other.getByLabel('Şube', { exact: true }).selectOption(keys[0]!);
+    await cell(other, 1, 0).click();
+    await cell(other, 1, 0).press('l');
+    await expect.poll(() => cell(other, 1, 0).getAttribute('aria-label')).toContain('kilitli');
+    await other.getByRole('button', { name: 'Kaydet', exact: true }).click();
+    await other.getByText('Ders programı kaydedildi', { exact: true }).waitFor();
+
+    await cell(page, 1, 0).click();
+    await cell(page, 1, 0).press('l');
+    await page.getByRole('button', { name: 'Kaydet', exact: true }).click();
+    const dialog = page.getByRole('alertdialog', { name: 'Program başka biri tarafından kaydedildi' });
+    await dialog.waitFor();
+    await dialog.getByRole('button', { name: 'Kapat' }).click();
+    await page.getByText('Kayıt kapalı: program başka biri tarafından kaydedildi').waitFor();
+    // Saving stays refused: the dialog comes back instead of a request.
+    await page.getByRole('button', { name: 'Kaydet', exact: true }).click();
+    await dialog.getByRole('button', { name: 'Kapat' }).click();
+
+    await page.getByRole('button', { name: 'Son Hâli Yükle' }).click();
+    const ask = page.getByRole('alertdialog', { name: 'Son hâli yüklensin mi?' });
+    await ask.getByText('SİLİNECEK', { exact: false }).waitFor();
+    await ask.getByRole('button', { name: 'Son Hâli Yükle' }).click();
+    await page.getByText('Ders programının son hâli yüklendi').waitFor();
+    await expect.poll(() => page.getByText('Kayıt kapalı', { exact: false }).count()).toBe(0);
+    await page.getByLabel('Şube', { exact: true }).selectOption(keys[0]!);
+    expect(await cell(page, 1, 0).getAttribute('aria-label')).toContain('kilitli');
+    await other.context().close();
+  });
+
+  it('restores the earlier version from the history', async () => {
+    await step(page, /^5\. Kaydet ve Yazdır/).click();
+    const versions = page.getByRole('list', { name: 'Eski sürümler' });
+    await versions.getByRole('listitem').first().waitFor();
+    expect(await versions.getByRole('listitem').count()).toBe(1);
+    await versions.getByRole('button', { name: 'Geri Yükle' }).click();
+    const ask = page.getByRole('alertdialog', { name: 'Bu sürüm geri yüklensin mi?' });
+    await ask.getByRole('button', { name: 'Geri Yükle' }).click();
+    await page.getByText('Seçilen sürüm geri yüklendi').waitFor();
+    await expect.poll(() => versions.getByRole('listitem').count()).toBe(2);
+
+    await step(page, /^4\. Program/).click();
+    await page.getByLabel('Şube', { exact: true }).selectOption(keys[0]!);
+    const restored = await cell(page, 1, 0).getAttribute('aria-label');
+    expect(restored).toContain('Matematik');
+    expect(restored).not.toContain('kilitli');
+  });
+
+  it('prints every branch with lessons, one page each, with the plan list and the signature boxes', async () => {
+    await step(page, /^5\. Kaydet ve Yazdır/).click();
+    await page.evaluate(() => ((window as unknown as { __printed: string[] }).__printed = []));
+    await page.getByRole('button', { name: 'Bütün Şubeleri Yazdır (3 sayfa)' }).click();
+    await expect.poll(async () => (await printed()).length).toBe(1);
+    const html = (await printed())[0]!;
+    expect(html.match(/data-print-page=""/g)).toHaveLength(3);
+    expect(html).toContain('9-A Sınıfı Haftalık Ders Programı');
+    expect(html).toContain('EĞİTİM - ÖĞRETİM YILI');
+    expect(html).toContain('Müdür Yardımcısı');
+    expect(html).toContain('Almanca');
+  });
+});
