@@ -24,7 +24,7 @@ export function PlansStep({ session, branch, onBranch, focusRowId }: Props) {
   const confirm = useConfirm();
   const { model, engine } = session;
   const listId = useId();
-  const [copyOpen, setCopyOpen] = useState(false);
+  const [copyOpen, setCopyOpen] = useState<'from' | 'to' | null>(null);
   const table = useRef<HTMLTableSectionElement>(null);
   const [focusNext, setFocusNext] = useState<number | null>(null);
   const current = session.branches.find((b) => b.key === branch);
@@ -183,10 +183,10 @@ export function PlansStep({ session, branch, onBranch, focusRowId }: Props) {
         ))}
       </datalist>
       <div className="flex flex-wrap gap-2">
-        <Button variant="outline" size="sm" onClick={() => setCopyOpen(true)}>
+        <Button variant="outline" size="sm" onClick={() => setCopyOpen('from')}>
           Başka Şubeden Kopyala
         </Button>
-        <Button variant="outline" size="sm" onClick={() => setCopyOpen(true)} disabled={rows.length === 0}>
+        <Button variant="outline" size="sm" onClick={() => setCopyOpen('to')} disabled={rows.length === 0}>
           Bu Planı Şubelere Uygula
         </Button>
         {sectionKeys(model).includes(branch) ? (
@@ -266,7 +266,9 @@ export function PlansStep({ session, branch, onBranch, focusRowId }: Props) {
         (ör. İngilizce / Almanca) ve şubelerin birlikte yaptığı ortak dersler için satırın sonundaki “⋯” düğmesini
         kullanın.
       </p>
-      {copyOpen ? <CopyPlanDialog session={session} source={branch} onClose={() => setCopyOpen(false)} /> : null}
+      {copyOpen ? (
+        <CopyPlanDialog session={session} branch={branch} direction={copyOpen} onClose={() => setCopyOpen(null)} />
+      ) : null}
     </div>
   );
 }
@@ -527,13 +529,24 @@ function ShareDialog({ session, branch, row, onClose }: { session: BuilderSessio
   );
 }
 
-function CopyPlanDialog({ session, source: initial, onClose }: { session: BuilderSession; source: string; onClose: () => void }) {
+/** "Başka Şubeden Kopyala" copies into this branch (`from`); "Bu Planı Şubelere Uygula" copies it out (`to`). */
+function CopyPlanDialog({
+  session,
+  branch,
+  direction,
+  onClose,
+}: {
+  session: BuilderSession;
+  branch: string;
+  direction: 'from' | 'to';
+  onClose: () => void;
+}) {
   const { engine, model } = session;
-  const planned = session.branches.filter((b) => planOf(model, b.key).length > 0);
-  const [source, setSource] = useState(planned.some((b) => b.key === initial) ? initial : (planned[0]?.key ?? ''));
-  const [targets, setTargets] = useState<Set<string>>(
-    () => new Set(planned.some((b) => b.key === initial) ? [] : [initial]),
+  const planned = session.branches.filter(
+    (b) => planOf(model, b.key).length > 0 && (direction === 'to' || b.key !== branch),
   );
+  const [source, setSource] = useState(direction === 'to' ? branch : (planned[0]?.key ?? ''));
+  const [targets, setTargets] = useState<Set<string>>(() => new Set(direction === 'from' ? [branch] : []));
   const [copyTeachers, setCopyTeachers] = useState(false);
   const others = session.branches.filter((b) => b.key !== source);
   const apply = () => {

@@ -1,0 +1,335 @@
+/* global console, process, URL, document, window, performance, requestAnimationFrame, localStorage, location, DataTransfer, DragEvent, HTMLInputElement, Event, WebAssembly, TextEncoder, TextDecoder */
+// The timetable builder in headless chromium against the local services, over
+// an institution of 40 branches × 8 periods × 5 days and 70 teachers: page load
+// to an editable grid, drag feedback (feasibility map and repaint at the start
+// of a drag, then per hovered cell), typing in the plan step with the checks
+// deferred, generation in the page, printing every branch, and the services'
+// save with the engine's validation.
+import { execFileSync, spawn } from 'node:child_process';
+import { createHash, X509Certificate } from 'node:crypto';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { request } from 'node:https';
+import { tmpdir } from 'node:os';
+import { extname, join, normalize } from 'node:path';
+import { chromium } from 'playwright-core';
+
+const runs = Number(process.argv[2] ?? 5);
+const build = process.env.KELVORA_BUILD ?? new URL('../../build', import.meta.url).pathname;
+const binary = join(build, 'services', 'kelvora-services');
+const wasmPath = new URL('../generated/engine.wasm', import.meta.url).pathname;
+const ports = { api: 48463, omr: 48464, site: 48465 };
+const outDir = mkdtempSync(join(tmpdir(), 'kelvora-bench-timetable-'));
+const dataDir = mkdtempSync(join(tmpdir(), 'kelvora-bench-timetable-data-'));
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const SECTIONS = 40;
+const TEACHERS = 70;
+
+async function engineCall() {
+  const imports = { wasi_snapshot_preview1: { fd_close: () => 8, fd_seek: () => 8, fd_write: () => 8 } };
+  const { instance } = await WebAssembly.instantiate(readFileSync(wasmPath), imports);
+  const engine = instance.exports;
+  engine._initialize?.();
+  return (body) => {
+    const bytes = new TextEncoder().encode(JSON.stringify(body));
+    const pointer = engine.kelvora_alloc(bytes.length);
+    new Uint8Array(engine.memory.buffer, pointer, bytes.length).set(bytes);
+    const answer = engine.kelvora_call(pointer, bytes.length);
+    engine.kelvora_free(pointer);
+    const memory = new Uint8Array(engine.memory.buffer);
+    let end = answer;
+    while (memory[end] !== 0) end += 1;
+    return JSON.parse(new TextDecoder().decode(memory.subarray(answer, end)));
+  };
+}
+
+function api(ca, method, path, body, token) {
+  return new Promise((resolve, reject) => {
+    const data = body === undefined ? undefined : JSON.stringify(body);
+    const req = request(
+      {
+        host: '127.0.0.1',
+        port: ports.api,
+        path: `/v1${path}`,
+        method,
+        ca,
+        headers: {
+          ...(data ? { 'content-type': 'application/json', 'content-length': Buffer.byteLength(data) } : {}),
+          ...(token ? { authorization: `Bearer ${token}` } : {}),
+        },
+      },
+      (response) => {
+        let text = '';
+        response.on('data', (chunk) => (text += chunk));
+        response.on('end', () => resolve({ status: response.statusCode, body: text ? JSON.parse(text) : null }));
+      },
+    );
+    req.on('error', reject);
+    if (data) req.write(data);
+    req.end();
+  });
+}
+
+/** A valid Turkish identity number from a serial. */
+function identity(serial) {
+  const d = String(100000000 + serial).slice(0, 9).split('').map(Number);
+  const odd = d[0] + d[2] + d[4] + d[6] + d[8];
+  const even = d[1] + d[3] + d[5] + d[7];
+  d.push((((odd * 7 - even) % 10) + 10) % 10);
+  d.push(d.reduce((a, b) => a + b, 0) % 10);
+  return d.join('');
+}
+
+async function startServices(origin) {
+  const child = spawn(
+    binary,
+    ['--reset', '--data', dataDir, '--api-port', `${ports.api}`, '--omr-port', `${ports.omr}`, '--site-port', `${ports.site}`, '--cors-origin', origin],
+    { stdio: ['ignore', 'pipe', 'ignore'] },
+  );
+  await new Promise((resolve, reject) => {
+    child.once('exit', (code) => reject(new Error(`kelvora-services exited (${code})`)));
+    child.stdout.on('data', (data) => String(data).split('\n').includes('ready') && resolve());
+  });
+  return child;
+}
+
+/** The institution's branches and teachers, topped up to the benchmark's size. */
+async function prepareInstitution(ca, token, companyId) {
+  const list = async (path) => {
+    const body = (await api(ca, 'GET', `${path}?company_id=${companyId}&page=1&limit=1000`, undefined, token)).body;
+    return Array.isArray(body) ? body : body.results;
+  };
+  let branches = await list('/classesBranch/list');
+  for (let grade = 1; branches.length < SECTIONS; grade += 1) {
+    const cls = (await api(ca, 'POST', '/classes/create', { company_id: companyId, name: `${grade}. Sınıf` }, token)).body;
+    const classId = Array.isArray(cls) ? cls[0].id : cls.id;
+    for (const letter of 'ABCD') {
+      if (branches.length + 1 > SECTIONS) break;
+      await api(ca, 'POST', '/classesBranch/create', { company_id: companyId, classes_id: classId, name: `${grade}-${letter}` }, token);
+      branches = await list('/classesBranch/list');
+    }
+  }
+  let teachers = (await list('/employees/list')).filter((e) => Number(e.job_id) === 1);
+  for (let n = 0; teachers.length < TEACHERS; n += 1) {
+    await api(
+      ca,
+      'POST',
+      '/employees/create',
+      { company_id: companyId, name: 'Öğretmen', surname: `Ek ${n + 1}`, identity: identity(70000 + n), phone: `5${String(300000000 + n)}`, job_id: 1 },
+      token,
+    );
+    if (n % 10 === 9 || teachers.length + n + 1 >= TEACHERS) teachers = (await list('/employees/list')).filter((e) => Number(e.job_id) === 1);
+    if (n > 200) throw new Error('teachers could not be created');
+  }
+  return {
+    keys: branches.slice(0, SECTIONS).map((b) => `${b.classes_id}-${b.id}`),
+    teacherIds: teachers.slice(0, TEACHERS).map((t) => String(t.id)),
+  };
+}
+
+/** The engine's sample timetable of that size, renamed to the institution's branches and teachers. */
+function sampleDocument(call, keys, teacherIds) {
+  const sample = call({ op: 'sampleTimetable', shape: { sections: SECTIONS, teachers: TEACHERS, rooms: 4, sharedPairs: 5, splitRows: 5 } });
+  const sectionOf = new Map(sample.directory.sections.map((s, i) => [s.key, keys[i]]));
+  const teacherOf = new Map(sample.directory.teachers.map((t, i) => [t.id, teacherIds[i]]));
+  const document = JSON.parse(
+    JSON.stringify(sample.document, (key, value) =>
+      (key === 'teacherId' || key === 'teacher') && typeof value === 'string' && teacherOf.has(value) ? teacherOf.get(value) : value,
+    ),
+  );
+  const rekey = (object) => Object.fromEntries(Object.entries(object ?? {}).map(([k, v]) => [sectionOf.get(k) ?? k, v]));
+  document.settings.plans = rekey(document.settings.plans);
+  document.settings.locks = rekey(document.settings.locks);
+  document.teacher_settings = Object.fromEntries(Object.entries(document.teacher_settings ?? {}).map(([k, v]) => [teacherOf.get(k) ?? k, v]));
+  for (const entry of document.timetables) {
+    const [classId, section] = sectionOf.get(`${entry.classId}-${entry.section}`).split('-');
+    entry.classId = classId;
+    entry.section = section;
+  }
+  return document;
+}
+
+const stats = (times) => {
+  const sorted = [...times].sort((x, y) => x - y);
+  const pick = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return `median ${pick(0.5).toFixed(1)} ms, p90 ${pick(0.9).toFixed(1)} ms (${sorted.length} runs)`;
+};
+const line = (name, text) => console.log(`  ${name.padEnd(34)} ${text}`);
+
+let services;
+let server;
+try {
+  execFileSync('npx', ['vite', 'build', '--mode', 'test', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
+    stdio: 'inherit',
+    env: {
+      ...process.env,
+      API_URL: `https://127.0.0.1:${ports.api}/v1`,
+      OMR_API_URL: `https://127.0.0.1:${ports.omr}/v1`,
+      OMR_SOCKET_URL: `https://127.0.0.1:${ports.omr}`,
+      PUBLIC_SITE_URL: `https://127.0.0.1:${ports.site}`,
+    },
+  });
+  server = createServer((req, response) => {
+    const path = normalize(new URL(req.url, 'http://localhost').pathname);
+    let file = path === '/' ? join(outDir, 'index.html') : join(outDir, path);
+    try {
+      readFileSync(file);
+    } catch {
+      file = join(outDir, 'index.html');
+    }
+    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const origin = `http://localhost:${server.address().port}`;
+  services = await startServices(origin);
+  const certPem = readFileSync(join(dataDir, 'tls', 'cert.pem'));
+  const ca = readFileSync(join(dataDir, 'tls', 'ca.pem'), { flag: 'r' });
+  const spki = createHash('sha256')
+    .update(new X509Certificate(certPem).publicKey.export({ type: 'spki', format: 'der' }))
+    .digest('base64');
+  const admin = JSON.parse(readFileSync(join(dataDir, 'seed-accounts.json'), 'utf8'))[0];
+  const signedIn = (await api(ca, 'POST', '/auth/login', { email: admin.email, password: admin.password })).body;
+  const token = signedIn.tokens.access.token;
+  const companyId = signedIn.user.company_id;
+  const { keys, teacherIds } = await prepareInstitution(ca, token, companyId);
+  const call = await engineCall();
+  const document = sampleDocument(call, keys, teacherIds);
+
+  // The services' save: a compare-and-swap with the engine reading the document.
+  const saves = [];
+  let revision;
+  for (let run = 0; run < runs * 4; run += 1) {
+    const started = performance.now();
+    const answer = await api(ca, 'POST', '/timetable/create-new', { company_id: companyId, ...document, base_revision: revision }, token);
+    if (answer.status !== 200) throw new Error(`save refused: ${answer.status} ${JSON.stringify(answer.body)}`);
+    saves.push(performance.now() - started);
+    revision = answer.body.revision;
+  }
+
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', `--ignore-certificate-errors-spki-list=${spki}`],
+  });
+  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
+  await context.addInitScript(() => {
+    localStorage.setItem('kelvora.appearance.v1', JSON.stringify({ v: 1, layout: 'demo1', container: 'auto', tourSeen: true, options: {} }));
+    window.print = () => {
+      window.top.__printedAt = performance.now();
+      window.top.__printedPages = document.querySelectorAll('[data-print-page]').length;
+    };
+  });
+  const page = await context.newPage();
+  await page.goto(`${origin}/#/auth/login`);
+  await page.getByLabel('Email').fill(admin.email);
+  await page.getByLabel('Şifre', { exact: true }).fill(admin.password);
+  await page.getByRole('button', { name: 'İleri' }).click();
+  await page.waitForFunction(() => location.hash === '#/dashboard');
+
+  const loads = [];
+  for (let run = 0; run < runs + 1; run += 1) {
+    await page.goto(`${origin}/#/dashboard`);
+    await page.reload();
+    await page.waitForFunction(() => document.querySelector('[data-testid="page-header"] h1'));
+    const opened = await page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const start = performance.now();
+          window.location.hash = '#/lessons/timetable/create';
+          const check = () => {
+            if (document.querySelector('[role=gridcell][draggable=true]')) resolve(performance.now() - start);
+            else requestAnimationFrame(check);
+          };
+          check();
+        }),
+    );
+    if (run >= 1) loads.push(opened);
+  }
+
+  // Drag feedback: the map of every slot and its repaint when a drag starts, then each hovered cell.
+  const drag = await page.evaluate(async (count) => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+    const starts = [];
+    const hovers = [];
+    for (let i = 0; i < count; i += 1) {
+      const cells = [...document.querySelectorAll('[role=gridcell]')];
+      const source = cells.filter((c) => c.getAttribute('draggable') === 'true')[i % 10];
+      const transfer = new DataTransfer();
+      const began = performance.now();
+      source.dispatchEvent(new DragEvent('dragstart', { bubbles: true, dataTransfer: transfer }));
+      await frame();
+      starts.push(performance.now() - began);
+      for (const target of cells.slice(0, 40)) {
+        const at = performance.now();
+        target.dispatchEvent(new DragEvent('dragenter', { bubbles: true, dataTransfer: transfer }));
+        target.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: transfer }));
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+        hovers.push(performance.now() - at);
+      }
+      source.dispatchEvent(new DragEvent('dragend', { bubbles: true, dataTransfer: transfer }));
+      await frame();
+    }
+    return { starts, hovers };
+  }, runs * 2);
+
+  // Generation in the page: a rebuild of every branch, from the click to the applied result.
+  const generations = [];
+  for (let run = 0; run < Math.max(1, Math.ceil(runs / 2)); run += 1) {
+    await page.getByText('Baştan kur', { exact: true }).click();
+    const started = performance.now();
+    await page.getByRole('button', { name: 'Otomatik Oluştur' }).click();
+    const before = page.getByRole('dialog', { name: 'Oluşturmadan önce' });
+    const ask = page.getByRole('alertdialog', { name: 'Program baştan kurulsun mu?' });
+    await Promise.race([before.waitFor(), ask.waitFor()]);
+    if (await before.isVisible()) await before.getByRole('button', { name: 'Yine de Oluştur' }).click();
+    await ask.getByRole('button', { name: 'Baştan Kur' }).click();
+    await page.getByText(/ders saatinin tamamı yerleşti|saat yerleşmedi \(/).first().waitFor({ timeout: 120_000 });
+    generations.push(performance.now() - started);
+    await page.getByRole('button', { name: 'Özeti kapat' }).click();
+  }
+
+  // Typing a lesson name in the plan step, one letter at a time, to the next painted frame.
+  await page.getByRole('tab', { name: /^2\. Ders Planı/ }).click();
+  const typing = await page.evaluate(async (text) => {
+    const input = document.querySelector('input[data-subject]');
+    const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;
+    const times = [];
+    input.focus();
+    for (let i = 1; i <= text.length; i += 1) {
+      const at = performance.now();
+      setter.call(input, text.slice(0, i));
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      times.push(performance.now() - at);
+    }
+    return times;
+  }, 'Matematik Uygulamaları');
+
+  // Printing every branch: from the click to the print call with all pages in place.
+  await page.getByRole('tab', { name: /^5\. Kaydet ve Yazdır/ }).click();
+  const prints = [];
+  let printedPages = 0;
+  for (let run = 0; run < runs; run += 1) {
+    const started = await page.evaluate(() => ((window.__printedAt = 0), performance.now()));
+    await page.getByRole('button', { name: /^Bütün Şubeleri Yazdır/ }).click();
+    await page.waitForFunction(() => window.__printedAt > 0);
+    const at = await page.evaluate(() => [window.__printedAt, window.__printedPages]);
+    prints.push(at[0] - started);
+    printedPages = at[1];
+  }
+
+  console.log(`timetable-builder: ${SECTIONS} branches × 8 periods × 5 days, ${TEACHERS} teachers`);
+  line('page load to editable grid', stats(loads));
+  line('drag start (map + repaint)', stats(drag.starts));
+  line('hovered cell (feedback + frame)', stats(drag.hovers));
+  line('typing in the plan step, per key', stats(typing));
+  line('generation in the page (rebuild)', stats(generations));
+  line(`printing all branches (${printedPages} pages)`, stats(prints));
+  line('services save with validation', stats(saves));
+  await browser.close();
+} finally {
+  server?.close();
+  services?.kill('SIGTERM');
+  rmSync(outDir, { recursive: true, force: true });
+  rmSync(dataDir, { recursive: true, force: true });
+}
