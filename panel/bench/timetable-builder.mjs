@@ -220,6 +220,7 @@ try {
     };
   });
   const page = await context.newPage();
+  page.on('pageerror', (error) => console.error('timetable-builder: page error:', error.message));
   await page.goto(`${origin}/#/auth/login`);
   await page.getByLabel('Email').fill(admin.email);
   await page.getByLabel('Şifre', { exact: true }).fill(admin.password);
@@ -238,11 +239,13 @@ try {
           window.location.hash = '#/lessons/timetable/create';
           const check = () => {
             if (document.querySelector('[role=gridcell][draggable=true]')) resolve(performance.now() - start);
+            else if (performance.now() - start > 60_000) resolve(-1);
             else requestAnimationFrame(check);
           };
           check();
         }),
     );
+    if (opened < 0) throw new Error(`no editable grid: ${(await page.locator('main').innerText()).slice(0, 1500)}`);
     if (run >= 1) loads.push(opened);
   }
 
