@@ -184,9 +184,12 @@ void run_list(Session& session, std::string_view collection, std::int64_t compan
     std::vector<Value> values{std::string{collection}, company_id};
     for (const auto& [field, value] : query.filters) {
         (void)field_path(field);
+        // Through the field index, so a filtered list reads only the matching records, not the collection.
         where +=
-            " AND EXISTS (SELECT 1 FROM record_fields f WHERE f.record_id = records.id AND f.name = ? AND "
-            "f.value = ?)";
+            " AND id IN (SELECT record_id FROM record_fields WHERE collection = ? AND company_id = ? AND "
+            "name = ? AND value = ?)";
+        values.emplace_back(std::string{collection});
+        values.emplace_back(company_id);
         values.emplace_back(field);
         values.emplace_back(value);
     }

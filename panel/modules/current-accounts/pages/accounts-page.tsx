@@ -325,7 +325,7 @@ export default function CurrentAccountsPage() {
   const navigate = useNavigate();
   const list = useListParams({
     defaults: { page: 1, limit: 10, sortBy: '', search: '', accountType: '' },
-    autoKeys: ['page', 'limit', 'sortBy'],
+    autoKeys: ['page', 'limit', 'sortBy', 'accountType'],
     debounceKeys: ['search'],
     debounceMs: 400,
   });
