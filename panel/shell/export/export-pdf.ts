@@ -67,16 +67,22 @@ function withLightTheme<T>(force: boolean, run: () => Promise<T>): Promise<T> {
   return run().finally(() => root.classList.add('dark'));
 }
 
-/** Renders an element to A4 pages and saves the PDF; rows marked to keep together are not cut. */
-export async function exportPdf(element: HTMLElement, options: PdfOptions): Promise<void> {
+type PdfKit = Awaited<ReturnType<typeof loadPdfKit>>;
+type PdfDocument = InstanceType<PdfKit['jsPDF']>;
+
+/** Renders one element and adds its pages to the document, the first on a page of its own unless `first`. */
+async function addElementPages(
+  kit: PdfKit,
+  pdf: PdfDocument,
+  element: HTMLElement,
+  options: PdfOptions,
+  first: boolean,
+): Promise<void> {
   const { orientation = 'portrait', margin = 10, scale = 2, forceLight = true } = options;
-  const probe = document.createElement('canvas');
-  if (typeof probe.getContext !== 'function' || !probe.getContext('2d')) throw new Error(PDF_NO_CANVAS);
-  const { jsPDF, toCanvas } = await loadPdfKit();
   const rect = element.getBoundingClientRect();
   const ratio = renderScale(scale, rect.width, rect.height);
   const canvas = await withLightTheme(forceLight, () =>
-    toCanvas(element, {
+    kit.toCanvas(element, {
       pixelRatio: ratio,
       backgroundColor: '#ffffff',
       cacheBust: true,
@@ -101,7 +107,6 @@ export async function exportPdf(element: HTMLElement, options: PdfOptions): Prom
   const slices = pdfSlices(canvas.height, Math.floor(printableHeight * pxPerMm), keepBottoms, blocks);
   const texts = options.textLayer ? placedTexts(element, rect, pxPerCss) : [];
 
-  const pdf = new jsPDF({ orientation, unit: 'mm', format: 'a4' });
   const part = document.createElement('canvas');
   part.width = canvas.width;
   const context = part.getContext('2d');
@@ -111,7 +116,7 @@ export async function exportPdf(element: HTMLElement, options: PdfOptions): Prom
     context.fillStyle = '#ffffff';
     context.fillRect(0, 0, part.width, part.height);
     context.drawImage(canvas, 0, slice.top, canvas.width, slice.height, 0, 0, canvas.width, slice.height);
-    if (index > 0) pdf.addPage('a4', orientation);
+    if (index > 0 || !first) pdf.addPage('a4', orientation);
     pdf.addImage(
       part.toDataURL('image/jpeg', 0.92),
       'JPEG',
@@ -129,13 +134,35 @@ export async function exportPdf(element: HTMLElement, options: PdfOptions): Prom
           options.textLayer(placed.text),
           margin + placed.left / pxPerMm,
           margin + (placed.top - slice.top) / pxPerMm + heightMm * 0.8,
-          {
-            renderingMode: 'invisible',
-          },
+          { renderingMode: 'invisible' },
         );
       }
     }
   });
+  // The large canvas goes now rather than when the collector finds it: a document of many elements
+  // would otherwise hold every one of them at once.
+  canvas.width = 0;
+  canvas.height = 0;
+}
+
+/**
+ * Renders an element to A4 pages and saves the PDF; rows marked to keep together are not cut. Given a
+ * list, each element is rendered on its own (one at a time, so a long document never needs one huge
+ * image) and starts a new page.
+ */
+export async function exportPdf(
+  target: HTMLElement | readonly HTMLElement[],
+  options: PdfOptions,
+): Promise<void> {
+  const { orientation = 'portrait' } = options;
+  const elements = Array.isArray(target) ? target : [target as HTMLElement];
+  if (elements.length === 0) throw new Error(PDF_EMPTY);
+  const probe = document.createElement('canvas');
+  if (typeof probe.getContext !== 'function' || !probe.getContext('2d')) throw new Error(PDF_NO_CANVAS);
+  const kit = await loadPdfKit();
+  const pdf = new kit.jsPDF({ orientation, unit: 'mm', format: 'a4' });
+  for (const [index, element] of elements.entries())
+    await addElementPages(kit, pdf, element, options, index === 0);
   await platform.saveFile({
     data: pdf.output('arraybuffer'),
     filename: pdfFileName(options.fileName),

@@ -28,11 +28,15 @@ export function BranchReportsButton({ record, institution }: { record: ReportRec
       // Drawn first, then rendered to pages.
       await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
       if (!host.current) return;
-      await exportPdf(host.current, {
-        fileName: `${chosen.branchName || 'Şube'} Sınav Raporları.pdf`,
-        textLayer: asciiTurkish,
-        tolerateImages: true,
-      });
+      // One report after another, each from a new page.
+      await exportPdf(
+        [...host.current.children].filter((child): child is HTMLElement => child instanceof HTMLElement),
+        {
+          fileName: `${chosen.branchName || 'Şube'} Sınav Raporları.pdf`,
+          textLayer: asciiTurkish,
+          tolerateImages: true,
+        },
+      );
       toast.success(`${chosen.sheets.length} öğrencinin raporu tek PDF olarak kaydedildi.`);
     } catch (error) {
       toast.error(
