@@ -111,6 +111,8 @@ const screens: Screen[] = [
   { name: 'devices', open: goTo('/device-operations/my-devices') },
   { name: 'cards', open: goTo('/device-operations/cards') },
   { name: 'optical forms', open: goTo('/general-exam/optical/form/list') },
+  { name: 'optical exams', open: goTo('/general-exam/optical/exams') },
+  { name: 'exam procedures', open: goTo('/general-exam/optical/exam-procedures') },
   ...layouts.map((layout) => ({ name: `dashboard (${layout})`, open: goTo(`/dashboard?layout=${layout}`) })),
 ];
 

@@ -278,8 +278,11 @@ Json record_of(db::Session& session, std::int64_t company_id, db::Statement& row
     const auto image = [&](int c) {
         return row.is_null(c) ? Json() : Json(omr_store::upload_uri(row.text(c)));
     };
-    Json record = {{"id", row.int64(0)}, {"result", Json::parse(row.text(1), nullptr, false)}};
-    if (shape == Shape::Whole) record.update(exam_shared(exam));
+    Json record = {{"id", row.int64(0)}};
+    if (shape == Shape::Whole) {
+        record["result"] = Json::parse(row.text(1), nullptr, false);
+        record.update(exam_shared(exam));
+    }
     record.update({{"registration", registration},
                    {"registration_id", ids},
                    {"exam",
@@ -420,16 +423,34 @@ http::Response result_list(http::Call& call) {
                                 "ORDER BY r.rank IS NULL, r.rank, e.id, r.position");
     rows.bind_all(company_id, exam.code);
     Json every = Json::array();
+    // Each sheet's marks as stored (ordered JSON text), spliced into the answer as they are:
+    // parsing 2,000 of them into ordered objects and writing them again was most of the time.
+    std::vector<std::string> marks;
     ExamCache cache;
     StudentCache students;
-    while (rows.step()) every.push_back(record_of(session, company_id, rows, cache, students, Shape::Sheet));
+    while (rows.step()) {
+        every.push_back(record_of(session, company_id, rows, cache, students, Shape::Sheet));
+        auto text = rows.text(1);
+        marks.push_back(nlohmann::json::accept(text) ? std::move(text) : std::string("{}"));
+    }
     const auto groups = group_ranks(every, cache);
-    Json results = Json::array();
-    Json blanks = Json::array();
-    for (auto& record : every) {
-        if (!name_contains(record, wanted)) continue;
-        if (record["registration"].is_null()) blanks.push_back({{"empty", Json::array({record})}});
-        results.push_back(std::move(record));
+    const auto sheet_text = [&](std::size_t i) {
+        const auto rest = every[i].dump(-1, ' ', false, Json::error_handler_t::replace);
+        return "{\"result\":" + marks[i] + "," + rest.substr(1);
+    };
+    std::string results;
+    std::string blanks;
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < every.size(); ++i) {
+        if (!name_contains(every[i], wanted)) continue;
+        const auto text = sheet_text(i);
+        if (every[i]["registration"].is_null()) {
+            if (!blanks.empty()) blanks += ',';
+            blanks += "{\"empty\":[" + text + "]}";
+        }
+        if (!results.empty()) results += ',';
+        results += text;
+        ++total;
     }
     Json exams = Json::array();
     for (const auto& [id, parsed] : cache) {
@@ -437,15 +458,17 @@ http::Response result_list(http::Call& call) {
         shared["id"] = id;
         exams.push_back(std::move(shared));
     }
-    const auto total = static_cast<std::int64_t>(results.size());
-    return ordered(200, {{"results", results},
-                         {"page", 1},
-                         {"limit", std::max<std::int64_t>(total, 1)},
-                         {"totalResults", total},
-                         {"totalPages", 1},
-                         {"blanks", blanks},
-                         {"exams", exams},
-                         {"averages", groups}});
+    const Json rest = {{"page", 1},
+                       {"limit", std::max<std::int64_t>(total, 1)},
+                       {"totalResults", total},
+                       {"totalPages", 1},
+                       {"exams", exams},
+                       {"averages", groups}};
+    http::Response response;
+    response.status = 200;
+    response.body = "{\"results\":[" + results + "],\"blanks\":[" + blanks + "]," +
+                    rest.dump(-1, ' ', false, Json::error_handler_t::replace).substr(1);
+    return response;
 }
 
 http::Response match_student(http::Call& call) {
