@@ -164,14 +164,14 @@ try {
     general = [];
     for (let page = 1; ; page++) {
       const rows = await get(
-        `/report/finance/list?page=${page}&limit=500&periods=`,
+        `/report/finance/list?page=${page}&limit=5000&periods=`,
       );
       general.push(...rows);
-      if (rows.length < 500) break;
+      if (rows.length < 5000) break;
     }
   });
   console.log(
-    `Genel Rapor, every student in pages of 500 as the panel fetches it: median ${whole} ms (${general.length} students, ` +
+    `Genel Rapor, every student in pages of 5,000 as the panel fetches it: median ${whole} ms (${general.length} students, ` +
       `${general.reduce((a, row) => a + row.payments.length, 0)} payments)`,
   );
   if (rowsFile) writeFileSync(rowsFile, JSON.stringify(general));

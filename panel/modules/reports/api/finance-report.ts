@@ -327,7 +327,8 @@ export function paymentTypesWorkbook(rows: readonly PaymentTypeRow[]): WorkbookD
   };
 }
 
-const GENERAL_PAGE = 500;
+// Each page reads the whole journal of payments, so pages are large.
+const GENERAL_PAGE = 5000;
 
 /** Every student of the general grid: page after page until a short one, so none is left out. */
 export async function fetchGeneralReport(companyId: unknown, period: number | '', signal?: AbortSignal) {
