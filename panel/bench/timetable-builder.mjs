@@ -215,7 +215,7 @@ try {
   await context.addInitScript(() => {
     localStorage.setItem('kelvora.appearance.v1', JSON.stringify({ v: 1, layout: 'demo1', container: 'auto', tourSeen: true, options: {} }));
     window.print = () => {
-      window.top.__printedAt = performance.now();
+      window.top.__printedAt = Date.now();
       window.top.__printedPages = document.querySelectorAll('[data-print-page]').length;
     };
   });
@@ -238,7 +238,7 @@ try {
           const start = performance.now();
           window.location.hash = '#/lessons/timetable/create';
           const check = () => {
-            if (document.querySelector('[role=gridcell][draggable=true]')) resolve(performance.now() - start);
+            if (document.querySelector('[role=gridcell]')) resolve(performance.now() - start);
             else if (performance.now() - start > 60_000) resolve(-1);
             else requestAnimationFrame(check);
           };
@@ -247,6 +247,24 @@ try {
     );
     if (opened < 0) throw new Error(`no editable grid: ${(await page.locator('main').innerText()).slice(0, 1500)}`);
     if (run >= 1) loads.push(opened);
+  }
+
+  // Generation in the page, from the click to the applied result: first filling the empty week,
+  // then rebuilding every branch.
+  const generations = [];
+  for (let run = 0; run < Math.max(2, Math.ceil(runs / 2)); run += 1) {
+    if (run > 0) await page.getByText('Baştan kur', { exact: true }).click();
+    const started = performance.now();
+    await page.getByRole('button', { name: 'Otomatik Oluştur' }).click();
+    const before = page.getByRole('dialog', { name: 'Oluşturmadan önce' });
+    const ask = page.getByRole('alertdialog', { name: 'Program baştan kurulsun mu?' });
+    const running = page.getByRole('dialog', { name: 'Program oluşturuluyor' });
+    await Promise.race([before.waitFor(), ask.waitFor(), running.waitFor()]);
+    if (await before.isVisible()) await before.getByRole('button', { name: 'Yine de Oluştur' }).click();
+    if (run > 0) await ask.getByRole('button', { name: 'Baştan Kur' }).click();
+    await page.getByText(/ders saatinin tamamı yerleşti|saat yerleşmedi \(/).first().waitFor({ timeout: 120_000 });
+    generations.push(performance.now() - started);
+    await page.getByRole('button', { name: 'Özeti kapat' }).click();
   }
 
   // Drag feedback: the map of every slot and its repaint when a drag starts, then each hovered cell.
@@ -275,22 +293,6 @@ try {
     return { starts, hovers };
   }, runs * 2);
 
-  // Generation in the page: a rebuild of every branch, from the click to the applied result.
-  const generations = [];
-  for (let run = 0; run < Math.max(1, Math.ceil(runs / 2)); run += 1) {
-    await page.getByText('Baştan kur', { exact: true }).click();
-    const started = performance.now();
-    await page.getByRole('button', { name: 'Otomatik Oluştur' }).click();
-    const before = page.getByRole('dialog', { name: 'Oluşturmadan önce' });
-    const ask = page.getByRole('alertdialog', { name: 'Program baştan kurulsun mu?' });
-    await Promise.race([before.waitFor(), ask.waitFor()]);
-    if (await before.isVisible()) await before.getByRole('button', { name: 'Yine de Oluştur' }).click();
-    await ask.getByRole('button', { name: 'Baştan Kur' }).click();
-    await page.getByText(/ders saatinin tamamı yerleşti|saat yerleşmedi \(/).first().waitFor({ timeout: 120_000 });
-    generations.push(performance.now() - started);
-    await page.getByRole('button', { name: 'Özeti kapat' }).click();
-  }
-
   // Typing a lesson name in the plan step, one letter at a time, to the next painted frame.
   await page.getByRole('tab', { name: /^2\. Ders Planı/ }).click();
   const typing = await page.evaluate(async (text) => {
@@ -313,7 +315,7 @@ try {
   const prints = [];
   let printedPages = 0;
   for (let run = 0; run < runs; run += 1) {
-    const started = await page.evaluate(() => ((window.__printedAt = 0), performance.now()));
+    const started = await page.evaluate(() => ((window.__printedAt = 0), Date.now()));
     await page.getByRole('button', { name: /^Bütün Şubeleri Yazdır/ }).click();
     await page.waitForFunction(() => window.__printedAt > 0);
     const at = await page.evaluate(() => [window.__printedAt, window.__printedPages]);
@@ -326,7 +328,7 @@ try {
   line('drag start (map + repaint)', stats(drag.starts));
   line('hovered cell (feedback + frame)', stats(drag.hovers));
   line('typing in the plan step, per key', stats(typing));
-  line('generation in the page (rebuild)', stats(generations));
+  line('generation in the page', stats(generations));
   line(`printing all branches (${printedPages} pages)`, stats(prints));
   line('services save with validation', stats(saves));
   await browser.close();

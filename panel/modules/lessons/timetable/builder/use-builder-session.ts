@@ -156,7 +156,7 @@ export function useBuilderSession(): BuilderState {
       };
     });
     const known = new Set(list.map((b) => b.key));
-    for (const key of current ? sectionKeys(current) : []) {
+    for (const key of deferred ? sectionKeys(deferred) : []) {
       if (known.has(key)) continue;
       const [classId, ...rest] = key.split('-');
       const sectionId = rest.join('-');
@@ -168,7 +168,7 @@ export function useBuilderSession(): BuilderState {
       });
     }
     return list.sort(byName(engine, list.map((b) => b.name)));
-  }, [engine, classes.data, branchRows.data, current]);
+  }, [engine, classes.data, branchRows.data, deferred]);
 
   const directory = useMemo(
     (): Directory => ({
@@ -197,9 +197,9 @@ export function useBuilderSession(): BuilderState {
     };
     (lessons.data ?? []).forEach(add);
     teachers.offered.forEach((t) => t.major && add(t.major));
-    if (current) for (const key of sectionKeys(current)) planOf(current, key).forEach((row) => add(row.subject));
+    if (deferred) for (const key of sectionKeys(deferred)) planOf(deferred, key).forEach((row) => add(row.subject));
     return engine.sortTurkish([...seen.values()]);
-  }, [engine, lessons.data, teachers.offered, current]);
+  }, [engine, lessons.data, teachers.offered, deferred]);
 
   const change = useCallback((next: (history: EditHistory<TimetableDocument>) => EditHistory<TimetableDocument>) => {
     setState((s) => {

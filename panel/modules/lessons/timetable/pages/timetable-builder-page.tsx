@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useDeferredValue, useEffect, useMemo, useState } from 'react';
 import { useLocation } from 'react-router';
 import { PageHeader } from '@shell/frame';
 import { usePermission } from '@shell/permissions';
@@ -93,24 +93,26 @@ function BuilderEditor({ session, firstStep }: { session: BuilderSession; firstS
     return () => window.removeEventListener('keydown', onKey);
   }, [session, generating]);
 
+  // Figures over every branch follow a deferred copy, so that typing stays smooth.
+  const figuresModel = useDeferredValue(session.model);
   const placement = useMemo(() => {
     let placed = 0;
     let target = 0;
-    for (const key of sectionKeys(session.model)) {
-      if (planOf(session.model, key).length === 0) continue;
-      const status = session.engine.planStatus(session.model, key);
+    for (const key of sectionKeys(figuresModel)) {
+      if (planOf(figuresModel, key).length === 0) continue;
+      const status = session.engine.planStatus(figuresModel, key);
       placed += status.placed - status.extra;
       target += status.target;
     }
     return { placed, target };
-  }, [session.model, session.engine]);
+  }, [figuresModel, session.engine]);
 
   const teachersOver = useMemo(
     () =>
       session.engine
-        .teacherLoads(session.model)
+        .teacherLoads(figuresModel)
         .filter((load) => load.overLimit || load.plannedHours > load.availableSlots).length,
-    [session.model, session.engine],
+    [figuresModel, session.engine],
   );
 
   const settings = settingsOf(session.model);
