@@ -103,7 +103,8 @@ describe('start page', () => {
     await appRendered(page);
     const firstRenderMs = Date.now() - started;
     expect(await page.getByTestId('app-splash').count()).toBe(0);
-    expect(await page.getByRole('region', { name: /Bildirimler/ }).count()).toBe(1);
+    // The toaster loads just after the first screen.
+    await page.getByRole('region', { name: /Bildirimler/ }).waitFor({ state: 'attached' });
     expect(errors).toEqual([]);
     expect(logs.filter((line) => /Content Security Policy|Refused/.test(line))).toEqual([]);
     console.info(`first render after navigation: ${firstRenderMs} ms`);

@@ -1,5 +1,5 @@
 import { act, cleanup, render, screen } from '@testing-library/react';
-import { Toaster } from 'sonner';
+import AppToaster from '../app/app-toaster';
 import { afterEach, describe, expect, it } from 'vitest';
 import { DEFAULT_ERROR_TEXT } from './api-error';
 import { toast } from './toast';
@@ -14,7 +14,7 @@ const shown = () =>
 
 describe('toast', () => {
   it('shows nothing for an absent, boolean or blank message, except an error, which says the default', async () => {
-    render(<Toaster />);
+    render(<AppToaster />);
     await act(async () => {
       toast.success('');
       toast.info(undefined);
@@ -26,7 +26,7 @@ describe('toast', () => {
   });
 
   it('replaces a toast with the same id instead of stacking', async () => {
-    render(<Toaster />);
+    render(<AppToaster />);
     await act(async () => {
       toast.error('Oturum sona erdi', { id: 'session-expired' });
       toast.error('Oturum sona erdi', { id: 'session-expired' });

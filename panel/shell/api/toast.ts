@@ -1,5 +1,5 @@
 import type { ReactNode } from 'react';
-import { toast as sonner } from 'sonner';
+import type { toast as SonnerToast } from 'sonner';
 import { DEFAULT_ERROR_TEXT } from './api-error';
 
 export const TOAST_DURATION_MS = 3000;
@@ -13,16 +13,30 @@ export interface ToastOptions {
 
 type Message = string | boolean | null | undefined;
 
+// The toast library loads after the start page, with the toaster that shows its toasts (`AppToaster`).
+// A toast asked for before the toaster is on the screen waits for it, in order, instead of being lost.
+let connect: (sonner: typeof SonnerToast) => void = () => undefined;
+const connected = new Promise<typeof SonnerToast>((resolve) => {
+  connect = resolve;
+});
+
+/** Called by the mounted toaster: from now on toasts reach it. */
+export function connectToaster(sonner: typeof SonnerToast) {
+  connect(sonner);
+}
+
 function isShowable(message: Message): message is string {
   return typeof message === 'string' && message.trim() !== '';
 }
 
 function show(kind: 'success' | 'error' | 'warning' | 'info', message: string, options: ToastOptions) {
-  sonner[kind](message, {
-    id: options.id,
-    duration: options.duration ?? TOAST_DURATION_MS,
-    description: options.description,
-  });
+  void connected.then((sonner) =>
+    sonner[kind](message, {
+      id: options.id,
+      duration: options.duration ?? TOAST_DURATION_MS,
+      description: options.description,
+    }),
+  );
 }
 
 export const toast = {
@@ -40,6 +54,6 @@ export const toast = {
     if (isShowable(message)) show('info', message, options);
   },
   dismiss(id?: string) {
-    sonner.dismiss(id);
+    void connected.then((sonner) => sonner.dismiss(id));
   },
 };

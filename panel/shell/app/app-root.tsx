@@ -1,13 +1,11 @@
 import { QueryClientProvider } from '@tanstack/react-query';
-import type { ReactNode } from 'react';
+import { lazy, Suspense, type ReactNode } from 'react';
 import { BrowserRouter, HashRouter } from 'react-router';
-import { Toaster } from 'sonner';
 import { AppErrorBoundary } from '../boot/error-boundary';
 import { PreviewHost } from '../platform/preview-host';
 import { queryClient } from '../api/query-client';
 import { SessionGate } from '../session/session-gate';
 import { getSettings } from '../settings';
-import { TooltipProvider } from '../ui';
 import { ConfirmProvider } from './confirm-provider';
 import { LocaleProvider } from './locale-provider';
 import { NavigationBridge } from './navigation-bridge';
@@ -15,6 +13,9 @@ import { PageAnnouncer, PageChangeTracker } from './page-change';
 import { AppRoutes } from '../routes/app-routes';
 import { ThemeProvider } from './theme-provider';
 import { TopProgressBar } from './top-progress-bar';
+
+// The toasts' code loads after the first screen; a toast asked for earlier waits for it.
+const AppToaster = lazy(() => import('./app-toaster'));
 
 function AppRouter({ children }: { children: ReactNode }) {
   const Router = getSettings().routerMode === 'hash' ? HashRouter : BrowserRouter;
@@ -28,22 +29,22 @@ export function AppRoot() {
       <QueryClientProvider client={queryClient}>
         <ThemeProvider>
           <LocaleProvider>
-            <TooltipProvider delayDuration={0}>
-              <TopProgressBar />
-              <AppRouter>
-                <NavigationBridge>
-                  <PageChangeTracker />
-                  <SessionGate>
-                    <ConfirmProvider>
-                      <PreviewHost />
-                      <AppRoutes />
-                    </ConfirmProvider>
-                  </SessionGate>
-                </NavigationBridge>
-              </AppRouter>
-              <PageAnnouncer />
-              <Toaster position="top-right" duration={3000} containerAriaLabel="Bildirimler" />
-            </TooltipProvider>
+            <TopProgressBar />
+            <AppRouter>
+              <NavigationBridge>
+                <PageChangeTracker />
+                <SessionGate>
+                  <ConfirmProvider>
+                    <PreviewHost />
+                    <AppRoutes />
+                  </ConfirmProvider>
+                </SessionGate>
+              </NavigationBridge>
+            </AppRouter>
+            <PageAnnouncer />
+            <Suspense fallback={null}>
+              <AppToaster />
+            </Suspense>
           </LocaleProvider>
         </ThemeProvider>
       </QueryClientProvider>

@@ -1,34 +1,38 @@
-import { zodResolver } from '@hookform/resolvers/zod';
 import { useMutation } from '@tanstack/react-query';
 import { useState } from 'react';
 import { useForm } from 'react-hook-form';
 import { Link, useNavigate, useSearchParams } from 'react-router';
-import { z } from 'zod';
 import { toast } from '../api';
 import { buttonClasses, Button, Card, CardContent, CardHeader, Field, Input } from '../ui';
 import { PasswordInput } from './password-input';
 import { signInCalls } from './sign-in-calls';
 import { useDocumentTitle } from './use-document-title';
 import { VerificationCodeField } from './verification-code-field';
-import { EMAIL_PATTERN, filled, strongPasswordRule, textField } from './validation';
+import { rulesResolver } from './rules-resolver';
+import { EMAIL_PATTERN, filled, strongPasswordRule } from './validation-rules';
 
-const requestSchema = z.object({
-  email: textField(
+const requestResolver = rulesResolver<{ email: string }>({
+  email: [
     [filled, 'Email adresi zorunludur.'],
     [(v) => EMAIL_PATTERN.test(v.trim()), 'Geçersiz email adresi girdiniz'],
-  ),
+  ],
 });
 
-const resetSchema = z.object({
-  code: textField([(v) => v.length === 6, 'Doğrulama kodu 6 haneli olmalıdır.']),
-  password: textField([(v) => v !== '', 'Lütfen şifrenizi girin.'], strongPasswordRule),
+interface ResetValues {
+  code: string;
+  password: string;
+}
+
+const resetResolver = rulesResolver<ResetValues>({
+  code: [[(v) => v.length === 6, 'Doğrulama kodu 6 haneli olmalıdır.']],
+  password: [[(v) => v !== '', 'Lütfen şifrenizi girin.'], strongPasswordRule],
 });
 
 const cancelLink = buttonClasses('outline', 'md', 'flex-1');
 
 function RequestStep({ onSent }: { onSent: (email: string) => void }) {
   const form = useForm({
-    resolver: zodResolver(requestSchema),
+    resolver: requestResolver,
     mode: 'onTouched',
     defaultValues: { email: '' },
   });
@@ -66,12 +70,12 @@ function RequestStep({ onSent }: { onSent: (email: string) => void }) {
 function ResetStep({ email, code = '' }: { email: string; code?: string }) {
   const navigate = useNavigate();
   const form = useForm({
-    resolver: zodResolver(resetSchema),
+    resolver: resetResolver,
     mode: 'onTouched',
     defaultValues: { code, password: '' },
   });
   const reset = useMutation({
-    mutationFn: ({ code, password }: z.infer<typeof resetSchema>) =>
+    mutationFn: ({ code, password }: ResetValues) =>
       signInCalls.resetPassword({ email, token: code, password }),
     onSuccess: () => {
       toast.success('Şifreniz başarıyla sıfırlandı.');
@@ -115,7 +119,11 @@ export function ForgotPasswordPage() {
         <h1 className="text-xl font-semibold">Şifremi Sıfırla</h1>
       </CardHeader>
       <CardContent>
-        {email === null ? <RequestStep onSent={setEmail} /> : <ResetStep email={email} code={email === linked ? (params.get('code') ?? '') : ''} />}
+        {email === null ? (
+          <RequestStep onSent={setEmail} />
+        ) : (
+          <ResetStep email={email} code={email === linked ? (params.get('code') ?? '') : ''} />
+        )}
       </CardContent>
     </Card>
   );

@@ -1,8 +1,6 @@
-import { zodResolver } from '@hookform/resolvers/zod';
 import { useMutation } from '@tanstack/react-query';
 import { useForm } from 'react-hook-form';
 import { Link, useLocation, useNavigate } from 'react-router';
-import { z } from 'zod';
 import { toast } from '../api';
 import { platform } from '../platform';
 import { completeSignIn, type SignInAnswer } from '../session';
@@ -12,18 +10,22 @@ import { PasswordInput } from './password-input';
 import { signInCalls } from './sign-in-calls';
 import { holdTwoFactor } from './two-factor-handoff';
 import { useDocumentTitle } from './use-document-title';
-import { carriedFrom, filled, loginEmailRules, textField } from './validation';
+import { rulesResolver } from './rules-resolver';
+import { carriedFrom, filled, loginEmailRules } from './validation-rules';
 
-const loginSchema = z.object({
-  email: textField(...loginEmailRules),
-  password: textField(
+interface LoginValues {
+  email: string;
+  password: string;
+}
+
+const loginResolver = rulesResolver<LoginValues>({
+  email: loginEmailRules,
+  password: [
     [filled, 'Şifre zorunludur'],
     [(value) => value.length >= 3, 'Minimum 3 karakter'],
     [(value) => value.length <= 50, 'Maksimum 50 karakter'],
-  ),
+  ],
 });
-
-type LoginValues = z.infer<typeof loginSchema>;
 
 const GOOGLE_UNAVAILABLE =
   'Google ile giriş şu anda kullanılamıyor. Lütfen e-posta ve şifrenizle giriş yapın.';
@@ -39,7 +41,7 @@ export function LoginPage() {
   const navigate = useNavigate();
   const from = carriedFrom(useLocation().state);
   const form = useForm<LoginValues>({
-    resolver: zodResolver(loginSchema),
+    resolver: loginResolver,
     mode: 'onTouched',
     defaultValues: demoValues(),
   });

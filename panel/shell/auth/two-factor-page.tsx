@@ -1,28 +1,27 @@
-import { zodResolver } from '@hookform/resolvers/zod';
 import { useMutation } from '@tanstack/react-query';
 import { useForm } from 'react-hook-form';
 import { Link, Navigate, useLocation } from 'react-router';
-import { z } from 'zod';
 import { completeSignIn } from '../session';
 import { Button, buttonClasses, Card, CardContent, CardHeader } from '../ui';
 import { signInCalls } from './sign-in-calls';
 import { dropTwoFactor, takeTwoFactor } from './two-factor-handoff';
 import { useDocumentTitle } from './use-document-title';
 import { VerificationCodeField } from './verification-code-field';
-import { filled, textField } from './validation';
+import { rulesResolver } from './rules-resolver';
+import { filled } from './validation-rules';
 
-const codeSchema = z.object({
-  code: textField(
+const codeResolver = rulesResolver<{ code: string }>({
+  code: [
     [filled, 'Doğrulama kodunu belirtin.'],
     [(value) => value.length === 6, 'Lütfen geçerli bir doğrulama kodu girin'],
-  ),
+  ],
 });
 
 export function TwoFactorPage() {
   useDocumentTitle('İki Faktörlü Doğrulama');
   const location = useLocation();
   const handoff = takeTwoFactor((location.state as { twoFactor?: unknown } | null)?.twoFactor);
-  const form = useForm({ resolver: zodResolver(codeSchema), mode: 'onTouched', defaultValues: { code: '' } });
+  const form = useForm({ resolver: codeResolver, mode: 'onTouched', defaultValues: { code: '' } });
   const verify = useMutation({
     mutationFn: (code: string) => signInCalls.twoFactor(handoff!.id, code),
     onSuccess: (answer) => {

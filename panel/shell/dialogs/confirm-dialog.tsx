@@ -1,6 +1,16 @@
-import { createContext, useCallback, useContext, useRef, useState, type ReactNode } from 'react';
+import {
+  createContext,
+  lazy,
+  Suspense,
+  useCallback,
+  useContext,
+  useRef,
+  useState,
+  type ReactNode,
+} from 'react';
 import { reportUnexpected, toast } from '@shell/api';
-import { Button, Dialog, DialogContent } from '@shell/ui';
+
+const ConfirmDialogView = lazy(() => import('./confirm-dialog-view'));
 
 export interface ConfirmOptions {
   title: ReactNode;
@@ -27,6 +37,8 @@ interface Pending {
 export function ConfirmDialogProvider({ children }: { children: ReactNode }) {
   const [pending, setPending] = useState<Pending | null>(null);
   const [busy, setBusy] = useState(false);
+  const [loaded, setLoaded] = useState(false);
+  const markLoaded = useCallback(() => setLoaded(true), []);
   const current = useRef<Pending | null>(null);
 
   const finish = useCallback((confirmed: boolean) => {
@@ -66,54 +78,22 @@ export function ConfirmDialogProvider({ children }: { children: ReactNode }) {
     finish(true);
   };
 
-  const options = pending?.options;
-  const destructive = (options?.tone ?? 'destructive') === 'destructive';
-  const guard = (event: Event) => {
-    if (busy) event.preventDefault();
-  };
   return (
     <ConfirmContext.Provider value={confirm}>
       {children}
-      <Dialog
-        open={pending !== null}
-        onOpenChange={(open) => {
-          if (!open && !busy) finish(false);
-        }}
-      >
-        {options ? (
-          <DialogContent
-            role="alertdialog"
-            title={options.title}
-            description={options.message}
-            size="sm"
-            hideClose={busy}
-            onEscapeKeyDown={guard}
-            onPointerDownOutside={guard}
-            onInteractOutside={guard}
-            footer={
-              <>
-                {/* A destructive question starts on the safe answer, so Enter alone never deletes. */}
-                <Button
-                  variant="outline"
-                  disabled={busy}
-                  onClick={() => finish(false)}
-                  autoFocus={destructive}
-                >
-                  {options.cancelLabel ?? 'Vazgeç'}
-                </Button>
-                <Button
-                  variant={destructive ? 'danger' : 'primary'}
-                  loading={busy}
-                  onClick={run}
-                  autoFocus={!destructive}
-                >
-                  {options.confirmLabel ?? 'Sil'}
-                </Button>
-              </>
-            }
+      {/* The dialog's code loads with the first question, not with the start page; once loaded it
+          stays mounted, so closing animates and returns focus like every other dialog. */}
+      {pending || loaded ? (
+        <Suspense fallback={null}>
+          <ConfirmDialogView
+            pending={pending?.options ?? null}
+            busy={busy}
+            onAnswer={finish}
+            onConfirm={() => void run()}
+            onLoaded={markLoaded}
           />
-        ) : null}
-      </Dialog>
+        </Suspense>
+      ) : null}
     </ConfirmContext.Provider>
   );
 }

@@ -1,6 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
-import { Toaster } from 'sonner';
+import AppToaster from '../app/app-toaster';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { z } from 'zod';
 import { ApiError, toast } from '@shell/api';
@@ -71,7 +71,7 @@ function renderPage(overrides: Partial<ListPageProps<Row, Values>> = {}) {
           <ListPage<Row, Values> {...props} />
         </ConfirmDialogProvider>
       </MenuProvider>
-      <Toaster />
+      <AppToaster />
     </MemoryRouter>,
   );
   return calls;

@@ -1,5 +1,5 @@
 import { useRef, useState } from 'react';
-import { toast } from 'sonner';
+import { toast } from '../api/toast';
 import { Button, Dialog, DialogContent } from '../ui';
 import { platform } from './platform';
 import { closePreview, type PreviewRequest } from './preview-store';

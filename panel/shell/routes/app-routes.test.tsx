@@ -5,7 +5,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { ThemeProvider } from '@shell/app/theme-provider';
 import { apiClient } from '@shell/api';
 import { session, type SessionUser } from '@shell/session';
-import { TooltipProvider } from '@shell/ui';
 import { AppRoutes } from './app-routes';
 
 const user = (keys: string[]): SessionUser => ({
@@ -29,12 +28,10 @@ function renderAt(path: string) {
   return render(
     <QueryClientProvider client={client}>
       <ThemeProvider>
-        <TooltipProvider>
-          <MemoryRouter initialEntries={[path]}>
-            <AppRoutes />
-            <Where />
-          </MemoryRouter>
-        </TooltipProvider>
+        <MemoryRouter initialEntries={[path]}>
+          <AppRoutes />
+          <Where />
+        </MemoryRouter>
       </ThemeProvider>
     </QueryClientProvider>,
   );

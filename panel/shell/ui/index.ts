@@ -26,7 +26,7 @@ export {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from './dropdown-menu';
-export { Tooltip, TooltipProvider, type TooltipProps } from './tooltip';
+export { Tooltip, type TooltipProps } from './tooltip';
 export { Tabs, TabsContent, TabsList, TabsTrigger, useTabPanels } from './tabs';
 export { Alert, type AlertProps, type AlertTone } from './alert';
 export { EmptyState, type EmptyStateProps } from './empty-state';
