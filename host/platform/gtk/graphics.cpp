@@ -8,8 +8,9 @@ namespace kelvora::host::gtk {
 namespace {
 
 // The OpenGL renderer of this display, read from a context made on a window
-// that is never shown (a few milliseconds); the main window itself keeps no
-// GL context of its own.
+// that is never shown; the main window itself keeps no GL context of its own.
+// Loading the GL driver takes 50-150 ms (llvmpipe brings LLVM), so this runs
+// after the window is on the screen, while the web process starts.
 std::optional<std::string> gl_renderer() {
     GtkWidget* probe = gtk_window_new(GTK_WINDOW_POPUP);
     gtk_widget_realize(probe);
@@ -33,12 +34,17 @@ std::optional<std::string> gl_renderer() {
 
 }  // namespace
 
-void GtkPlatform::choose_compositing(WebKitSettings* settings) {
+void GtkPlatform::start_without_compositing(WebKitSettings* settings) {
+    m_default_acceleration = webkit_settings_get_hardware_acceleration_policy(settings);
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
+void GtkPlatform::choose_compositing() {
     auto choice = choose_acceleration(gl_renderer());
     std::fputs((choice.log_line + "\n").c_str(), stderr);
-    // Otherwise WebKit's own default stays.
-    if (choice.acceleration == Acceleration::Never)
-        webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    if (choice.acceleration == Acceleration::WebviewDefault && m_view)
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view),
+                                                         m_default_acceleration);
 }
 
 }  // namespace kelvora::host::gtk

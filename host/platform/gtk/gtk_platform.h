@@ -65,7 +65,11 @@ public:
     // Ends the run as a closed window does; called for SIGINT and SIGTERM.
     void stop_on_signal();
     // The webview's OpenGL compositing: off on a software renderer.
-    void choose_compositing(WebKitSettings* settings);
+    // The view starts without OpenGL compositing, as the software renderers of
+    // virtual machines and remote desktops need; once the window is shown the
+    // renderer is read and a real GPU gets WebKit's default back.
+    void start_without_compositing(WebKitSettings* settings);
+    void choose_compositing();
     void fail_start(std::string reason);
     void deliver_dropped_files(const std::vector<std::string>& uris, int x, int y);
     WebKitWebView* view() const { return m_view; }
@@ -83,6 +87,7 @@ private:
     PageHandlers m_handlers;
     GtkWidget* m_window{nullptr};
     WebKitWebView* m_view{nullptr};
+    WebKitHardwareAccelerationPolicy m_default_acceleration{WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND};
     WebKitWebContext* m_context{nullptr};
     bool m_page_loaded{false};
     // Crashes of the web process within a minute of each other.

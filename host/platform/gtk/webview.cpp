@@ -145,7 +145,7 @@ void GtkPlatform::create_view(WebKitWebContext* context) {
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "media-playback-requires-user-gesture", FALSE, "enable-developer-extras",
         m_webview.document_policy.has_value(), "javascript-can-open-windows-automatically", FALSE, nullptr);
-    choose_compositing(settings);
+    start_without_compositing(settings);
 
     m_view = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, "settings", settings,

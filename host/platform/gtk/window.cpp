@@ -56,6 +56,13 @@ Result<void> GtkPlatform::create_main_window(const WindowSettings& window, const
     webkit_web_view_load_uri(m_view, m_webview.start_url.c_str());
     gtk_widget_show_all(m_window);
     gtk_window_present(GTK_WINDOW(m_window));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        +[](gpointer data) -> gboolean {
+            static_cast<GtkPlatform*>(data)->choose_compositing();
+            return G_SOURCE_REMOVE;
+        },
+        this, nullptr);
     return {};
 }
 
