@@ -67,7 +67,7 @@ describe('route tree', () => {
       }),
     );
     renderAt('/finance/operations/debt-inquiry');
-    expect((await screen.findByTestId('placeholder-card', {}, { timeout: 5000 })).textContent).toContain(
+    expect((await screen.findByTestId('placeholder-card', {}, { timeout: 10_000 })).textContent).toContain(
       'Ödeme Hareketleri',
     );
     expect(screen.getByRole('button', { name: 'Finans' })).toBeTruthy();
@@ -78,7 +78,8 @@ describe('route tree', () => {
     );
     expect(screen.getByTestId('where').textContent).toBe('/finance/operations/debt-inquiry');
     expect(screen.queryByRole('button', { name: 'Finans' })).toBeNull();
-  });
+    // The page's chunk loads on first use: on a busy machine that alone takes seconds.
+  }, 20_000);
 
   it('sends the signed-out user to the login page and unknown addresses to the not-found card', async () => {
     const signedOut = renderAt('/finance/banks');
@@ -92,8 +93,8 @@ describe('route tree', () => {
       }),
     );
     renderAt('/no/such/page');
-    expect((await screen.findByTestId('not-found-card', {}, { timeout: 5000 })).textContent).toContain(
+    expect((await screen.findByTestId('not-found-card', {}, { timeout: 10_000 })).textContent).toContain(
       'Sayfa Bulunamadı',
     );
-  });
+  }, 20_000);
 });
