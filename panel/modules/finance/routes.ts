@@ -26,7 +26,7 @@ export default defineRoutes([
     path: '/finance/operations/debt-inquiry',
     title: 'Ödeme Hareketleri',
     guard: 'ROLE_FINANCE_PAYMENT_INQUIRE_ABOUT_DEBT',
-    page: placeholderPage,
+    page: () => import('./pages/debt-inquiry-page'),
     status: 'migrated',
   },
   {
@@ -47,7 +47,7 @@ export default defineRoutes([
     path: '/finance/operations/completed-payments',
     title: 'Ödemesi Tamamlananlar',
     guard: 'ROLE_FINANCE_PAYMENT',
-    page: placeholderPage,
+    page: () => import('./pages/completed-payments-page'),
     status: 'migrated',
   },
   {
