@@ -30,7 +30,8 @@ export function selectionTotal(rows: readonly PaymentRow[]): number {
 export const isOnline = (row: PaymentRow) => Boolean(row.marketplace);
 
 /** A payment whose money may no longer move: transferred, taken online or invoiced. */
-export const isLocked = (row: PaymentRow) => Boolean(row.is_transfered || row.marketplace || row.invoice_number);
+export const isLocked = (row: PaymentRow) =>
+  Boolean(row.is_transfered || row.marketplace || row.invoice_number);
 
 /** The transfer's description: what the user typed, then the payment it came from, spaces exactly as stored. */
 export function transferDescription(typed: string, payment: PaymentRow): string {
@@ -123,7 +124,12 @@ const overdueColumns: ExportColumn<OverdueRow>[] = [
   { header: 'Veli Telefon', key: 'parent_phone', width: 18 },
   { header: 'Son Taksit Tarihi', key: 'lastpaymentdate', width: 18 },
   { header: 'Geciken Tutar (₺)', key: 'balance', width: 18, value: (row) => Number(row.balance) || 0 },
-  { header: 'Geciken Gün', key: 'day_difference', width: 14, value: (row) => Number(row.day_difference) || 0 },
+  {
+    header: 'Geciken Gün',
+    key: 'day_difference',
+    width: 14,
+    value: (row) => Number(row.day_difference) || 0,
+  },
   {
     header: 'Bildirim Tipi',
     key: 'notice',

@@ -219,8 +219,12 @@ export function useInvoiceFile() {
   });
   const remove = useMutation({
     mutationFn: async (paymentId: number) =>
-      (await apiClient.post<unknown>('/payments/invoice/delete', { payment_id: paymentId, company_id: companyId }))
-        .data,
+      (
+        await apiClient.post<unknown>('/payments/invoice/delete', {
+          payment_id: paymentId,
+          company_id: companyId,
+        })
+      ).data,
     onSuccess: reload,
   });
   return { upload, remove };
@@ -323,7 +327,8 @@ export const noticesQuery = (companyId: unknown, registrationId: number | null, 
   });
 
 export async function sendNotice(companyId: unknown, row: OverdueRow) {
-  return (await apiClient.post<unknown>('/payments/debt/notice/create', { ...row, company_id: companyId })).data;
+  return (await apiClient.post<unknown>('/payments/debt/notice/create', { ...row, company_id: companyId }))
+    .data;
 }
 
 /** Sends one notice to an overdue student's parent; the notice histories reload. */

@@ -34,7 +34,11 @@ export function BulkMethodDialog({
           expiration_date: z.string(),
         })
         .superRefine((values, context) =>
-          refineMethodAccount(values, context, { methods, today, methodMessage: 'Lütfen ödeme yöntemi seçin.' }),
+          refineMethodAccount(values, context, {
+            methods,
+            today,
+            methodMessage: 'Lütfen ödeme yöntemi seçin.',
+          }),
         ) as unknown as z.ZodType<MethodFormValues>,
     [methods, today],
   );

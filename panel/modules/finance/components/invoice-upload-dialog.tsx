@@ -13,7 +13,13 @@ const schema = z.object({
 }) as unknown as z.ZodType<UploadValues>;
 
 /** "Fatura Yükle": one PNG, JPEG or PDF file kept with the payment; the services check what it really is. */
-export function InvoiceUploadDialog({ payment, onClose }: { payment: PaymentRow | null; onClose: () => void }) {
+export function InvoiceUploadDialog({
+  payment,
+  onClose,
+}: {
+  payment: PaymentRow | null;
+  onClose: () => void;
+}) {
   const { upload } = useInvoiceFile();
   return (
     <FormDialog<UploadValues>
@@ -39,7 +45,10 @@ export function InvoiceUploadDialog({ payment, onClose }: { payment: PaymentRow 
             className={fieldControlClasses}
             accept="image/png, image/jpeg, image/jpg, application/pdf"
             onChange={(event) =>
-              form.setValue('file', event.target.files?.[0] ?? null, { shouldDirty: true, shouldValidate: true })
+              form.setValue('file', event.target.files?.[0] ?? null, {
+                shouldDirty: true,
+                shouldValidate: true,
+              })
             }
           />
         </Field>

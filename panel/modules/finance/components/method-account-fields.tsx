@@ -21,7 +21,14 @@ export interface MethodAccountFieldsProps {
  * The payment method with the account it asks for: choosing a method clears both accounts, a bank method
  * shows the bank picker, a cash method the register picker, and the maturity method its date.
  */
-export function MethodAccountFields({ value, onChange, errors, labels, today, idPrefix }: MethodAccountFieldsProps) {
+export function MethodAccountFields({
+  value,
+  onChange,
+  errors,
+  labels,
+  today,
+  idPrefix,
+}: MethodAccountFieldsProps) {
   const { companyId } = useCompanyScope();
   const methods = useQuery(paymentMethodsQuery(companyId));
   const { method } = value;
@@ -107,8 +114,13 @@ export function refineMethodAccount(
   );
   if (found.method) context.addIssue({ code: 'custom', path: ['payment_method_id'], message: found.method });
   if (found.account)
-    context.addIssue({ code: 'custom', path: [method?.is_bank ? 'bank_id' : 'cash_id'], message: found.account });
-  if (found.maturity) context.addIssue({ code: 'custom', path: ['expiration_date'], message: found.maturity });
+    context.addIssue({
+      code: 'custom',
+      path: [method?.is_bank ? 'bank_id' : 'cash_id'],
+      message: found.account,
+    });
+  if (found.maturity)
+    context.addIssue({ code: 'custom', path: ['expiration_date'], message: found.maturity });
 }
 
 /** The method and account fields of a form dialog, over the form's own values. */

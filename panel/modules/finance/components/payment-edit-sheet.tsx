@@ -92,7 +92,12 @@ export function PaymentEditSheet({ payment, onClose }: { payment: PaymentRow | n
         <div className="grid gap-4">
           <MethodAccountFormFields
             form={form}
-            labels={{ method: 'Ödeme Yöntemi', placeholder: 'Ödeme yöntemi seçin', bank: 'Banka', cash: 'Kasa' }}
+            labels={{
+              method: 'Ödeme Yöntemi',
+              placeholder: 'Ödeme yöntemi seçin',
+              bank: 'Banka',
+              cash: 'Kasa',
+            }}
             today={today}
             idPrefix="payment-edit"
           />

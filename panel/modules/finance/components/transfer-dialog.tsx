@@ -19,7 +19,8 @@ const schema = z
   .object({ target: z.enum(['', 'banka', 'kasa']), target_id: z.string(), description: z.string() })
   .superRefine((values, context) => {
     if (!values.target) context.addIssue({ code: 'custom', path: ['target'], message: 'Hedef seçin.' });
-    else if (!values.target_id) context.addIssue({ code: 'custom', path: ['target_id'], message: 'Hedef seçin.' });
+    else if (!values.target_id)
+      context.addIssue({ code: 'custom', path: ['target_id'], message: 'Hedef seçin.' });
   }) as unknown as z.ZodType<TransferValues>;
 
 const empty: TransferValues = { target: '', target_id: '', description: '' };

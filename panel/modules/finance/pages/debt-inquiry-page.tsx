@@ -8,7 +8,14 @@ import { FilterBar, FilterItem, SearchField } from '@shell/filters';
 import { formatDateAs, formatMoney } from '@shell/format';
 import { PageHeader } from '@shell/frame';
 import { useListParams, type ListParams, type ListValues } from '@shell/lists';
-import { PrintArea, PrintField, PrintGrid, PrintHeader, PrintTable, usePrintArea } from '@shell/platform/print-area';
+import {
+  PrintArea,
+  PrintField,
+  PrintGrid,
+  PrintHeader,
+  PrintTable,
+  usePrintArea,
+} from '@shell/platform/print-area';
 import { usePermission } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
 import { column, DataTable, phoneDisplay, type TableColumn } from '@shell/table';
@@ -247,7 +254,9 @@ const overdueColumns: TableColumn<OverdueRow>[] = [
   column.money<OverdueRow>('balance', 'Geciken Taksit Tutarı'),
   column.custom<OverdueRow>('day_difference', 'Geciken Gün', {
     render: (row) => (
-      <Badge className={TONE_CLASSES[delayTone(row.day_difference)]}>{`${row.day_difference ?? 0} gün`}</Badge>
+      <Badge
+        className={TONE_CLASSES[delayTone(row.day_difference)]}
+      >{`${row.day_difference ?? 0} gün`}</Badge>
     ),
   }),
   column.custom<OverdueRow>('notice', 'Bildirim Tipi', {
@@ -325,7 +334,10 @@ function OverduePayments() {
       confirmLabel: `Gönder (${rows.length})`,
       message: (
         <div className="grid gap-2">
-          <p>Seçili {rows.length} öğrencinin velisine gecikmiş ödeme bildirimi göndermek istediğinize emin misiniz?</p>
+          <p>
+            Seçili {rows.length} öğrencinin velisine gecikmiş ödeme bildirimi göndermek istediğinize emin
+            misiniz?
+          </p>
           <ul className="max-h-48 overflow-y-auto text-sm">
             {rows.map((row) => (
               <li key={row.registration_id} className="flex justify-between gap-3">
@@ -352,7 +364,9 @@ function OverduePayments() {
         }
         const sent = rows.length - failed.length;
         if (failed.length > 0)
-          toast.warning(`${sent} bildirim gönderildi, ${failed.length} bildirim gönderilemedi: ${failed.join(', ')}`);
+          toast.warning(
+            `${sent} bildirim gönderildi, ${failed.length} bildirim gönderilemedi: ${failed.join(', ')}`,
+          );
         else toast.success(`${sent} bildirim başarıyla gönderildi.`);
         clear();
       },
@@ -453,8 +467,8 @@ function OverduePayments() {
           <div className="p-4 text-sm">
             <p className="font-medium">Geciken Ödemelerin Listesi</p>
             <p className="text-app-muted">
-              Son ödeme tarihinden veya hiç ödeme kaydı yoksa ilk kayıt tarihinden itibaren hesaplanan gün sayısına
-              göre sıralanmış listedir.
+              Son ödeme tarihinden veya hiç ödeme kaydı yoksa ilk kayıt tarihinden itibaren hesaplanan gün
+              sayısına göre sıralanmış listedir.
             </p>
           </div>
         }
@@ -480,8 +494,8 @@ function OverduePayments() {
                 message: (
                   <div className="grid gap-2">
                     <p>
-                      {row.name_lastname} kişisinin velisine gecikmiş ödeme bildirimi göndermek istediğinize emin
-                      misiniz?
+                      {row.name_lastname} kişisinin velisine gecikmiş ödeme bildirimi göndermek istediğinize
+                      emin misiniz?
                     </p>
                     <p>{PARENTS_NOTE}</p>
                     <p>Devam etmek istiyor musunuz?</p>

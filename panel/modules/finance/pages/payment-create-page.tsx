@@ -20,6 +20,7 @@ import {
   type InstalmentRow,
   type Selection,
 } from '../api/collection';
+import { methodAccountErrors } from '../api/payment-actions';
 import {
   instalmentPlanQuery,
   MATURITY_METHOD_ID,
@@ -93,19 +94,17 @@ export default function PaymentCreatePage() {
   const validate = (): Errors => {
     const found: Errors = {};
     if (studentId === null) found.student = 'Öğrenci seçin.';
-    if (!method) found.method = 'Ödeme yöntemi belirtin.';
+    Object.assign(
+      found,
+      methodAccountErrors({ method, bank, cash, maturity }, turkishToday(), {
+        method: 'Ödeme yöntemi belirtin.',
+      }),
+    );
     if (!date) found.date = 'Ödeme tarihini belirtin.';
     else if (date > turkishToday()) found.date = 'Bugünkü tarihten sonra bir tarih seçilemez.';
     // Any amount above zero: a remainder of a few kuruş must be payable.
     if (selection.amount === null || !(selection.amount > 0))
       found.amount = 'Lütfen ödeme tutarını belirtin.';
-    if (method?.is_bank && !bank) found.account = 'Lütfen banka seçin.';
-    if (method?.is_cash && !cash) found.account = 'Lütfen kasa seçin.';
-    if (method?.id === MATURITY_METHOD_ID) {
-      if (!maturity) found.maturity = 'Lütfen vade tarihini belirtin.';
-      else if (maturity < turkishToday())
-        found.maturity = 'Lütfen vade tarihini gelecek tarih olarak belirtin.';
-    }
     if (note.trim().length < 3) found.note = 'Ödeme notu belirtin.';
     if (!different && selection.ticked.length === 0)
       found.instalments =
