@@ -487,42 +487,46 @@ http::Response list_payments(http::Call& call) {
     bool ascending = call.query.get("sortBy").value_or("") == "asc";
     std::string where = " WHERE r.collection = ? AND r.company_id = ?";
     std::vector<db::Value> values{std::string{finance::k_payments}, company_id};
-    if (auto id = query_id(call, "registration_id", "Öğrenci geçersiz.")) {
-        where += " AND json_extract(r.data, '$.registration_id') = ?";
-        values.emplace_back(id);
-    }
-    if (auto id = query_id(call, "payment_method_id", "Ödeme yöntemi geçersiz.")) {
-        where += " AND json_extract(r.data, '$.payment_method_id') = ?";
-        values.emplace_back(id);
-    }
+    // Every filter on a top-level field goes through the field index, so a first page stays quick however
+    // many payments the institution holds. `condition` tests the field's text value `v`.
+    auto field_filter = [&](const char* name, const std::string& condition,
+                            std::vector<db::Value> arguments) {
+        where +=
+            " AND r.id IN (SELECT record_id FROM record_fields WHERE collection = ? AND company_id = ? AND "
+            "name = ? AND " +
+            condition + ")";
+        values.emplace_back(std::string{finance::k_payments});
+        values.emplace_back(company_id);
+        values.emplace_back(std::string{name});
+        for (auto& argument : arguments) values.push_back(std::move(argument));
+    };
+    if (auto id = query_id(call, "registration_id", "Öğrenci geçersiz."))
+        field_filter("registration_id", "value = ?", {std::to_string(id)});
+    if (auto id = query_id(call, "payment_method_id", "Ödeme yöntemi geçersiz."))
+        field_filter("payment_method_id", "value = ?", {std::to_string(id)});
     for (auto [key, op] : {std::pair{"start_date", ">="}, std::pair{"end_date", "<="}}) {
         auto text = query_text(call, key);
         if (!text) continue;
         auto day = text->substr(0, 10);
         if (!plan::parse_date(day)) bad_request("Tarih geçersiz.");
-        where += std::string{" AND substr(json_extract(r.data, '$.transaction_date'), 1, 10) "} + op + " ?";
-        values.emplace_back(day);
+        field_filter("transaction_date", std::string{"substr(value, 1, 10) "} + op + " ?", {day});
     }
     if (auto text = query_text(call, "expiration_date")) {
         auto day = text->substr(0, 10);
         if (!plan::parse_date(day)) bad_request("Vade tarihi geçersiz.");
-        where += " AND substr(json_extract(r.data, '$.expiration_date'), 1, 10) = ?";
-        values.emplace_back(day);
+        field_filter("expiration_date", "substr(value, 1, 10) = ?", {day});
     }
     if (auto provider_id = query_text(call, "marketplace_payment_id")) {
         where += " AND CAST(json_extract(r.data, '$.marketplace.payment_id') AS TEXT) = ?";
         values.emplace_back(*provider_id);
     }
     if (call.query.get("is_active_expire_date").value_or("") == "true")
-        where += " AND coalesce(json_extract(r.data, '$.expiration_date'), '') <> ''";
-    if (auto period = query_id(call, "active_period", "Dönem geçersiz.")) {
-        where +=
-            " AND json_extract(r.data, '$.registration_id') IN (SELECT g.id FROM records g WHERE "
-            "g.collection = ? AND g.company_id = ? AND json_extract(g.data, '$.active_period') = ?)";
-        values.emplace_back(std::string{k_registrations});
-        values.emplace_back(company_id);
-        values.emplace_back(period);
-    }
+        field_filter("expiration_date", "coalesce(value, '') <> ''", {});
+    if (auto period = query_id(call, "active_period", "Dönem geçersiz."))
+        field_filter("registration_id",
+                     "value IN (SELECT CAST(record_id AS TEXT) FROM record_fields WHERE collection = ? AND "
+                     "company_id = ? AND name = 'active_period' AND value = ?)",
+                     {std::string{k_registrations}, company_id, std::to_string(period)});
     auto session = call.app.db().reader();
     auto bind = [&](db::Statement& statement) {
         int index = 1;
@@ -538,9 +542,11 @@ http::Response list_payments(http::Call& call) {
         answer.total = count.step() ? count.int64(0) : 0;
     }
     const char* direction = ascending ? "ASC" : "DESC";
-    auto rows = session.prepare("SELECT r.id FROM records r" + where +
-                                " ORDER BY json_extract(r.data, '$.transaction_date') " + direction +
-                                ", r.id " + direction + " LIMIT ? OFFSET ?");
+    auto rows = session.prepare(
+        "SELECT r.id FROM records r" + where +
+        " ORDER BY (SELECT f.value FROM record_fields f WHERE f.record_id = r.id AND f.name = "
+        "'transaction_date') " +
+        direction + ", r.id " + direction + " LIMIT ? OFFSET ?");
     int index = bind(rows);
     rows.bind(index, limit).bind(index + 1, (page - 1) * limit);
     std::vector<std::int64_t> ids;

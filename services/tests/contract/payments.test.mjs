@@ -776,3 +776,49 @@ describe("notices to parents of overdue students", () => {
     assert.equal((await notices(paid)).totalResults, 0);
   });
 });
+
+describe("the payments list", () => {
+  test("filters by student, method, days, maturity and period, newest or oldest first", async () => {
+    const id = await student("Liste Öğrencisi");
+    const other = (await s.api.get(`/periods/list?company_id=${company}`, auth)).data.find(
+      (p) => p.id !== look.period.id,
+    );
+    const cashOld = await pay(id, [], 100, { transaction_date: turkeyDay(-3) });
+    const bankMid = await pay(id, [], 200, {
+      transaction_date: turkeyDay(-2),
+      payment_method_id: look.bankMethod.id,
+      bank_id: look.bank,
+      cash_id: null,
+    });
+    const cashNew = await pay(id, [], 300, { transaction_date: turkeyDay(0) });
+    const mine = `registration_id=${id}`;
+    const cases = [
+      ["the student alone, newest first", "", [cashNew, bankMid, cashOld]],
+      ["oldest first", "sortBy=asc", [cashOld, bankMid, cashNew]],
+      ["a method", `payment_method_id=${look.bankMethod.id}`, [bankMid]],
+      ["from a day", `start_date=${turkeyDay(-2)}`, [cashNew, bankMid]],
+      ["up to a day", `end_date=${turkeyDay(-2)}`, [bankMid, cashOld]],
+      ["between two days", `start_date=${turkeyDay(-2)}&end_date=${turkeyDay(-1)}`, [bankMid]],
+      ["the student's period", `active_period=${look.period.id}`, [cashNew, bankMid, cashOld]],
+      ["another period", `active_period=${other.id}`, []],
+      ["only those with a maturity date", "is_active_expire_date=true", []],
+      ["an emptied filter sends nothing", "payment_method_id=&start_date=", [cashNew, bankMid, cashOld]],
+    ];
+    for (const [name, query, ids] of cases) {
+      const rows = await listed(`${mine}&${query}`);
+      assert.deepEqual(
+        rows.map((r) => r.id),
+        ids,
+        name,
+      );
+    }
+    const page = (
+      await s.api.get(`/payments/list?payment_id=${company}&${mine}&page=2&limit=2`, auth)
+    ).data;
+    assert.equal(page.totalResults, 3);
+    assert.deepEqual(
+      page.results.map((r) => r.id),
+      [cashOld],
+    );
+  });
+});
