@@ -599,43 +599,62 @@ std::vector<StudentFigures> student_figures(db::Session& session, std::int64_t c
         figures.fee = plan::kurus_of(registration.value("registration_fee", json(0))).value_or(0);
         by_id.emplace(int_of(registration, "id"), std::move(figures));
     }
-    for (const auto& payment : db::records::all(session, finance::k_payments, company_id)) {
-        auto it = by_id.find(int_of(payment, "registration_id"));
+    // Sums straight from the field index: parsing every payment, allocation and instalment of a large
+    // institution on each call would cost seconds.
+    auto paid = session.prepare(R"sql(
+SELECT CAST(r.value AS INTEGER), COUNT(*),
+       SUM(COALESCE(CAST(k.value AS INTEGER), CAST(ROUND(CAST(p.value AS REAL) * 100) AS INTEGER), 0)),
+       MAX(COALESCE(d.value, ''))
+FROM record_fields r
+LEFT JOIN record_fields k ON k.record_id = r.record_id AND k.name = 'price_kurus'
+LEFT JOIN record_fields p ON p.record_id = r.record_id AND p.name = 'price'
+LEFT JOIN record_fields d ON d.record_id = r.record_id AND d.name = 'transaction_date'
+WHERE r.collection = ? AND r.company_id = ? AND r.name = 'registration_id'
+GROUP BY r.value)sql");
+    paid.bind_all(std::string{finance::k_payments}, company_id);
+    while (paid.step()) {
+        auto it = by_id.find(paid.int64(0));
         if (it == by_id.end()) continue;
-        it->second.paid += price_kurus(payment);
-        it->second.payment_count += 1;
-        it->second.last_payment_date =
-            std::max(it->second.last_payment_date, payment.value("transaction_date", std::string{}));
+        it->second.payment_count = paid.int64(1);
+        it->second.paid = paid.int64(2);
+        it->second.last_payment_date = paid.text(3);
     }
     std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> covered;
-    for (const auto& share : db::records::all(session, payments::k_allocations, company_id)) {
-        auto number = share.value("installmentNo", json(nullptr));
-        if (number.is_null()) continue;
-        covered[{int_of(share, "registration_id"), http::json_integer(number).value_or(0)}] +=
-            int_of(share, "amount_kurus");
-    }
+    auto shares = session.prepare(R"sql(
+SELECT CAST(r.value AS INTEGER), CAST(n.value AS INTEGER), SUM(CAST(a.value AS INTEGER))
+FROM record_fields r
+JOIN record_fields a ON a.record_id = r.record_id AND a.name = 'amount_kurus'
+JOIN record_fields n ON n.record_id = r.record_id AND n.name = 'installmentNo'
+WHERE r.collection = ? AND r.company_id = ? AND r.name = 'registration_id' AND n.value IS NOT NULL
+GROUP BY 1, 2)sql");
+    shares.bind_all(std::string{payments::k_allocations}, company_id);
+    while (shares.step()) covered[{shares.int64(0), shares.int64(1)}] = shares.int64(2);
     auto now = today();
-    std::map<std::int64_t, std::vector<json>> plans;
-    for (const auto& row : db::records::all(session, k_installments, company_id))
-        plans[int_of(row, "registration_id")].push_back(row);
-    for (auto& [id, rows] : plans) {
+    auto rows = session.prepare(R"sql(
+SELECT CAST(r.value AS INTEGER), CAST(n.value AS INTEGER), COALESCE(CAST(a.value AS INTEGER), 0),
+       COALESCE(d.value, '')
+FROM record_fields r
+JOIN record_fields n ON n.record_id = r.record_id AND n.name = 'installmentNo'
+LEFT JOIN record_fields a ON a.record_id = r.record_id AND a.name = 'amount_kurus'
+LEFT JOIN record_fields d ON d.record_id = r.record_id AND d.name = 'lastPaymentDate'
+WHERE r.collection = ? AND r.company_id = ? AND r.name = 'registration_id'
+ORDER BY 1, 2)sql");
+    rows.bind_all(std::string{k_installments}, company_id);
+    while (rows.step()) {
+        auto id = rows.int64(0);
         auto it = by_id.find(id);
         if (it == by_id.end()) continue;
-        std::sort(rows.begin(), rows.end(), [](const json& a, const json& b) {
-            return int_of(a, "installmentNo") < int_of(b, "installmentNo");
-        });
-        for (const auto& row : rows) {
-            auto number = int_of(row, "installmentNo");
-            auto open = int_of(row, "amount_kurus") - covered[{id, number}];
-            auto due = plan::parse_date(row.value("lastPaymentDate", ""));
-            if (open <= 0 || !due || plan::days_between(*due, now) <= 0) continue;
-            auto& figures = it->second;
-            figures.overdue += open;
-            if (figures.first_overdue_no == 0) {
-                figures.first_overdue_no = number;
-                figures.first_overdue_due = row.value("lastPaymentDate", "");
-                figures.days_late = plan::days_between(*due, now);
-            }
+        auto number = rows.int64(1);
+        auto open = rows.int64(2) - covered[{id, number}];
+        auto due_text = rows.text(3);
+        auto due = plan::parse_date(due_text);
+        if (open <= 0 || !due || plan::days_between(*due, now) <= 0) continue;
+        auto& figures = it->second;
+        figures.overdue += open;
+        if (figures.first_overdue_no == 0) {
+            figures.first_overdue_no = number;
+            figures.first_overdue_due = due_text;
+            figures.days_late = plan::days_between(*due, now);
         }
     }
     std::vector<StudentFigures> out;
