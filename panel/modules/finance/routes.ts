@@ -40,7 +40,7 @@ export default defineRoutes([
     path: '/finance/operations/online-details/:id',
     title: 'Ödeme Detayları',
     guard: 'ROLE_FINANCE_PAYMENT',
-    page: placeholderPage,
+    page: () => import('./pages/online-details-page'),
     status: 'migrated',
   },
   {

@@ -362,3 +362,18 @@ export const completedQuery = (companyId: unknown, applied: ListValues | null) =
         ? null
         : Object.fromEntries(Object.entries(applied).filter(([, value]) => value !== '' && value !== null)),
   });
+
+/** An online payment by the card provider's payment id, however old it is. */
+export const onlinePaymentQuery = (companyId: unknown, providerId: string) =>
+  queryOptions({
+    queryKey: [PAYMENTS_NAMESPACE, 'online', companyId, providerId],
+    queryFn: async ({ signal }) =>
+      normalizePage<PaymentRow>(
+        (
+          await apiClient.get<unknown>('/payments/list', {
+            params: { payment_id: companyId, marketplace_payment_id: providerId, page: 1, limit: 1 },
+            signal,
+          })
+        ).data,
+      ).results[0] ?? null,
+  });
