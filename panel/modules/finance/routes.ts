@@ -1,5 +1,4 @@
 import { defineRoutes } from '@shell/routes/define-routes';
-import { placeholderPage } from '@shell/routes/placeholder-page-loader';
 
 export default defineRoutes([
   {
