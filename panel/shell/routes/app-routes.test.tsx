@@ -63,21 +63,21 @@ describe('route tree', () => {
     act(() =>
       session.signIn({
         tokens: { access: { token: 't', expires: '' }, refresh: { token: 'r', expires: '' } },
-        user: user(['ROLE_FINANCE', 'ROLE_FINANCE_PAYMENT_INQUIRE_ABOUT_DEBT']),
+        user: user(['ROLE_SITE_OPERATIONS', 'ROLE_SITE_OPERATIONS_ABOUT']),
       }),
     );
-    renderAt('/finance/operations/debt-inquiry');
+    renderAt('/site-operations/aboutus');
     expect((await screen.findByTestId('placeholder-card', {}, { timeout: 10_000 })).textContent).toContain(
-      'Ödeme Hareketleri',
+      'Hakkımızda',
     );
-    expect(screen.getByRole('button', { name: 'Finans' })).toBeTruthy();
+    expect(screen.getByRole('button', { name: 'Site İşlemleri' })).toBeTruthy();
 
     act(() => session.setUser(user(['ROLE_DASHBOARD'])));
     expect((await screen.findByTestId('forbidden-card')).textContent).toContain(
       'Bu sayfaya erişim izniniz bulunmuyor',
     );
-    expect(screen.getByTestId('where').textContent).toBe('/finance/operations/debt-inquiry');
-    expect(screen.queryByRole('button', { name: 'Finans' })).toBeNull();
+    expect(screen.getByTestId('where').textContent).toBe('/site-operations/aboutus');
+    expect(screen.queryByRole('button', { name: 'Site İşlemleri' })).toBeNull();
     // The page's chunk loads on first use: on a busy machine that alone takes seconds.
   }, 20_000);
 
