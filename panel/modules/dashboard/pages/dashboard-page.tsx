@@ -5,9 +5,10 @@ import { getRouteTable, isPlaceholderPath } from '@shell/routes/route-table';
 import { useSessionUser } from '@shell/session';
 import { getSettings } from '@shell/settings';
 import { Card } from '@shell/ui/card';
+import { DashboardCards } from '../components/dashboard-cards';
 import { firstPath, pageCount, type Built } from '../shortcuts';
 
-/** The start page: the institution and a shortcut to each menu group the user may open. */
+/** The start page: the institution, today's figures and a shortcut to each menu group the user may open. */
 export default function DashboardPage() {
   const user = useSessionUser();
   const { menu } = useAppMenu();
@@ -30,6 +31,7 @@ export default function DashboardPage() {
           </span>
         </Card>
       </section>
+      <DashboardCards />
       <section aria-label="Kısayollar">
         <ul className="grid gap-4 sm:grid-cols-2 xl:grid-cols-3" data-testid="dashboard-shortcuts">
           {groups.map((group) => {
