@@ -21,7 +21,14 @@ export interface TableColumn<T> {
   className?: string;
   /** Tooltip of the header. */
   description?: string;
+  /**
+   * A less important column the user may show or hide in the table's column chooser: "shown" or "hidden"
+   * at first. Without it the column is always shown.
+   */
+  optional?: ColumnVisibility;
 }
+
+export type ColumnVisibility = 'shown' | 'hidden';
 
 export interface ColumnOptions<T> {
   id?: string;
@@ -33,6 +40,7 @@ export interface ColumnOptions<T> {
   empty?: string;
   className?: string;
   description?: string;
+  optional?: ColumnVisibility;
 }
 
 type Key<T> = Extract<keyof T, string> | (string & {});
@@ -67,6 +75,7 @@ function build<T>(
     empty,
     className: options.className,
     description: options.description,
+    optional: options.optional,
     cell: (row, index) => {
       const value = accessor(row);
       if (isEmpty(value)) return empty;

@@ -38,6 +38,8 @@ export interface DataTableProps<T> {
   bare?: boolean;
   /** Accessible name of the table itself. */
   label?: string;
+  /** Names the list for remembering which optional columns the user shows (see `optional` on columns). */
+  columnsKey?: string;
 }
 
 export const DEFAULT_PAGE_SIZES = [5, 10, 20, 50, 100] as const;

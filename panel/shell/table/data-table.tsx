@@ -1,4 +1,6 @@
+import { useMemo, useState } from 'react';
 import type { RowData } from '@tanstack/react-table';
+import type { Page } from '@shell/api';
 import { Card, Spinner, cn } from '@shell/ui';
 import { DEFAULT_PAGE_SIZES, SELECT_WIDTH, type DataTableProps } from './data-table-props';
 import { SelectionBar } from './selection-bar';
@@ -7,36 +9,60 @@ import { cellPadding } from './table-cells';
 import { TableFooter } from './table-footer';
 import { TableHead } from './table-head';
 import { useDataTable, type DataTableModel } from './use-data-table';
+import { ColumnChooser, useColumnChoice } from './column-chooser';
+import { actionsCellWidth } from './row-actions';
+import { usePermissionSet } from '@shell/permissions';
 import { useColumnWidths, useScrollEdges } from './use-table-layout';
 
 export { DEFAULT_PAGE_SIZES, type DataTableProps, type TableLayout } from './data-table-props';
 export { EMPTY_MESSAGE, ERROR_MESSAGE } from './table-body';
 
 /** The shared list table: server or client paging, widths, footer, states, row actions and selection. */
-export function DataTable<T extends RowData>(props: DataTableProps<T>) {
-  const { columns, selection, rowActions, layout = {} } = props;
-  const model = useDataTable(props);
-  const { wrapRef, widths, fixed } = useColumnWidths(
-    columns,
-    Boolean(rowActions),
+export function DataTable<T extends RowData>(allProps: DataTableProps<T>) {
+  const choice = useColumnChoice(allProps.columns, allProps.columnsKey);
+  const { selection, rowActions, layout = {} } = allProps;
+  const permissions = usePermissionSet();
+  const cellPad = cellPadding(layout.dense);
+  const pageRows = useMemo(() => rowsOf(allProps.data), [allProps.data]);
+  const actionsWidth = rowActions
+    ? actionsCellWidth(rowActions, pageRows, permissions, layout.dense ? 24 : 32)
+    : null;
+  const { wrapRef, widths, fixed, kept } = useColumnWidths(
+    choice.visible,
+    actionsWidth,
     Boolean(selection),
     layout,
   );
+  const columns = choice.visible.slice(0, kept);
+  const folded = choice.visible.slice(kept);
+  const props = { ...allProps, columns };
+  const model = useDataTable(props);
+  const [expanded, setExpanded] = useState<ReadonlySet<string>>(new Set());
+  const toggleDetail = (id: string) =>
+    setExpanded((current) => {
+      const next = new Set(current);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
   const { edges, onScroll } = useScrollEdges(wrapRef);
   const { firstLoad, reloading } = model;
-  const cellPad = cellPadding(layout.dense);
+  const chooser = <ColumnChooser optional={choice.optional} shown={choice.shown} onToggle={choice.toggle} />;
+  const hasChooser = choice.optional.length > 0;
   const pin = Boolean(rowActions) && layout.pinActions !== false;
   const scrolls = layout.maxHeight !== undefined;
 
   const content = (
     <div className="flex flex-col">
-      {props.title || props.toolbar ? (
+      {props.title || props.toolbar || hasChooser ? (
         <div className="flex flex-wrap items-center justify-between gap-3 px-4 py-3">
           <div className="flex items-center gap-2 text-base font-semibold">
             {props.title}
             {reloading ? <Spinner label="Yükleniyor" /> : null}
           </div>
-          {props.toolbar}
+          <div className="flex flex-wrap items-center gap-2">
+            {hasChooser ? chooser : null}
+            {props.toolbar}
+          </div>
         </div>
       ) : null}
       {props.header}
@@ -73,6 +99,7 @@ export function DataTable<T extends RowData>(props: DataTableProps<T>) {
             columns={columns}
             selection={selection}
             hasActions={Boolean(rowActions)}
+            hasDetail={folded.length > 0}
             pin={pin}
             cellPad={cellPad}
             sticky={scrolls}
@@ -88,7 +115,12 @@ export function DataTable<T extends RowData>(props: DataTableProps<T>) {
             empty={props.empty}
             pin={pin}
             cellPad={cellPad}
-            columnCount={columns.length + (rowActions ? 1 : 0) + (selection ? 1 : 0)}
+            folded={folded}
+            expanded={expanded}
+            onToggleDetail={toggleDetail}
+            columnCount={
+              columns.length + (rowActions ? 1 : 0) + (selection ? 1 : 0) + (folded.length > 0 ? 1 : 0)
+            }
           />
         </table>
       </div>
@@ -96,6 +128,11 @@ export function DataTable<T extends RowData>(props: DataTableProps<T>) {
     </div>
   );
   return props.bare ? content : <Card className="overflow-hidden">{content}</Card>;
+}
+
+function rowsOf<T>(data: Page<T> | readonly T[] | undefined): readonly T[] {
+  if (!data) return [];
+  return Array.isArray(data) ? data : (data as Page<T>).results;
 }
 
 /** Page sizes, the sort order of a server list, the row count and the pager. */

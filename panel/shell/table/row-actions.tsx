@@ -16,6 +16,7 @@ import {
   Tooltip,
   cn,
 } from '@shell/ui';
+import { headerWidth } from './widths';
 
 export interface RowAction<T> {
   key: string;
@@ -119,4 +120,36 @@ export function RowActionsCell<T>({
       </DropdownMenu>
     </div>
   );
+}
+
+// A small button's label is 12 px type; the header estimate is for 14 px.
+const labelWidth = (label: string) => Math.ceil(((headerWidth(label) - 36) * 12) / 14);
+const BUTTON_PADDING = 26; // px-3 on both sides and the border
+const ICON_BUTTON = 28;
+const BUTTON_GAP = 4;
+
+/**
+ * The width the actions cell needs for the widest set of actions on the rows shown, so that its buttons
+ * never spill over the columns beside it (the pinned cell would cover them and show them through).
+ */
+export function actionsCellWidth<T>(
+  actions: RowActions<T>,
+  rows: readonly T[],
+  permissions: PermissionSet,
+  cellPadding: number,
+): number {
+  const button = (action: RowAction<T>) =>
+    action.icon ? ICON_BUTTON : labelWidth(action.label) + BUTTON_PADDING;
+  let widest = 0;
+  const sets = rows.map((row) => visibleActions(actions, row, permissions));
+  for (const shown of sets) {
+    const width =
+      shown.length === 0
+        ? 0
+        : shown.length <= 2
+          ? shown.reduce((sum, action) => sum + button(action), 0) + BUTTON_GAP * (shown.length - 1)
+          : labelWidth('İşlemler') + BUTTON_PADDING;
+    widest = Math.max(widest, width);
+  }
+  return widest + cellPadding;
 }

@@ -8,3 +8,5 @@ export const ALIGN_CLASS: Record<ColumnAlign, string> = {
   center: 'text-center',
   end: 'text-right',
 };
+/** The pinned header cell keeps the header row's own background. */
+export const PIN_HEAD_CLASS = 'md:sticky md:right-0 bg-zinc-50 dark:bg-zinc-900';

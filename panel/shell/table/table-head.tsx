@@ -1,7 +1,7 @@
 import type { RowData } from '@tanstack/react-table';
 import { cn } from '@shell/ui';
 import { ACTIONS_HEADER, type TableColumn } from './columns';
-import { ALIGN_CLASS, PIN_CLASS } from './table-cells';
+import { ALIGN_CLASS, PIN_HEAD_CLASS } from './table-cells';
 import type { DataTableModel } from './use-data-table';
 import { mergeSelection, removeFromSelection } from './selection';
 import type { TableSelection } from './selection-bar';
@@ -11,6 +11,8 @@ export interface TableHeadProps<T extends RowData> {
   columns: readonly TableColumn<T>[];
   selection?: TableSelection<T>;
   hasActions: boolean;
+  /** Some columns did not fit and are shown in each row's detail. */
+  hasDetail: boolean;
   pin: boolean;
   cellPad: string;
   sticky: boolean;
@@ -39,6 +41,11 @@ export function TableHead<T extends RowData>(props: TableHeadProps<T>) {
                   )
                 }
               />
+            </th>
+          ) : null}
+          {props.hasDetail ? (
+            <th scope="col" className="px-1">
+              <span className="sr-only">Ayrıntılar</span>
             </th>
           ) : null}
           {group.headers.map((header, i) => {
@@ -70,7 +77,7 @@ export function TableHead<T extends RowData>(props: TableHeadProps<T>) {
           {props.hasActions ? (
             <th
               scope="col"
-              className={cn(cellPad, 'text-right font-medium text-app-muted', props.pin && PIN_CLASS)}
+              className={cn(cellPad, 'text-right font-medium text-app-muted', props.pin && PIN_HEAD_CLASS)}
             >
               {ACTIONS_HEADER}
             </th>

@@ -1,7 +1,8 @@
 import { describe, expect, it } from 'vitest';
 import { pageCount, pagerItems, pageSizeChoices } from './pager-items';
 import { phoneDisplay } from './phone-display';
-import { distributeWidths, headerWidth } from './widths';
+import { actionsCellWidth } from './row-actions';
+import { distributeWidths, headerWidth, keptColumns } from './widths';
 
 describe('pagerItems', () => {
   it.each([
@@ -76,5 +77,46 @@ describe('phoneDisplay', () => {
     [null, ''],
   ])('%s', (input, expected) => {
     expect(phoneDisplay(input)).toBe(expected);
+  });
+});
+
+describe('keptColumns', () => {
+  it.each<[string, number[], number, number, number]>([
+    ['everything fits at the minimums', [100, 100, 100], 110, 410, 3],
+    ['the last column moves to the detail, which needs its toggle', [100, 100, 100], 110, 409, 2],
+    ['several move, the toggle counted once', [100, 100, 100, 100], 0, 240, 2],
+    ['the first column always stays', [300, 100], 110, 200, 1],
+    ['not measured yet: nothing moves', [500, 500], 0, 0, 2],
+  ])('%s', (_, mins, reserved, available, kept) => {
+    expect(keptColumns(mins, reserved, available)).toBe(kept);
+  });
+});
+
+describe('actionsCellWidth', () => {
+  const row = { id: 1 };
+  const allowed = new Set(['ROLE_APPLICATIONS_DELETE']);
+  it('fits the widest set of buttons on the page, a menu for three or more', () => {
+    const two = [
+      { key: 'convert', label: 'Kesin Kayıt', onSelect: () => {} },
+      { key: 'delete', label: 'Sil', tone: 'destructive' as const, onSelect: () => {} },
+    ];
+    const wide = actionsCellWidth(two, [row], allowed, 32);
+    // Two labelled buttons are wider than the default column they used to spill out of.
+    expect(wide).toBeGreaterThan(110);
+    const forbidden = actionsCellWidth(
+      [two[0]!, { ...two[1]!, permission: 'ROLE_APPLICATIONS_DELETE' }],
+      [row],
+      new Set(),
+      32,
+    );
+    expect(forbidden).toBeLessThan(wide);
+    const menu = actionsCellWidth(
+      [...two, { key: 'edit', label: 'Düzenle', onSelect: () => {} }],
+      [row],
+      allowed,
+      32,
+    );
+    expect(menu).toBeLessThan(wide);
+    expect(actionsCellWidth(two, [], allowed, 32)).toBe(32);
   });
 });

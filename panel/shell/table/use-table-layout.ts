@@ -2,24 +2,40 @@ import { useEffect, useState, type RefObject } from 'react';
 import { ACTIONS_WIDTH, type TableColumn } from './columns';
 import { SELECT_WIDTH, type TableLayout } from './data-table-props';
 import { useAvailableWidth } from './use-available-width';
-import { distributeWidths } from './widths';
+import { DETAIL_TOGGLE_WIDTH, distributeWidths, keptColumns } from './widths';
 
-/** Column widths spread over the width the table has, or the preferred ones in an auto layout. */
+/**
+ * Column widths spread over the width the table has, or the preferred ones in an auto layout. In a fixed
+ * layout the columns that do not fit even at their minimum widths move into a row detail (`kept` says how
+ * many stay), so that the table never scrolls sideways for its main columns.
+ */
 export function useColumnWidths<T>(
-  columns: readonly TableColumn<T>[],
-  hasActions: boolean,
+  allColumns: readonly TableColumn<T>[],
+  actionsWidth: number | null,
   hasSelection: boolean,
   layout: TableLayout,
 ) {
   const [wrapRef, available] = useAvailableWidth<HTMLDivElement>();
-  const specs = [
-    ...columns.map((c) => ({ preferred: c.width, min: c.minWidth })),
-    ...(hasActions ? [{ preferred: ACTIONS_WIDTH, min: ACTIONS_WIDTH }] : []),
-  ];
   const fixed = (layout.width ?? 'fixed') === 'fixed';
-  const plan = distributeWidths(specs, Math.max(0, available - (hasSelection ? SELECT_WIDTH : 0)));
+  const actions = actionsWidth === null ? 0 : Math.max(ACTIONS_WIDTH, actionsWidth);
+  const selectWidth = hasSelection ? SELECT_WIDTH : 0;
+  const kept = fixed
+    ? keptColumns(
+        allColumns.map((c) => c.minWidth),
+        actions + selectWidth,
+        available,
+      )
+    : allColumns.length;
+  const folds = kept < allColumns.length;
+  const columns = allColumns.slice(0, kept);
+  const specs = [
+    ...(folds ? [{ preferred: DETAIL_TOGGLE_WIDTH, min: DETAIL_TOGGLE_WIDTH }] : []),
+    ...columns.map((c) => ({ preferred: c.width, min: c.minWidth })),
+    ...(actionsWidth !== null ? [{ preferred: actions, min: actions }] : []),
+  ];
+  const plan = distributeWidths(specs, Math.max(0, available - selectWidth));
   const widths = fixed && available > 0 ? plan.widths : specs.map((s) => s.preferred);
-  return { wrapRef, widths, fixed };
+  return { wrapRef, widths, fixed, kept };
 }
 
 /** Which sides of a horizontally scrolling element hide content, for the edge shadows. */

@@ -38,3 +38,23 @@ export function distributeWidths(columns: readonly WidthSpec[], available: numbe
   const ratio = (available - minimum) / (preferred - minimum);
   return { widths: columns.map((c) => Math.floor(c.min + (c.preferred - c.min) * ratio)), scrolls: false };
 }
+
+/** The width of the column holding each row's "Ayrıntılar" toggle. */
+export const DETAIL_TOGGLE_WIDTH = 40;
+
+/**
+ * How many of the columns (in their order) stay in the table when even their minimum widths do not fit
+ * beside `reserved` px (the actions and selection columns): the ones after them move into each row's
+ * detail, which takes a toggle column of its own. The first column always stays.
+ */
+export function keptColumns(mins: readonly number[], reserved: number, available: number): number {
+  let total = mins.reduce((sum, min) => sum + min, 0) + reserved;
+  if (available <= 0 || total <= available) return mins.length;
+  total += DETAIL_TOGGLE_WIDTH;
+  let keep = mins.length;
+  while (keep > 1 && total > available) {
+    keep -= 1;
+    total -= mins[keep]!;
+  }
+  return keep;
+}

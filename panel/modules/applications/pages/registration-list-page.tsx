@@ -46,14 +46,21 @@ const DEFAULTS: RegistrationFilters = {
 
 const PAGE_SIZES = [5, 10, 20, 50, 100, 200, 500, 1000] as const;
 
-/** The columns every tab shows, then the tab's own. */
+/**
+ * The columns every tab shows, then the tab's own. The student number, e-mail and birth date are in the
+ * column chooser, so that the list fits a 1280-pixel window without scrolling sideways.
+ */
 export function registrationColumns(tab: RegistrationState): TableColumn<Registration>[] {
   const common = [
-    column.text<Registration>('id', 'Öğrenci No', { width: 110 }),
+    column.text<Registration>('id', 'Öğrenci No', { width: 110, optional: 'hidden' }),
     column.text<Registration>('identity', 'T.C. Kimlik Numarası', { width: 170 }),
     column.text<Registration>('name_lastname', 'Adı Soyadı'),
-    column.text<Registration>('email', 'Email', { width: 220 }),
-    column.date<Registration>('date_of_birth', 'Doğum Tarihi', { format: 'dateLong', width: 150 }),
+    column.text<Registration>('email', 'Email', { width: 220, optional: 'hidden' }),
+    column.date<Registration>('date_of_birth', 'Doğum Tarihi', {
+      format: 'dateLong',
+      width: 150,
+      optional: 'hidden',
+    }),
     column.phone<Registration>('phone', 'Telefon'),
   ];
   const className = column.text<Registration>('classes', 'Sınıfı', {
@@ -154,6 +161,7 @@ function RegistrationList({
     <DataTable<Registration>
       label="Kayıt Başvuruları"
       columns={registrationColumns(tab)}
+      columnsKey={`registrations.${tab}`}
       data={query.data}
       list={list}
       isLoading={query.isLoading}
