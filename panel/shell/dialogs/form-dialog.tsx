@@ -181,9 +181,9 @@ export function FormDialog<V extends FieldValues, R = unknown>(props: FormDialog
           onEscapeKeyDown={guard}
           onPointerDownOutside={guard}
           onInteractOutside={guard}
+          footer={footer}
         >
-          <div className="min-h-0 flex-1 overflow-auto px-5 py-4">{body}</div>
-          <div className="flex justify-end gap-2 border-t border-app-border px-5 py-3">{footer}</div>
+          {body}
         </SheetContent>
       </Sheet>
     );

@@ -54,9 +54,20 @@ export function AppearancePanel() {
       <SheetContent
         title="Görünüm"
         description="Tema, yerleşim ve içerik genişliği tercihleriniz."
-        className="overflow-y-auto"
+        footer={
+          <Button
+            variant="outline"
+            className="w-full"
+            onClick={() => {
+              setTheme('system');
+              appearanceStore().reset();
+            }}
+          >
+            Varsayılana dön
+          </Button>
+        }
       >
-        <div className="flex flex-col gap-6 p-5" data-testid="appearance-panel">
+        <div className="flex flex-col gap-6" data-testid="appearance-panel">
           <section className="flex flex-col gap-2">
             <h3 className="text-sm font-semibold">Tema</h3>
             <div role="radiogroup" aria-label="Tema" className="grid grid-cols-3 gap-2">
@@ -113,15 +124,6 @@ export function AppearancePanel() {
               {current.width === 'fixed' ? 'Sabit' : 'Tam genişlik'}).
             </p>
           </section>
-          <Button
-            variant="outline"
-            onClick={() => {
-              setTheme('system');
-              appearanceStore().reset();
-            }}
-          >
-            Varsayılana dön
-          </Button>
         </div>
       </SheetContent>
     </Sheet>

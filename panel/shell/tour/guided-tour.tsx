@@ -36,7 +36,8 @@ export function GuidedTour() {
               const skip = document.createElement('button');
               skip.type = 'button';
               skip.textContent = 'Geç';
-              skip.className = 'kelvora-tour-skip';
+              // The tour's own button class, so that "Geç" looks like "Geri" and "Sonraki" beside it.
+              skip.className = 'driver-popover-footer-btn kelvora-tour-skip';
               skip.addEventListener('click', () => {
                 markSeen();
                 tour.destroy();

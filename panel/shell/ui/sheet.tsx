@@ -19,6 +19,8 @@ export interface SheetContentProps extends Omit<
   title: ReactNode;
   description?: ReactNode;
   side?: SheetSide;
+  /** Buttons kept in sight below the scrolling content, whatever the window's height. */
+  footer?: ReactNode;
 }
 
 export function SheetContent({
@@ -27,6 +29,7 @@ export function SheetContent({
   side = 'right',
   className,
   children,
+  footer,
   onOpenAutoFocus,
   onCloseAutoFocus,
   ...rest
@@ -63,6 +66,9 @@ export function SheetContent({
           </DialogPrimitive.Close>
         </div>
         <div className="min-h-0 flex-1 overflow-auto px-5 py-4">{children}</div>
+        {footer ? (
+          <div className="flex shrink-0 justify-end gap-2 border-t border-app-border px-5 py-3">{footer}</div>
+        ) : null}
       </DialogPrimitive.Content>
     </DialogPrimitive.Portal>
   );
