@@ -38,6 +38,7 @@ export { fromNow, relativePhrase } from './relative-time';
 export {
   CURRENCY_SYMBOL,
   formatCompactMoney,
+  formatFileSize,
   formatMoney,
   formatNumber,
   formatPercent,
@@ -47,3 +48,4 @@ export {
   type NumberFormatOptions,
 } from './numbers';
 export { formatMoneyInput, moneyInputText, MONEY_INPUT_SUFFIX, parseMoneyInput } from './money-input';
+export { maskTypedDate, monthGrid, parseTypedDate, typedDateText } from './date-input';

@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import {
+  formatFileSize,
   formatCompactMoney,
   formatMoney,
   formatMoneyInput,
@@ -93,5 +94,21 @@ describe('money input', () => {
     expect(moneyInputText(1250.5)).toBe('1.250,50');
     expect(moneyInputText(1000)).toBe('1.000');
     expect(moneyInputText(null)).toBe('');
+  });
+});
+
+describe('formatFileSize', () => {
+  it.each<[unknown, string]>([
+    [0, '0 B'],
+    [512, '512 B'],
+    [21 * 1024 + 300, '21 KB'],
+    [1536, '1,5 KB'],
+    [1024 * 1024 * 3.25, '3,3 MB'],
+    [1024 ** 3 * 12, '12 GB'],
+    ['2048', '2 KB'],
+    [-1, ''],
+    [undefined, ''],
+  ])('%j → %j', (value, shown) => {
+    expect(formatFileSize(value)).toBe(shown);
   });
 });

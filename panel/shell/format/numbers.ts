@@ -86,3 +86,19 @@ export function nonNegativeCount(value: unknown): number {
   const number = toNumber(value);
   return number !== null && number > 0 ? number : 0;
 }
+
+const SIZE_UNITS = ['B', 'KB', 'MB', 'GB', 'TB'] as const;
+
+/** A byte count with its unit, in 1024 steps: "512 B", "21 KB", "1,5 MB"; one decimal below ten units. */
+export function formatFileSize(value: unknown, empty = ''): string {
+  const bytes = toNumber(value);
+  if (bytes === null || bytes < 0) return empty;
+  let size = bytes;
+  let unit = 0;
+  while (size >= 1024 && unit < SIZE_UNITS.length - 1) {
+    size /= 1024;
+    unit += 1;
+  }
+  const digits = unit === 0 || size >= 10 ? 0 : 1;
+  return `${formatNumber(size, { min: 0, max: digits })} ${SIZE_UNITS[unit]}`;
+}

@@ -119,6 +119,9 @@ export const column = {
     build<T>(key, header, { width: 180, min: (w) => Math.round(w * 0.75) }, options, text),
   number: <T,>(key: Key<T>, header: string, options: ColumnOptions<T> = {}) =>
     build<T>(key, header, { width: 120, min: 90, align: 'end' }, options, (v) => formatNumber(v)),
+  /** A record's number ("Ödeme No."): digits as they are, never grouped like an amount (1013, not 1.013). */
+  recordNo: <T,>(key: Key<T>, header: string, options: ColumnOptions<T> = {}) =>
+    build<T>(key, header, { width: 90, min: 70 }, options, (v) => String(v)),
   money: <T,>(key: Key<T>, header: string, options: ColumnOptions<T> = {}) =>
     build<T>(key, header, { width: 140, min: 124, align: 'end' }, options, (v) => formatMoney(v)),
   date: <T,>(key: Key<T>, header: string, options: DateColumnOptions<T> = {}) =>

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { pageCount, pagerItems, pageSizeChoices } from './pager-items';
 import { phoneDisplay } from './phone-display';
+import { column } from './columns';
 import { actionsCellWidth } from './row-actions';
 import { distributeWidths, headerWidth, keptColumns } from './widths';
 
@@ -118,5 +119,13 @@ describe('actionsCellWidth', () => {
     );
     expect(menu).toBeLessThan(wide);
     expect(actionsCellWidth(two, [], allowed, 32)).toBe(32);
+  });
+});
+
+describe('column factories', () => {
+  it('shows a record number as it is and an amount grouped', () => {
+    const row = { id: 1013 };
+    expect(column.recordNo<typeof row>('id', 'No.').cell(row, 0)).toBe('1013');
+    expect(column.number<typeof row>('id', 'Adet').cell(row, 0)).toBe('1.013');
   });
 });

@@ -3,7 +3,7 @@ import { Controller, type UseFormReturn } from 'react-hook-form';
 import { FormDialog } from '@shell/dialogs';
 import { DigitsInput, IdentityNumberInput } from '@shell/inputs';
 import { useSessionUser } from '@shell/session';
-import { Button, Field, Input, MoneyInput, Textarea } from '@shell/ui';
+import { Button, Field, FormDateField, Input, MoneyInput, Textarea } from '@shell/ui';
 import {
   INTERVAL_OPTIONS,
   MODE_TEXTS,
@@ -139,9 +139,9 @@ export function DefiniteRegistrationSheet({
             // The failure has been shown; the field stays as it was.
           }
         };
-        const text = (name: keyof DefiniteValues, label: string, required = false, type = 'text') => (
+        const text = (name: keyof DefiniteValues, label: string, required = false) => (
           <Field label={label} required={required} error={errors[name]?.message}>
-            <Input type={type} {...form.register(name)} autoComplete="off" />
+            <Input {...form.register(name)} autoComplete="off" />
           </Field>
         );
         const select = (
@@ -218,7 +218,9 @@ export function DefiniteRegistrationSheet({
             </Field>
             {digits('identity', 'T.C Kimlik Numarası', true)}
             {text('name_lastname', 'Adı Soyadı', true)}
-            {text('date_of_birth', 'Doğum Tarihi', true, 'date')}
+            <Field label="Doğum Tarihi" required error={errors.date_of_birth?.message}>
+              <FormDateField control={form.control} name="date_of_birth" />
+            </Field>
             <Field label="Email" required error={errors.email?.message}>
               <Input type="email" {...form.register('email')} disabled={generate.isPending} />
             </Field>
@@ -320,8 +322,12 @@ export function DefiniteRegistrationSheet({
             )}
             {digits('monthly_date', 'Düzenli Ödeme Günü', true)}
             {select('installment_maturity_range', 'Taksit Vade Aralığı', INTERVAL_OPTIONS)}
-            {text('first_installment_date', 'İlk Taksit Ödeme Tarihi', false, 'date')}
-            {text('created_at', 'Kayıt Tarihi', false, 'date')}
+            <Field label="İlk Taksit Ödeme Tarihi" error={errors.first_installment_date?.message}>
+              <FormDateField control={form.control} name="first_installment_date" />
+            </Field>
+            <Field label="Kayıt Tarihi" error={errors.created_at?.message}>
+              <FormDateField control={form.control} name="created_at" />
+            </Field>
             <PlanPreview values={form.watch()} context={{ mode, seed, options: installments.rows }} />
             <Field label="Not" error={errors.notes?.message}>
               <Textarea rows={3} {...form.register('notes')} />

@@ -2,7 +2,7 @@ import { useEffect, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { z } from 'zod';
 import { FormDialog, useConfirm } from '@shell/dialogs';
-import { formatDateAs } from '@shell/format';
+import { formatDateAs, formatFileSize } from '@shell/format';
 import { platform } from '@shell/platform';
 import { useCompanyScope } from '@shell/session';
 import { DataTable, column, type RowAction } from '@shell/table';
@@ -138,7 +138,7 @@ export function DocumentsTab({ studentId, studentName }: { studentId: number; st
           }),
           column.text<StudentFile>('size', 'Boyutu', {
             empty: '-',
-            value: (row) => (row.size === undefined ? '' : String(row.size)),
+            value: (row) => formatFileSize(row.size),
           }),
           column.custom<StudentFile>('lastModified', 'Son Düzenlenme', {
             render: (row) => (row.lastModified ? formatDateAs(row.lastModified, 'dateTime') : '-'),

@@ -7,7 +7,7 @@ import { useListParams } from '@shell/lists';
 import { usePermission } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
 import { DataTable, column } from '@shell/table';
-import { Button, Field, Input, MoneyInput, Textarea } from '@shell/ui';
+import { Button, Field, Input, MoneyInput, Textarea, FormDateField } from '@shell/ui';
 import {
   lessonPackagesOptions,
   useLessonPackageDelete,
@@ -219,10 +219,10 @@ function PackageFields({
         )}
       />
       <Field label="Başlangıç Tarihi" required error={errors.start_date?.message}>
-        <Input type="date" {...form.register('start_date', { deps: ['end_date'] })} />
+        <FormDateField control={form.control} name="start_date" deps={['end_date']} />
       </Field>
       <Field label="Bitiş Tarihi" required error={errors.end_date?.message}>
-        <Input type="date" {...form.register('end_date')} />
+        <FormDateField control={form.control} name="end_date" />
       </Field>
       <Field label="Açıklama" error={errors.description?.message}>
         <Textarea

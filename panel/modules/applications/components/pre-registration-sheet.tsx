@@ -1,7 +1,7 @@
 import { Controller } from 'react-hook-form';
 import { FormDialog } from '@shell/dialogs';
 import { IdentityNumberInput, DigitsInput } from '@shell/inputs';
-import { Button, Field, Input } from '@shell/ui';
+import { Button, Field, Input, FormDateField } from '@shell/ui';
 import { useGenerateEmail } from '../api/generate-email-mutation';
 import {
   EMPTY_PRE_REGISTRATION,
@@ -71,7 +71,7 @@ export function PreRegistrationSheet({ open, onOpenChange }: PreRegistrationShee
               <Input {...form.register('name_lastname')} autoComplete="off" />
             </Field>
             <Field label="Doğum Tarihi" required error={errors.date_of_birth?.message}>
-              <Input type="date" {...form.register('date_of_birth')} />
+              <FormDateField control={form.control} name="date_of_birth" />
             </Field>
             <Field label="Email" required error={errors.email?.message}>
               <Input

@@ -5,7 +5,7 @@ import { ListPage } from '@shell/list-page';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column } from '@shell/table';
-import { Field, Input } from '@shell/ui';
+import { Field, Input, DateField, FormDateField } from '@shell/ui';
 import { isPastSessionDate, type ExamSession } from '../api/exam-applications';
 import { examListOptions, useExamChange } from '../api/exam-lists-query';
 
@@ -81,11 +81,10 @@ export default function ExamSessionsPage() {
             />
           </FilterItem>
           <FilterItem label="Oturum Tarihi:" htmlFor="session-date">
-            <Input
+            <DateField
               id="session-date"
-              type="date"
               value={list.draft.exam_at}
-              onChange={(e) => list.set('exam_at', e.target.value)}
+              onValueChange={(value) => list.set('exam_at', value)}
             />
           </FilterItem>
         </>
@@ -111,7 +110,7 @@ export default function ExamSessionsPage() {
                 <Input {...form.register('name')} />
               </Field>
               <Field label="Oturum Tarihi" required error={errors.exam_at?.message}>
-                <Input type="date" {...form.register('exam_at')} />
+                <FormDateField control={form.control} name="exam_at" />
               </Field>
               <Field label="Oturum Saati" required error={errors.exam_hour?.message}>
                 <Input type="time" {...form.register('exam_hour')} />

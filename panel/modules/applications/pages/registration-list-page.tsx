@@ -9,7 +9,7 @@ import { usePermission } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
 import { DataTable, column, type RowAction, type TableColumn } from '@shell/table';
 import { toast } from '@shell/api';
-import { Button, Input, Tabs, TabsList, TabsTrigger, useTabPanels } from '@shell/ui';
+import { Button, Input, Tabs, TabsList, TabsTrigger, useTabPanels, DateField } from '@shell/ui';
 import { lookupOptions } from '../api/lookups-query';
 import { deleteQuestion, deleteSuccess, useDeleteRegistration } from '../api/registration-delete-mutation';
 import { exportRegistrations } from '../api/registration-export';
@@ -220,11 +220,10 @@ function RegistrationList({
             />
           </FilterItem>
           <FilterItem label="Kayıt Tarihi:" htmlFor="registration-date">
-            <Input
+            <DateField
               id="registration-date"
-              type="date"
               value={draft.registration_date}
-              onChange={(e) => list.set('registration_date', e.target.value)}
+              onValueChange={(value) => list.set('registration_date', value)}
             />
           </FilterItem>
           {tab === 'certain' ? (

@@ -24,9 +24,9 @@ import {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
   Field,
-  Input,
   MoneyInput,
   Textarea,
+  FormDateField,
 } from '@shell/ui';
 import { fieldControlClasses } from '@shell/ui/input';
 import { AccountSelect, banksQuery, cashesQuery } from '@modules/finance-accounts';
@@ -115,7 +115,7 @@ function MovementFields({
         />
       </Field>
       <Field label="İşlem Tarihi:" required error={errors.transaction_date?.message}>
-        <Input type="date" max={today()} {...form.register('transaction_date')} />
+        <FormDateField control={form.control} name="transaction_date" max={today()} />
       </Field>
       <Field label="Ödeme Yöntemi:" required error={errors.method_id?.message}>
         <select
@@ -174,7 +174,7 @@ function MovementFields({
       ) : null}
       {method?.id === MATURITY_METHOD_ID ? (
         <Field label="Vade Tarihi:">
-          <Input type="date" {...form.register('expiration_date')} />
+          <FormDateField control={form.control} name="expiration_date" />
         </Field>
       ) : null}
       <Field label="Açıklama" className="md:col-span-2">

@@ -18,12 +18,12 @@ import {
   DropdownMenuItem,
   DropdownMenuTrigger,
   Field,
-  Input,
   Tabs,
   TabsList,
   TabsTrigger,
   cn,
   useTabPanels,
+  DateField,
 } from '@shell/ui';
 import { useConfirm } from '@shell/dialogs';
 import { LookupSelect } from '@modules/applications';
@@ -151,10 +151,10 @@ function HistoryTab({
             />
           </Field>
           <Field label="Başlangıç">
-            <Input type="date" value={list.draft.start} onChange={(e) => list.set('start', e.target.value)} />
+            <DateField value={list.draft.start} onValueChange={(value) => list.set('start', value)} />
           </Field>
           <Field label="Bitiş">
-            <Input type="date" value={list.draft.end} onChange={(e) => list.set('end', e.target.value)} />
+            <DateField value={list.draft.end} onValueChange={(value) => list.set('end', value)} />
           </Field>
         </div>
       }

@@ -9,7 +9,7 @@ import type { NamedRow } from '../api/types';
 type Values = z.infer<typeof majorSchema>;
 
 const columns = [
-  column.number<NamedRow>('id', 'No.', { width: 90, align: 'start' }),
+  column.recordNo<NamedRow>('id', 'No.', { width: 90, align: 'start' }),
   column.text<NamedRow>('name', 'Branş Adı'),
   column.dateTime<NamedRow>('created_at', 'Oluşturma Tarihi'),
   column.dateTime<NamedRow>('updated_at', 'Güncelleme Tarihi'),

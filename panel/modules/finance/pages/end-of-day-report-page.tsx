@@ -3,7 +3,7 @@ import { formatDateAs, formatMoney } from '@shell/format';
 import { PageHeader } from '@shell/frame';
 import { PrintArea, PrintTable, useInstitutionPrintInfo, usePrintArea } from '@shell/platform/print-area';
 import { column, DataTable, type TableColumn } from '@shell/table';
-import { Button, Card, CardContent, Field, Input } from '@shell/ui';
+import { Button, Card, CardContent, Field, DateField } from '@shell/ui';
 import { turkishDateTime, turkishToday } from '@modules/income-expenses';
 import {
   grandTotal,
@@ -209,21 +209,19 @@ export default function EndOfDayReportPage() {
               }}
             >
               <Field label="Başlangıç Tarih:" error={startError ?? undefined}>
-                <Input
-                  type="date"
+                <DateField
                   aria-label="Başlangıç Tarih"
                   value={draft.start}
                   onBlur={() => setTouched((t) => ({ ...t, start: true }))}
-                  onChange={(event) => setDraft((d) => ({ ...d, start: event.target.value }))}
+                  onValueChange={(value) => setDraft((d) => ({ ...d, start: value }))}
                 />
               </Field>
               <Field label="Bitiş Tarih:" error={endError ?? undefined}>
-                <Input
-                  type="date"
+                <DateField
                   aria-label="Bitiş Tarih"
                   value={draft.end}
                   onBlur={() => setTouched((t) => ({ ...t, end: true }))}
-                  onChange={(event) => setDraft((d) => ({ ...d, end: event.target.value }))}
+                  onValueChange={(value) => setDraft((d) => ({ ...d, end: value }))}
                 />
               </Field>
               <Button type="submit" disabled={request.isPending} aria-busy={request.isPending}>

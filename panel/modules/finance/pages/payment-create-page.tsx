@@ -5,7 +5,7 @@ import { Link } from 'react-router';
 import { formatMoney } from '@shell/format';
 import { PageHeader } from '@shell/frame';
 import { useCompanyScope } from '@shell/session';
-import { Badge, Button, Card, CardContent, Field, Input, MoneyInput, Switch, Textarea } from '@shell/ui';
+import { Badge, Button, Card, CardContent, Field, MoneyInput, Switch, Textarea, DateField } from '@shell/ui';
 import { fieldControlClasses } from '@shell/ui/input';
 import { AccountSelect } from '@modules/finance-accounts';
 import { StudentPicker } from '@modules/applications';
@@ -243,12 +243,7 @@ export default function PaymentCreatePage() {
                 </select>
               </Field>
               <Field label="İşlem Tarihi:" required error={errors.date}>
-                <Input
-                  type="date"
-                  max={turkishToday()}
-                  value={date}
-                  onChange={(e) => setDate(e.target.value)}
-                />
+                <DateField max={turkishToday()} value={date} onValueChange={(value) => setDate(value)} />
               </Field>
               <Field label="Ödenen Tutar:" required error={errors.amount}>
                 <MoneyInput
@@ -294,11 +289,10 @@ export default function PaymentCreatePage() {
               ) : null}
               {method?.id === MATURITY_METHOD_ID ? (
                 <Field label="Vade Tarihi:" required error={errors.maturity}>
-                  <Input
-                    type="date"
+                  <DateField
                     min={turkishToday()}
                     value={maturity}
-                    onChange={(e) => setMaturity(e.target.value)}
+                    onValueChange={(value) => setMaturity(value)}
                   />
                 </Field>
               ) : null}

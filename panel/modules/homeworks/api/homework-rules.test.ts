@@ -4,9 +4,9 @@ import { evaluateRoute, isGradeText, participationBadge, withHomeworkPageCount }
 
 describe('homework-rules: participationBadge', () => {
   it.each([
-    [80, '%80.00', 'success'],
-    [79.99, '%79.99', 'primary'],
-    [undefined, '%0.00', 'primary'],
+    [80, '%80,00', 'success'],
+    [79.99, '%79,99', 'primary'],
+    [undefined, '%0,00', 'primary'],
   ])('%s', (value, text, tone) => {
     expect(participationBadge(value)).toEqual({ text, tone });
   });

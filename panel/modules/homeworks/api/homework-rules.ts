@@ -1,5 +1,5 @@
 import type { Page } from '@shell/api';
-import { DAY_MS, fromNow, parseDate } from '@shell/format';
+import { DAY_MS, fromNow, parseDate, formatPercent } from '@shell/format';
 
 /** Now as wall-clock time read as UTC, the form deadlines are kept in. */
 export function wallClockNow(now: Date = new Date()): Date {
@@ -38,10 +38,13 @@ export function isPastDeadline(deadline: string, now: Date = new Date()): boolea
   return deadline.slice(0, 10) < localDayText(now);
 }
 
-/** "%85.50": blue below 80, green from 80. */
+/** "%85,50", the panel's one percent style: blue below 80, green from 80. */
 export function participationBadge(percent: number | undefined) {
   const value = Number(percent ?? 0);
-  return { text: `%${value.toFixed(2)}`, tone: value >= 80 ? ('success' as const) : ('primary' as const) };
+  return {
+    text: formatPercent(Number.isFinite(value) ? value : 0, 2),
+    tone: value >= 80 ? ('success' as const) : ('primary' as const),
+  };
 }
 
 export interface HomeworkRoute {

@@ -7,7 +7,7 @@ import { PageHeader } from '@shell/frame';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column, DataTable } from '@shell/table';
-import { Badge, Input, Tabs, TabsList, TabsTrigger } from '@shell/ui';
+import { Badge, Tabs, TabsList, TabsTrigger, DateField } from '@shell/ui';
 import { deadlineDisplay, evaluateRoute, participationBadge } from '../api/homework-rules';
 import { homeworkListOptions } from '../api/homeworks';
 import type { Homework } from '../api/types';
@@ -36,7 +36,7 @@ function Deadline({ row }: { row: Homework }) {
 }
 
 const common = [
-  column.number<Homework>('id', 'Ödev No', { width: 90, align: 'start' }),
+  column.recordNo<Homework>('id', 'Ödev No', { width: 90, align: 'start' }),
   column.text<Homework>('lesson', 'Ders Adı', { value: (row) => row.lessons?.name ?? '' }),
   column.text<Homework>('class', 'Sınıf', { value: (row) => row.classes?.name ?? '-' }),
   column.text<Homework>('branch', 'Şube', { value: (row) => row.classes_branch?.name ?? '-' }),
@@ -131,19 +131,17 @@ export default function HomeworkEvaluationPage() {
               />
             </FilterItem>
             <FilterItem label="Başlangıç Tarihi:" htmlFor="homework-start">
-              <Input
+              <DateField
                 id="homework-start"
-                type="date"
                 value={list.draft.start_date}
-                onChange={(e) => list.set('start_date', e.target.value)}
+                onValueChange={(value) => list.set('start_date', value)}
               />
             </FilterItem>
             <FilterItem label="Bitiş Tarihi:" htmlFor="homework-end">
-              <Input
+              <DateField
                 id="homework-end"
-                type="date"
                 value={list.draft.end_date}
-                onChange={(e) => list.set('end_date', e.target.value)}
+                onValueChange={(value) => list.set('end_date', value)}
               />
             </FilterItem>
           </FilterBar>

@@ -25,14 +25,15 @@ import type { Homework } from '../api/types';
 import { RichTextField } from '../components/rich-text-field';
 
 const columns = [
-  column.number<Homework>('id', 'Ödev No.', { width: 90, align: 'start' }),
+  column.recordNo<Homework>('id', 'Ödev No.', { width: 90, align: 'start' }),
   column.text<Homework>('student', 'Öğrenci', {
     value: (row) => row.registration_info?.name_lastname ?? '-',
   }),
-  column.text<Homework>('class', 'Sınıf', { value: (row) => row.classes?.name ?? '-' }),
-  column.text<Homework>('branch', 'Şube', { value: (row) => row.classes_branch?.name ?? '-' }),
-  column.text<Homework>('lesson', 'Ders', { value: (row) => row.lessons?.name ?? '' }),
+  column.text<Homework>('class', 'Sınıf', { width: 100, value: (row) => row.classes?.name ?? '-' }),
+  column.text<Homework>('branch', 'Şube', { width: 100, value: (row) => row.classes_branch?.name ?? '-' }),
+  column.text<Homework>('lesson', 'Ders', { width: 120, value: (row) => row.lessons?.name ?? '' }),
   column.custom<Homework>('details', 'Açıklama', {
+    width: 110,
     render: (row) => (
       <Sheet>
         <SheetTrigger asChild>
@@ -70,8 +71,8 @@ const columns = [
         : { tone: 'danger', text: 'Hayır' },
   }),
   column.dateTime<Homework>('homework_time', 'Bitiş Tarihi'),
-  column.dateTime<Homework>('created_at', 'Oluşturma Tarihi'),
-  column.dateTime<Homework>('updated_at', 'Güncelleme Tarihi'),
+  column.dateTime<Homework>('created_at', 'Oluşturma Tarihi', { optional: 'hidden' }),
+  column.dateTime<Homework>('updated_at', 'Güncelleme Tarihi', { optional: 'hidden' }),
 ];
 
 const empty: HomeworkValues = {
@@ -223,7 +224,7 @@ export default function HomeworkListPage() {
       columns={columns}
       list={list}
       query={query}
-      table={{ sortSelect: true }}
+      table={{ sortSelect: true, columnsKey: 'homeworks' }}
       form={{
         schema: homeworkSchema,
         empty,

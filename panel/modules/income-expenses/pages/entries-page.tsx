@@ -6,7 +6,7 @@ import { ListPage } from '@shell/list-page';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column } from '@shell/table';
-import { cn, Field, Input, MoneyInput, Textarea } from '@shell/ui';
+import { cn, Field, Input, MoneyInput, Textarea, DateField } from '@shell/ui';
 import { fieldControlClasses } from '@shell/ui/input';
 import { AccountSelect, banksQuery, cashesQuery } from '@modules/finance-accounts';
 import {
@@ -59,7 +59,7 @@ const empty: EntryValues = {
 };
 
 const columns = [
-  column.number<IncomeExpenseEntry>('id', 'No.', { width: 80 }),
+  column.recordNo<IncomeExpenseEntry>('id', 'No.', { width: 80 }),
   column.custom<IncomeExpenseEntry>('type', 'Tipi', {
     width: 100,
     render: (row) => row.type_infos?.type ?? '',
@@ -124,19 +124,17 @@ export default function IncomeExpenseEntriesPage() {
             </select>
           </FilterItem>
           <FilterItem label="Başlangıç Tarihi:" htmlFor="entry-start">
-            <Input
+            <DateField
               id="entry-start"
-              type="date"
               value={list.draft.start_date}
-              onChange={(event) => list.set('start_date', event.target.value)}
+              onValueChange={(value) => list.set('start_date', value)}
             />
           </FilterItem>
           <FilterItem label="Bitiş Tarihi:" htmlFor="entry-end">
-            <Input
+            <DateField
               id="entry-end"
-              type="date"
               value={list.draft.end_date}
-              onChange={(event) => list.set('end_date', event.target.value)}
+              onValueChange={(value) => list.set('end_date', value)}
             />
           </FilterItem>
         </>

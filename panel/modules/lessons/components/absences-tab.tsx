@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { BranchPicker } from '@shell/class-choice';
 import { formatDate } from '@shell/format';
 import { column, DataTable } from '@shell/table';
-import { Button, Field, Input, Tooltip } from '@shell/ui';
+import { Button, Field, Input, Tooltip, DateField } from '@shell/ui';
 import { absenceFilterSchema, type AbsenceFilter } from '../api/absence-filter';
 import { useAbsences, type AbsencesRequest } from '../api/attendance';
 import type { AbsenceRow } from '../api/attendance-types';
@@ -77,10 +77,10 @@ export function AbsencesTab() {
           />
         </Field>
         <Field label="Yoklama Başlangıç Tarihi:" error={errors.start}>
-          <Input type="date" value={draft.start} onChange={(e) => set('start', e.target.value)} />
+          <DateField value={draft.start} onValueChange={(value) => set('start', value)} />
         </Field>
         <Field label="Yoklama Bitiş Tarihi:" error={errors.end}>
-          <Input type="date" value={draft.end} onChange={(e) => set('end', e.target.value)} />
+          <DateField value={draft.end} onValueChange={(value) => set('end', value)} />
         </Field>
         <Field label="Minimum Devamsızlık Sayısı:" error={errors.min}>
           <Input type="number" min={1} value={draft.min} onChange={(e) => set('min', e.target.value)} />

@@ -5,7 +5,7 @@ import { useConfirm } from '@shell/dialogs';
 import { usePermission } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
 import { LoadError } from '@shell/table';
-import { Alert, Badge, Button, Field, Input, Spinner, Switch } from '@shell/ui';
+import { Alert, Badge, Button, Field, Spinner, Switch, DateField } from '@shell/ui';
 import { useRollCall, useRollCallSave, type RollCallFilter } from '../api/attendance';
 import {
   allNotified,
@@ -107,7 +107,7 @@ export function RollCallTab() {
           <BranchPicker withClassName value={branch} onValueChange={setBranch} />
         </Field>
         <Field label="Tarih:" error={errors.date}>
-          <Input type="date" value={date} onChange={(event) => setDate(event.target.value)} />
+          <DateField value={date} onValueChange={(value) => setDate(value)} />
         </Field>
         <Button type="submit">Filtrele</Button>
       </form>

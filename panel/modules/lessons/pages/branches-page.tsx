@@ -13,7 +13,7 @@ import type { BranchRow } from '../api/types';
 type Values = z.infer<typeof branchSchema>;
 
 const columns = [
-  column.number<BranchRow>('id', 'No.', { width: 90, align: 'start' }),
+  column.recordNo<BranchRow>('id', 'No.', { width: 90, align: 'start' }),
   column.text<BranchRow>('class', 'Sınıfı', { value: (row) => row.class?.name ?? '' }),
   column.text<BranchRow>('name', 'Adı'),
   column.dateTime<BranchRow>('created_at', 'Oluşturma Tarihi'),

@@ -12,7 +12,7 @@ import type { ClassRow } from '../api/types';
 type Values = z.infer<typeof classSchema>;
 
 const columns = [
-  column.number<ClassRow>('id', 'No.', { width: 90, align: 'start' }),
+  column.recordNo<ClassRow>('id', 'No.', { width: 90, align: 'start' }),
   column.text<ClassRow>('name', 'Adı'),
   column.dateTime<ClassRow>('created_at', 'Oluşturma Tarihi'),
   column.dateTime<ClassRow>('updated_at', 'Güncelleme Tarihi'),

@@ -25,7 +25,7 @@ import { ExamDescriptionField } from '../components/exam-description-field';
 import { DocumentLinks } from '../components/document-links';
 
 const columns = [
-  column.number<GeneralExam>('id', 'Sınav No.', { width: 90, align: 'start' }),
+  column.recordNo<GeneralExam>('id', 'Sınav No.', { width: 90, align: 'start' }),
   column.text<GeneralExam>('class', 'Sınıf', { value: (row) => row.class?.name || '-' }),
   column.text<GeneralExam>('branch', 'Şube', { value: (row) => row.branch?.name || '-' }),
   column.text<GeneralExam>('exam_name', 'Sınav Adı', { value: (row) => row.exam_name || '-' }),

@@ -2,7 +2,7 @@ import { z } from 'zod';
 import { useConfirm } from '@shell/dialogs';
 import { ListPage } from '@shell/list-page';
 import { column } from '@shell/table';
-import { Field, Input } from '@shell/ui';
+import { Field, Input, FormDateField } from '@shell/ui';
 import { usePeriodChange, usePeriods, type PeriodRow, type PeriodValues } from '../api/periods';
 
 const schema = z
@@ -67,10 +67,10 @@ export default function PeriodsPage() {
                 <Input placeholder="2026-2027" {...form.register('name')} />
               </Field>
               <Field label="Başlangıç Tarihi" required error={errors.start_date?.message}>
-                <Input type="date" {...form.register('start_date')} />
+                <FormDateField control={form.control} name="start_date" />
               </Field>
               <Field label="Bitiş Tarihi" required error={errors.end_date?.message}>
-                <Input type="date" {...form.register('end_date')} />
+                <FormDateField control={form.control} name="end_date" />
               </Field>
             </>
           );

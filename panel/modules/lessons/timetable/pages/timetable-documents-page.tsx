@@ -27,7 +27,7 @@ const schema = z.object({
 type Values = z.infer<typeof schema>;
 
 const columns = [
-  column.number<TimetableDocumentRow>('id', 'No.', { width: 90, align: 'start' }),
+  column.recordNo<TimetableDocumentRow>('id', 'No.', { width: 90, align: 'start' }),
   column.text<TimetableDocumentRow>('classes', 'Sınıf', { value: (row) => row.classes?.name ?? '' }),
   column.text<TimetableDocumentRow>('classes_branch', 'Şube', {
     value: (row) => row.classes_branch?.name ?? '',

@@ -1,0 +1,52 @@
+const pad = (value: number, width = 2) => String(value).padStart(width, '0');
+
+function realDay(year: number, month: number, day: number): boolean {
+  if (year < 1000 || month < 1 || month > 12 || day < 1) return false;
+  return day <= new Date(Date.UTC(year, month, 0)).getUTCDate();
+}
+
+/**
+ * The calendar date ("yyyy-MM-dd") a user typed into a date field: "05.03.2025", "5.3.2025" or the
+ * machine form "2025-03-05" (pasted); null for anything else, an impossible day (31.04.2025) included.
+ */
+export function parseTypedDate(text: string): string | null {
+  const typed = text.trim();
+  let parts: [number, number, number] | null = null;
+  const turkish = /^(\d{1,2})[./](\d{1,2})[./](\d{4})$/.exec(typed);
+  if (turkish) parts = [Number(turkish[3]), Number(turkish[2]), Number(turkish[1])];
+  const machine = /^(\d{4})-(\d{2})-(\d{2})$/.exec(typed);
+  if (machine) parts = [Number(machine[1]), Number(machine[2]), Number(machine[3])];
+  if (!parts || !realDay(...parts)) return null;
+  return `${pad(parts[0], 4)}-${pad(parts[1])}-${pad(parts[2])}`;
+}
+
+/** "dd.MM.yyyy" of a "yyyy-MM-dd" value (the date part of a longer text too); the empty text otherwise. */
+export function typedDateText(value: string | null | undefined): string {
+  const match = /^(\d{4})-(\d{2})-(\d{2})/.exec(value ?? '');
+  return match ? `${match[3]}.${match[2]}.${match[1]}` : '';
+}
+
+/**
+ * The field's text while typing: digits only get their dots put in ("150320" → "15.03.20"), so a date
+ * can be typed without them; anything else is kept as typed (up to ten characters).
+ */
+export function maskTypedDate(text: string): string {
+  if (/^\d+$/.test(text)) {
+    const digits = text.slice(0, 8);
+    if (digits.length <= 2) return digits;
+    if (digits.length <= 4) return `${digits.slice(0, 2)}.${digits.slice(2)}`;
+    return `${digits.slice(0, 2)}.${digits.slice(2, 4)}.${digits.slice(4)}`;
+  }
+  return text.replace(/[^\d./-]/g, '').slice(0, 10);
+}
+
+/** The days of a month's calendar page, weeks from Monday: leading and trailing blanks are null. */
+export function monthGrid(year: number, month: number): (string | null)[] {
+  const first = new Date(Date.UTC(year, month - 1, 1));
+  const lead = (first.getUTCDay() + 6) % 7;
+  const length = new Date(Date.UTC(year, month, 0)).getUTCDate();
+  const cells: (string | null)[] = Array.from({ length: lead }, () => null);
+  for (let day = 1; day <= length; day += 1) cells.push(`${pad(year, 4)}-${pad(month)}-${pad(day)}`);
+  while (cells.length % 7 !== 0) cells.push(null);
+  return cells;
+}

@@ -1,0 +1,63 @@
+import { cleanup, fireEvent, render, screen } from '@testing-library/react';
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { useState } from 'react';
+import { DateField } from './date-field';
+
+afterEach(cleanup);
+
+function Harness({ onValue, start = '' }: { onValue: (value: string) => void; start?: string }) {
+  const [value, setValue] = useState(start);
+  return (
+    <>
+      <label htmlFor="day">Tarih</label>
+      <DateField
+        id="day"
+        value={value}
+        onValueChange={(next) => {
+          setValue(next);
+          onValue(next);
+        }}
+      />
+      <button type="button" onClick={() => setValue('')}>
+        Temizle
+      </button>
+    </>
+  );
+}
+
+describe('DateField', () => {
+  it('takes a typed Turkish date, shows a stored one in that order and follows a reset', () => {
+    const onValue = vi.fn();
+    render(<Harness onValue={onValue} start="2026-12-21" />);
+    const input = screen.getByLabelText('Tarih') as HTMLInputElement;
+    expect(input.value).toBe('21.12.2026');
+    fireEvent.change(input, { target: { value: '0503' } });
+    expect(input.value).toBe('05.03');
+    expect(onValue).toHaveBeenLastCalledWith('');
+    fireEvent.change(input, { target: { value: '05032025' } });
+    expect(input.value).toBe('05.03.2025');
+    expect(onValue).toHaveBeenLastCalledWith('2025-03-05');
+    fireEvent.click(screen.getByRole('button', { name: 'Temizle' }));
+    expect(input.value).toBe('');
+  });
+
+  it('picks a day from the calendar, Monday first', async () => {
+    const onValue = vi.fn();
+    render(<Harness onValue={onValue} start="2026-12-21" />);
+    fireEvent.click(screen.getByRole('button', { name: 'Takvimi aç' }));
+    const headers = await screen.findAllByRole('columnheader');
+    expect(headers.map((cell) => cell.textContent)).toEqual([
+      'Pzt',
+      'Sal',
+      'Çar',
+      'Per',
+      'Cum',
+      'Cmt',
+      'Paz',
+    ]);
+    fireEvent.click(screen.getByRole('button', { name: 'Sonraki ay' }));
+    fireEvent.click(screen.getByRole('button', { name: '1 Ocak 2027' }));
+    expect(onValue).toHaveBeenLastCalledWith('2027-01-01');
+    expect((screen.getByLabelText('Tarih') as HTMLInputElement).value).toBe('01.01.2027');
+  });
+});

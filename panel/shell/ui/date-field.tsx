@@ -1,0 +1,231 @@
+import { forwardRef, useState, type InputHTMLAttributes } from 'react';
+import * as Popover from '@radix-ui/react-popover';
+import { useController, type Control, type FieldValues, type Path } from 'react-hook-form';
+import { maskTypedDate, monthGrid, parseTypedDate, today, typedDateText } from '../format';
+import { cn } from './cn';
+import { fieldControlClasses } from './input';
+
+const MONTHS = [
+  'Ocak',
+  'Şubat',
+  'Mart',
+  'Nisan',
+  'Mayıs',
+  'Haziran',
+  'Temmuz',
+  'Ağustos',
+  'Eylül',
+  'Ekim',
+  'Kasım',
+  'Aralık',
+];
+const WEEKDAYS = [
+  ['Pzt', 'Pazartesi'],
+  ['Sal', 'Salı'],
+  ['Çar', 'Çarşamba'],
+  ['Per', 'Perşembe'],
+  ['Cum', 'Cuma'],
+  ['Cmt', 'Cumartesi'],
+  ['Paz', 'Pazar'],
+] as const;
+
+export interface DateFieldProps extends Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  'value' | 'onChange' | 'type' | 'defaultValue'
+> {
+  /** "yyyy-MM-dd", or the empty text for no date. */
+  value: string | null | undefined;
+  /** The typed or picked day as "yyyy-MM-dd"; the empty text while the text is empty or not yet a date. */
+  onValueChange: (value: string) => void;
+}
+
+/**
+ * The one date field of the panel: "gg.aa.yyyy" typed (dots come by themselves) or picked from a month
+ * calendar whose weeks start on Monday, whatever the system's locale. Values travel as "yyyy-MM-dd", like
+ * the browser's own date input.
+ */
+export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function DateField(
+  { value, onValueChange, className, disabled, onBlur, ...rest },
+  ref,
+) {
+  const [text, setText] = useState(() => typedDateText(value));
+  const [open, setOpen] = useState(false);
+
+  // Follow a value set from outside (a form reset, a cleared filter) without disturbing what is typed.
+  const [followed, setFollowed] = useState(value);
+  if (followed !== value) {
+    setFollowed(value);
+    if ((parseTypedDate(text) ?? '') !== (value ?? '')) setText(typedDateText(value));
+  }
+
+  const pick = (day: string) => {
+    setText(typedDateText(day));
+    onValueChange(day);
+    setOpen(false);
+  };
+
+  return (
+    <div className="relative">
+      <input
+        ref={ref}
+        type="text"
+        inputMode="numeric"
+        autoComplete="off"
+        placeholder="gg.aa.yyyy"
+        value={text}
+        disabled={disabled}
+        onChange={(event) => {
+          const next = maskTypedDate(event.target.value);
+          setText(next);
+          onValueChange(parseTypedDate(next) ?? '');
+        }}
+        onBlur={(event) => {
+          const parsed = parseTypedDate(text);
+          if (parsed) setText(typedDateText(parsed));
+          onBlur?.(event);
+        }}
+        className={cn(fieldControlClasses, 'h-9 pr-10 tabular-nums', className)}
+        {...rest}
+      />
+      <Popover.Root open={open} onOpenChange={setOpen}>
+        <Popover.Trigger
+          type="button"
+          disabled={disabled}
+          aria-label="Takvimi aç"
+          className="absolute inset-y-0 right-0 flex w-9 items-center justify-center rounded-r-md text-app-muted hover:text-app-fg focus-visible:outline-2 focus-visible:outline-ring disabled:opacity-50"
+        >
+          <svg
+            viewBox="0 0 24 24"
+            className="size-4"
+            fill="none"
+            stroke="currentColor"
+            strokeWidth="2"
+            aria-hidden="true"
+          >
+            <path d="M4 5h16v16H4zM4 10h16M9 3v4m6-4v4" />
+          </svg>
+        </Popover.Trigger>
+        <Popover.Portal>
+          <Popover.Content
+            align="end"
+            sideOffset={4}
+            className="z-50 rounded-md border border-app-border bg-app-surface p-3 text-sm text-app-fg shadow-lg"
+          >
+            <MonthCalendar selected={value ?? ''} onPick={pick} />
+          </Popover.Content>
+        </Popover.Portal>
+      </Popover.Root>
+    </div>
+  );
+});
+
+function MonthCalendar({ selected, onPick }: { selected: string; onPick: (day: string) => void }) {
+  const start = selected || today();
+  const [shown, setShown] = useState(() => ({
+    year: Number(start.slice(0, 4)),
+    month: Number(start.slice(5, 7)),
+  }));
+  const move = (months: number) =>
+    setShown(({ year, month }) => {
+      const index = year * 12 + month - 1 + months;
+      return { year: Math.floor(index / 12), month: (index % 12) + 1 };
+    });
+  const now = today();
+  const cells = monthGrid(shown.year, shown.month);
+  const title = `${MONTHS[shown.month - 1]} ${shown.year}`;
+  return (
+    <div className="flex flex-col gap-2">
+      <div className="flex items-center justify-between gap-2">
+        <button
+          type="button"
+          aria-label="Önceki ay"
+          className="rounded px-2 py-1 hover:bg-zinc-100 dark:hover:bg-zinc-800"
+          onClick={() => move(-1)}
+        >
+          ‹
+        </button>
+        <span className="font-semibold" aria-live="polite">
+          {title}
+        </span>
+        <button
+          type="button"
+          aria-label="Sonraki ay"
+          className="rounded px-2 py-1 hover:bg-zinc-100 dark:hover:bg-zinc-800"
+          onClick={() => move(1)}
+        >
+          ›
+        </button>
+      </div>
+      <table aria-label={title} className="border-collapse text-center">
+        <thead>
+          <tr>
+            {WEEKDAYS.map(([short, long]) => (
+              <th key={short} scope="col" abbr={long} className="size-8 text-xs font-medium text-app-muted">
+                {short}
+              </th>
+            ))}
+          </tr>
+        </thead>
+        <tbody>
+          {Array.from({ length: cells.length / 7 }, (_, week) => (
+            <tr key={week}>
+              {cells.slice(week * 7, week * 7 + 7).map((day, i) =>
+                day ? (
+                  <td key={day}>
+                    <button
+                      type="button"
+                      aria-label={`${Number(day.slice(8))} ${MONTHS[shown.month - 1]} ${shown.year}`}
+                      aria-pressed={day === selected}
+                      className={cn(
+                        'size-8 rounded tabular-nums hover:bg-zinc-100 dark:hover:bg-zinc-800',
+                        day === now && 'font-semibold text-accent',
+                        day === selected && 'bg-accent text-accent-foreground hover:bg-accent',
+                      )}
+                      onClick={() => onPick(day)}
+                    >
+                      {Number(day.slice(8))}
+                    </button>
+                  </td>
+                ) : (
+                  <td key={`blank-${week}-${i}`} />
+                ),
+              )}
+            </tr>
+          ))}
+        </tbody>
+      </table>
+    </div>
+  );
+}
+
+export interface FormDateFieldProps<V extends FieldValues> extends Omit<
+  DateFieldProps,
+  'value' | 'onValueChange' | 'name'
+> {
+  control: Control<V>;
+  name: Path<V>;
+  /** Fields validated again when this one changes. */
+  deps?: Path<V>[];
+}
+
+/** The date field bound to a form's field; put it straight inside a `Field`, like a registered input. */
+export function FormDateField<V extends FieldValues>({
+  control,
+  name,
+  deps,
+  ...rest
+}: FormDateFieldProps<V>) {
+  const {
+    field: { ref, value, onChange, onBlur },
+  } = useController({ control, name, rules: deps ? { deps } : undefined });
+  return (
+    <DateField
+      {...rest}
+      ref={ref}
+      name={name}
+      value={typeof value === 'string' ? value : ''}
+      onValueChange={onChange}
+      onBlur={onBlur}
+    />
+  );
+}
