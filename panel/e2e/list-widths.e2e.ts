@@ -109,14 +109,8 @@ describe('list widths at 1280 × 800', () => {
   });
 
   it.each([
-    ['/finance/operations/lists', 'Ödemeler'],
     ['/lessons/classes', 'Sınıflar'],
     ['/lessons/branch', 'Şubeler'],
-    ['/finance/banks', 'Bankalar'],
-    ['/finance/income/list', 'Gelir Gider'],
-    ['/employees/lists', 'Personeller'],
-    ['/users', 'Kullanıcılar'],
-    ['/homework/lists', 'Ödevler'],
   ])('the list at %s fits without sideways scrolling', async (path, name) => {
     const page = await signedInPage(env, ADMIN);
     await page.goto(env.url(path));

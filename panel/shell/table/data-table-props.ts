@@ -11,6 +11,11 @@ export interface TableLayout {
   /** A scrolling body with a sticky header. */
   maxHeight?: number | string;
   pinActions?: boolean;
+  /**
+   * Columns that do not fit at their minimum widths move, from the last one, into a detail under each row
+   * (opened by its "Ayrıntılar" toggle) instead of the table scrolling sideways.
+   */
+  foldColumns?: boolean;
 }
 
 export interface DataTableProps<T> {

@@ -19,13 +19,14 @@ export function useColumnWidths<T>(
   const fixed = (layout.width ?? 'fixed') === 'fixed';
   const actions = actionsWidth === null ? 0 : Math.max(ACTIONS_WIDTH, actionsWidth);
   const selectWidth = hasSelection ? SELECT_WIDTH : 0;
-  const kept = fixed
-    ? keptColumns(
-        allColumns.map((c) => c.minWidth),
-        actions + selectWidth,
-        available,
-      )
-    : allColumns.length;
+  const kept =
+    fixed && layout.foldColumns === true
+      ? keptColumns(
+          allColumns.map((c) => c.minWidth),
+          actions + selectWidth,
+          available,
+        )
+      : allColumns.length;
   const folds = kept < allColumns.length;
   const columns = allColumns.slice(0, kept);
   const specs = [

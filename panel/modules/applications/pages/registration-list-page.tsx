@@ -162,6 +162,7 @@ function RegistrationList({
       label="Kayıt Başvuruları"
       columns={registrationColumns(tab)}
       columnsKey={`registrations.${tab}`}
+      layout={{ foldColumns: true }}
       data={query.data}
       list={list}
       isLoading={query.isLoading}
