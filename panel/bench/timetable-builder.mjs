@@ -1,4 +1,4 @@
-/* global console, process, URL, document, window, performance, requestAnimationFrame, localStorage, location, DataTransfer, DragEvent, HTMLInputElement, Event, WebAssembly, TextEncoder, TextDecoder */
+/* global console, process, URL, window, performance, requestAnimationFrame, localStorage, location, DataTransfer, DragEvent, HTMLInputElement, Event, WebAssembly, TextEncoder, TextDecoder, Buffer, setTimeout */
 // The timetable builder in headless chromium against the local services, over
 // an institution of 40 branches × 8 periods × 5 days and 70 teachers: page load
 // to an editable grid, drag feedback (feasibility map and repaint at the start
