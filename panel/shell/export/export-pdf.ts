@@ -56,11 +56,8 @@ function placedTexts(element: HTMLElement, origin: DOMRect, pxPerCss: number): P
 }
 
 const loadPdfKit = loadOnce(async () => {
-  const [{ jsPDF }, { toCanvas, getFontEmbedCSS }] = await Promise.all([
-    import('jspdf'),
-    import('html-to-image'),
-  ]);
-  return { jsPDF, toCanvas, getFontEmbedCSS };
+  const [{ jsPDF }, { toCanvas }] = await Promise.all([import('jspdf'), import('html-to-image')]);
+  return { jsPDF, toCanvas };
 });
 
 function withLightTheme<T>(force: boolean, run: () => Promise<T>): Promise<T> {
@@ -80,7 +77,6 @@ async function addElementPages(
   element: HTMLElement,
   options: PdfOptions,
   first: boolean,
-  fontEmbedCSS: string | undefined,
 ): Promise<void> {
   const { orientation = 'portrait', margin = 10, scale = 2, forceLight = true } = options;
   const rect = element.getBoundingClientRect();
@@ -90,7 +86,6 @@ async function addElementPages(
       pixelRatio: ratio,
       backgroundColor: '#ffffff',
       cacheBust: true,
-      ...(fontEmbedCSS === undefined ? {} : { fontEmbedCSS }),
       ...(options.tolerateImages ? { imagePlaceholder: BLANK_IMAGE } : {}),
     }),
   );
@@ -166,10 +161,8 @@ export async function exportPdf(
   if (typeof probe.getContext !== 'function' || !probe.getContext('2d')) throw new Error(PDF_NO_CANVAS);
   const kit = await loadPdfKit();
   const pdf = new kit.jsPDF({ orientation, unit: 'mm', format: 'a4' });
-  // Several elements share the page's fonts: they are read and embedded once, not once per element.
-  const fontEmbedCSS = elements.length > 1 ? await kit.getFontEmbedCSS(elements[0]!) : undefined;
   for (const [index, element] of elements.entries())
-    await addElementPages(kit, pdf, element, options, index === 0, fontEmbedCSS);
+    await addElementPages(kit, pdf, element, options, index === 0);
   await platform.saveFile({
     data: pdf.output('arraybuffer'),
     filename: pdfFileName(options.fileName),
