@@ -1,4 +1,5 @@
 #include "api/lessons_common.h"
+#include "api/notices.h"
 #include "api/registrations_common.h"
 #include "app/app_context.h"
 
@@ -190,16 +191,23 @@ nlohmann::json brief_student(const nlohmann::json& registration) {
 // A notice to the student's parent: to the mobile application when the parent
 // uses it, else by SMS. Addresses come from the stored registration, never
 // from the request.
-bool notify_parent(db::Session& session, const nlohmann::json& registration, const std::string& text) {
+bool notify_parent(Notices& notices, const nlohmann::json& registration, const std::string& text) {
     auto token = parent_token(registration);
     if (!token.empty()) {
-        app::send_to_outbox(session, "push", token, text);
+        notices.push(token, text);
         return true;
     }
     auto phone = registration.value("parent_phone", "");
     if (phone.empty()) return false;
-    app::send_to_outbox(session, "sms", phone, text);
+    notices.sms(phone, text);
     return true;
+}
+
+// The answer of a change that sent notices, with the warning when the SMS
+// part could not go out.
+http::Response answer_with(nlohmann::json answer, const std::string& warning) {
+    if (!warning.empty()) answer["notice_warning"] = warning;
+    return http::Response::json(200, answer);
 }
 
 std::string absence_text(const nlohmann::json& registration, const std::string& day) {
@@ -304,6 +312,7 @@ http::Response roll_call_add(http::Call& call) {
             bad_request(std::to_string(id) + " numaralı öğrenci bu şubenin yoklama listesinde değil.");
     }
     auto roll_call = ensure_roll_call(tx, company_id, branch_id, *day);
+    Notices notices("Yoklama bildirimi");
     std::int64_t absent = 0, present = 0, notified = 0;
     for (const auto& student : students) {
         const auto& r = student.registration;
@@ -327,11 +336,13 @@ http::Response roll_call_add(http::Call& call) {
         wants_absent ? ++absent : ++present;
         bool changed = wants_absent || !was_present;
         if (is_selected && chosen->second.notify && changed)
-            notified += notify_parent(tx, r, wants_absent ? absence_text(r, *day) : presence_text(r, *day));
+            notified +=
+                notify_parent(notices, r, wants_absent ? absence_text(r, *day) : presence_text(r, *day));
     }
+    auto warning = notices.send(tx, call.app, company_id);
     tx.commit();
-    return http::Response::json(
-        200, {{"success", true}, {"absent", absent}, {"present", present}, {"notified", notified}});
+    return answer_with({{"success", true}, {"absent", absent}, {"present", present}, {"notified", notified}},
+                       warning);
 }
 
 // --- past roll calls ---
@@ -417,6 +428,7 @@ http::Response roll_call_update(http::Call& call) {
             bad_request(std::to_string(student) + " numaralı öğrenci bu yoklamada yok.");
     }
     bool academy = is_specialised_academy(tx, company_id);
+    Notices notices("Yoklama bildirimi");
     std::int64_t added = 0, removed = 0;
     for (const auto& [student, was_absent] : marks) {
         bool absent = wanted.contains(student);
@@ -428,14 +440,16 @@ http::Response roll_call_update(http::Call& call) {
         set_mark(tx, *id, company_id, student, day, absent);
         if (absent) {
             ++added;
-            if (notify && registration) notify_parent(tx, *registration, absence_text(*registration, day));
+            if (notify && registration)
+                notify_parent(notices, *registration, absence_text(*registration, day));
         } else {
             ++removed;
         }
     }
     tx.prepare("UPDATE roll_calls SET updated_at = ? WHERE id = ?").bind_all(db::now_iso(), *id).run();
+    auto warning = notices.send(tx, call.app, company_id);
     tx.commit();
-    return http::Response::json(200, {{"success", true}, {"added", added}, {"removed", removed}});
+    return answer_with({{"success", true}, {"added", added}, {"removed", removed}}, warning);
 }
 
 http::Response roll_call_delete(http::Call& call) {

@@ -1,5 +1,6 @@
 #include "api/homework_files.h"
 #include "api/lessons_common.h"
+#include "api/notices.h"
 #include "api/registrations_common.h"
 #include "api/registry.h"
 #include "app/app_context.h"
@@ -199,15 +200,14 @@ void apply_assignment(const http::Call& call, db::Session& session, std::int64_t
 
 // A notice to a student's parent, and to the student when asked: the mobile
 // application when its token is known, else SMS to the stored phone.
-void notify(db::Session& session, const nlohmann::json& student, const std::string& text, bool student_too) {
+void notify(Notices& notices, const nlohmann::json& student, const std::string& text, bool student_too) {
     auto token = student.value("parent_notification_token", nlohmann::json());
     if (token.is_string() && !token.get<std::string>().empty())
-        app::send_to_outbox(session, "push", token.get<std::string>(), text);
+        notices.push(token.get<std::string>(), text);
     else if (auto phone = student.value("parent_phone", ""); !phone.empty())
-        app::send_to_outbox(session, "sms", phone, text);
+        notices.sms(phone, text);
     if (student_too) {
-        if (auto phone = student.value("phone", ""); !phone.empty())
-            app::send_to_outbox(session, "sms", phone, text);
+        if (auto phone = student.value("phone", ""); !phone.empty()) notices.sms(phone, text);
     }
 }
 
@@ -391,11 +391,14 @@ http::Response homework_create(http::Call& call) {
     auto text = "Yeni ödev: " + record["lessons"].value("name", "") + " dersi için " +
                 display_deadline(record["homework_time"]) +
                 " tarihine kadar teslim edilecek bir ödeviniz var.";
+    Notices notices("Ödev bildirimi");
     for (const auto& student : homework_students(tx, company_id, created)) {
         if (individual || student.value("notification_permission", true) != false)
-            notify(tx, student, text, true);
+            notify(notices, student, text, true);
     }
+    auto warning = notices.send(tx, call.app, company_id);
     tx.commit();
+    if (!warning.empty()) created["notice_warning"] = warning;
     return http::Response::json(200, created);
 }
 
@@ -474,6 +477,7 @@ http::Response evaluate_complete(http::Call& call) {
     auto rows = body.is_object() ? body.value("data", nlohmann::json()) : nlohmann::json();
     if (!rows.is_array() || rows.empty()) bad_request("Değerlendirilecek öğrenci bulunamadı.");
     bool send = body.value("notify", false) == true;
+    Notices notices("Ödev değerlendirme bildirimi");
     auto tx = call.app.db().transaction();
     std::optional<std::int64_t> homework_id;
     for (const auto& row : rows) {
@@ -518,13 +522,16 @@ http::Response evaluate_complete(http::Call& call) {
                         " ödevinden " +
                         (grade.empty() ? std::string{"değerlendirildi"} : grade + " notunu aldı") +
                         (explanation.empty() ? "." : ". Açıklama: " + explanation);
-            notify(tx, student, text, false);
+            notify(notices, student, text, false);
         }
     }
     db::records::update(tx, k_homeworks, company_id, *homework_id,
                         {{"is_evaluated", true}, {"evaluator_id", call.identity().user_id}});
+    auto warning = notices.send(tx, call.app, company_id);
     tx.commit();
-    return http::Response::json(200, {{"success", true}});
+    nlohmann::json answer{{"success", true}};
+    if (!warning.empty()) answer["notice_warning"] = warning;
+    return http::Response::json(200, answer);
 }
 
 http::Response homework_lessons(http::Call& call) {

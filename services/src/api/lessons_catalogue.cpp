@@ -44,7 +44,7 @@ std::string usage_list(const std::vector<std::pair<std::int64_t, const char*>>& 
     return out;
 }
 
-[[noreturn]] void refuse_delete(const std::string& what, const std::string& uses, const char* advice) {
+[[noreturn]] void refuse_delete(const std::string& what, const std::string& uses, const std::string& advice) {
     throw http::ApiError(http::ApiErrorCode::BadRequest, what + " silinemez: " + uses + " bağlı. " + advice);
 }
 
@@ -172,12 +172,18 @@ http::Response branch_delete(http::Call& call) {
     auto tx = call.app.db().transaction();
     auto current = record_or_404(tx, k_class_branches, company_id, call.body(), "Şube bulunamadı.");
     auto id = current["id"].get<std::int64_t>();
+    auto timetable = timetable_use_of_branch(tx, company_id, id);
     auto uses = usage_list({{count_linked(tx, k_registrations, company_id, "class_branch", id), "öğrenci"},
                             {count_linked(tx, k_homeworks, company_id, "classes_branch_id", id), "ödev"},
-                            {roll_calls_of_branch(tx, company_id, id), "yoklama"}});
-    if (!uses.empty())
-        refuse_delete("\"" + current.value("name", "") + "\" şubesi", uses,
-                      "Önce öğrencileri başka bir şubeye taşıyın, ödevleri ve yoklamaları silin.");
+                            {roll_calls_of_branch(tx, company_id, id), "yoklama"},
+                            {timetable.in_week ? 1 : 0, "haftalık ders programı"},
+                            {timetable.documents, "ders programı dokümanı"}});
+    if (!uses.empty()) {
+        std::string advice = "Önce öğrencileri başka bir şubeye taşıyın, ödevleri ve yoklamaları silin.";
+        if (timetable.in_week || timetable.documents > 0)
+            advice += " Şubeyi ders programından çıkarın ve şubenin ders programı dokümanlarını silin.";
+        refuse_delete("\"" + current.value("name", "") + "\" şubesi", uses, advice);
+    }
     db::records::remove(tx, k_class_branches, company_id, id);
     tx.commit();
     return ok();

@@ -30,4 +30,13 @@ nlohmann::json branch_of(db::Session& session, std::int64_t company_id, const nl
 std::int64_t count_linked(db::Session& session, std::string_view collection, std::int64_t company_id,
                           std::string_view field, std::int64_t value);
 
+// What of the timetables still names a branch: the stored weekly timetable
+// (a section of that branch, with or without lessons, plan or locks) and the
+// uploaded timetable documents of the branch.
+struct TimetableUse {
+    bool in_week = false;
+    std::int64_t documents = 0;
+};
+TimetableUse timetable_use_of_branch(db::Session& session, std::int64_t company_id, std::int64_t branch_id);
+
 }  // namespace kelvora::api

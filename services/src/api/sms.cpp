@@ -1,4 +1,5 @@
 #include "api/fields.h"
+#include "api/notices.h"
 #include "api/registry.h"
 #include "api/sms_sending.h"
 #include "app/app_context.h"
@@ -283,6 +284,14 @@ sms::SendResult send(db::Session& session, app::AppContext& app, std::int64_t co
 }
 
 }  // namespace sms_sending
+
+std::optional<std::string> sms_originator(db::Session& session, app::AppContext& app,
+                                          std::int64_t company_id) {
+    auto settings = load_settings(session, app, company_id);
+    if (!settings) return std::nullopt;
+    auto titles = originators(*settings);
+    return titles.empty() ? std::string{"Varsayılan"} : titles.front();
+}
 
 void register_sms(http::Router& router) {
     // Every call serves the bulk SMS pages, which the bulk-transactions right opens.

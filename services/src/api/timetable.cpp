@@ -4,6 +4,7 @@
 
 #include "api/homework_files.h"
 #include "api/lessons_common.h"
+#include "api/notices.h"
 #include "api/registrations_common.h"
 #include "api/registry.h"
 #include "app/app_context.h"
@@ -113,30 +114,22 @@ std::set<std::string> changed_branches(const engine::Model& before, const engine
 
 // "Ders programı güncellendi" to the students and parents of the branches:
 // the parent's application when its token is known, else SMS; the student by
-// SMS. Answers how many accounts were sent to.
-std::int64_t notify_branches(db::Session& tx, std::int64_t company_id,
-                             const std::set<std::string>& branches) {
-    std::int64_t sent = 0;
+// SMS.
+void notify_branches(db::Session& tx, std::int64_t company_id, const std::set<std::string>& branches,
+                     Notices& notices) {
     for (const auto& branch : branches) {
         for (const auto& student : records_where(tx, k_registrations, company_id, "class_branch", branch)) {
             if (student.value("state", "") != "certain" ||
                 student.value("notification_permission", true) == false)
                 continue;
             auto token = student.value("parent_notification_token", nlohmann::json());
-            if (token.is_string() && !token.get<std::string>().empty()) {
-                app::send_to_outbox(tx, "push", token.get<std::string>(), k_changed_text);
-                ++sent;
-            } else if (auto phone = student.value("parent_phone", ""); !phone.empty()) {
-                app::send_to_outbox(tx, "sms", phone, k_changed_text);
-                ++sent;
-            }
-            if (auto phone = student.value("phone", ""); !phone.empty()) {
-                app::send_to_outbox(tx, "sms", phone, k_changed_text);
-                ++sent;
-            }
+            if (token.is_string() && !token.get<std::string>().empty())
+                notices.push(token.get<std::string>(), k_changed_text);
+            else if (auto phone = student.value("parent_phone", ""); !phone.empty())
+                notices.sms(phone, k_changed_text);
+            if (auto phone = student.value("phone", ""); !phone.empty()) notices.sms(phone, k_changed_text);
         }
     }
-    return sent;
 }
 
 http::Response load(http::Call& call) {
@@ -169,7 +162,13 @@ http::Response save(http::Call& call) {
     }
     auto saved = make_current(call, tx, company_id, current, std::move(document));
     nlohmann::json answer{{"revision", saved["revision"]}};
-    if (notify) answer["notified"] = notify_branches(tx, company_id, changed);
+    if (notify) {
+        Notices notices("Ders programı bildirimi");
+        notify_branches(tx, company_id, changed, notices);
+        answer["notified"] = notices.count();
+        if (auto warning = notices.send(tx, call.app, company_id); !warning.empty())
+            answer["notice_warning"] = warning;
+    }
     tx.commit();
     return http::Response::json(200, answer);
 }
@@ -298,6 +297,22 @@ http::Response documents_delete(http::Call& call) {
 }
 
 }  // namespace
+
+TimetableUse timetable_use_of_branch(db::Session& session, std::int64_t company_id, std::int64_t branch_id) {
+    TimetableUse use;
+    if (auto current = current_of(session, company_id)) {
+        auto read = engine::read_document(current->value("document", nlohmann::json::object()));
+        auto id = std::to_string(branch_id);
+        for (const auto& section : read.model.sections) {
+            if (section.section_id == id) {
+                use.in_week = true;
+                break;
+            }
+        }
+    }
+    use.documents = count_linked(session, k_documents, company_id, "classes_branch_id", branch_id);
+    return use;
+}
 
 void register_timetable(http::Router& router) {
     constexpr std::string_view area = "ROLE_LESSONS_TIMETABLE";

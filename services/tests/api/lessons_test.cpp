@@ -211,6 +211,46 @@ TEST_F(LessonsTest, DeletesAreRefusedWhileSomethingUsesTheRecord) {
     post("/v1/classes/delete", {{"classes_id", m_company}, {"id", cls["id"]}});
 }
 
+TEST_F(LessonsTest, ABranchInTheTimetablesIsNotDeleted) {
+    auto cls = post("/v1/classes/create", {{"classes_id", m_company}, {"name", "Hazırlık"}});
+    auto branch = post("/v1/classesBranch/create",
+                       {{"classes_branch_id", m_company}, {"classes_id", cls["id"]}, {"name", "H-1"}});
+    auto week = [&](bool with_branch) {
+        auto timetables = nlohmann::json::array();
+        if (with_branch) {
+            auto schedule = nlohmann::json::array();
+            for (int day = 0; day < 7; ++day) schedule.push_back(nlohmann::json::array());
+            timetables.push_back(
+                {{"classId", cls["id"].dump()}, {"section", branch["id"].dump()}, {"schedule", schedule}});
+        }
+        return nlohmann::json{{"settings", {{"workDays", {0, 1, 2, 3, 4}}}},
+                              {"timetables", timetables},
+                              {"teacher_settings", nlohmann::json::object()}};
+    };
+    // An empty section still names the branch: deleting it would leave the week pointing at nothing.
+    auto saved = post("/v1/timetable/create-new", week(true));
+    auto document = post("/v1/timetable/update",
+                         {{"classes_id", cls["id"]}, {"classes_branch_id", branch["id"]}, {"document", ""}});
+    auto refused =
+        post("/v1/classesBranch/delete", {{"classes_branch_id", m_company}, {"id", branch["id"]}}, 400);
+    EXPECT_EQ(
+        refused["message"].get<std::string>().substr(0, refused["message"].get<std::string>().find('.')),
+        "\"H-1\" şubesi silinemez: 1 haftalık ders programı ve 1 ders programı dokümanı bağlı")
+        << refused;
+    EXPECT_NE(refused["message"].get<std::string>().find("ders programından çıkarın"), std::string::npos);
+
+    auto without = week(false);
+    without["base_revision"] = saved["revision"];
+    post("/v1/timetable/create-new", without);
+    refused = post("/v1/classesBranch/delete", {{"classes_branch_id", m_company}, {"id", branch["id"]}}, 400);
+    EXPECT_NE(refused["message"].get<std::string>().find(": 1 ders programı dokümanı bağlı."),
+              std::string::npos)
+        << refused;
+    post("/v1/timetable/delete", {{"id", document["id"]}});
+    post("/v1/classesBranch/delete", {{"classes_branch_id", m_company}, {"id", branch["id"]}});
+    EXPECT_TRUE(get(scoped("/v1/classesBranch/list")).is_array());
+}
+
 TEST_F(LessonsTest, SavingTheSameDayAgainAddsOnlyNewAbsences) {
     const std::string day = "2026-12-14";
     auto ids = student_ids(day);
@@ -244,6 +284,60 @@ TEST_F(LessonsTest, SavingTheSameDayAgainAddsOnlyNewAbsences) {
     EXPECT_EQ(page["results"][0]["examination_date"], other);
     EXPECT_EQ(page["results"][0]["income_count"], 3);
     EXPECT_EQ(page["results"][0]["examination_count"], static_cast<std::int64_t>(ids.size()) - 3);
+}
+
+TEST_F(LessonsTest, SmsNoticesGoOutThroughTheInstitutionsProvider) {
+    post("/v1/sms-entegration/company/info",
+         {{"sms_entegration_type_id", "1"},
+          {"configuration", {{"username", "okul"}, {"password", "Parola-93"}, {"originator", "KELVORA"}}}});
+    auto credit = [&] {
+        return get(scoped("/v1/sms-entegration/company/credit"))["credit"].get<std::int64_t>();
+    };
+    auto sms_rows = [&](bool in_package) {
+        auto session = m_context->db().reader();
+        auto row = session.prepare(
+            std::string("SELECT COUNT(*) FROM outbox WHERE channel = 'sms' AND package_id IS ") +
+            (in_package ? "NOT NULL" : "NULL"));
+        row.step();
+        return row.int64(0);
+    };
+    // Students whose parents have no mobile application are told by SMS.
+    const std::string day = "2026-12-15";
+    std::vector<std::int64_t> by_sms;
+    for (const auto& row : roll_call(branch_id(), day)) {
+        auto token = row.contains("user") && row["user"].is_object()
+                         ? row["user"].value("notification_token", nlohmann::json())
+                         : nlohmann::json();
+        if (!token.is_string() || token.get<std::string>().empty())
+            by_sms.push_back(row["id"].get<std::int64_t>());
+    }
+    ASSERT_GE(by_sms.size(), 3u);
+    auto before = credit();
+    auto saved = save(day, {by_sms[0], by_sms[1]});
+    EXPECT_FALSE(saved.contains("notice_warning")) << saved;
+    EXPECT_EQ(sms_rows(true), 2);
+    EXPECT_EQ(sms_rows(false), 0) << "nothing beside the provider";
+    EXPECT_LT(credit(), before);
+    auto reports =
+        get(scoped("/v1/sms-entegration/company/"
+                   "reports?start_date=2000-01-01%2000:00:00&end_date=2100-01-01%2000:00:00"));
+    ASSERT_TRUE(reports.is_array()) << reports;
+    EXPECT_EQ(reports.size(), 1u);
+
+    // Without credit the change still stands, and the answer says the SMS did not go out.
+    post("/_local/sms/credit", {{"credit", 0}});
+    auto changed =
+        post("/v1/examination/update", {{"classes_branch", branch_id()},
+                                        {"examination_date", day},
+                                        {"absent_registration_ids", {by_sms[0], by_sms[1], by_sms[2]}},
+                                        {"send_notification", true}});
+    EXPECT_EQ(changed["added"], 1);
+    EXPECT_NE(changed.value("notice_warning", "").find("SMS krediniz bu gönderim için yetersiz"),
+              std::string::npos)
+        << changed;
+    EXPECT_EQ(sms_rows(true), 2);
+    EXPECT_EQ(sms_rows(false), 0);
+    EXPECT_EQ(past(branch_id())["results"][0]["examination_count"], 3);
 }
 
 TEST_F(LessonsTest, UpdateCountsAddedAndRemovedAbsences) {
