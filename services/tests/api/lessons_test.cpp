@@ -320,9 +320,9 @@ TEST_F(LessonsTest, SmsNoticesGoOutThroughTheInstitutionsProvider) {
     EXPECT_LT(credit(), before);
     auto reports =
         get(scoped("/v1/sms-entegration/company/"
-                   "reports?start_date=2000-01-01%2000:00:00&end_date=2100-01-01%2000:00:00"));
+                   "reports?start_date=2000-01-01%2000:00:00&end_date=2100-01-01%2000:00:00"))["reports"];
     ASSERT_TRUE(reports.is_array()) << reports;
-    EXPECT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports.size(), 1u) << "one package for the roll call";
 
     // Without credit the change still stands, and the answer says the SMS did not go out.
     post("/_local/sms/credit", {{"credit", 0}});
