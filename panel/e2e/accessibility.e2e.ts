@@ -266,5 +266,78 @@ describe('accessibility', () => {
     await page.keyboard.press('ArrowRight');
     await expect.poll(focused).toMatch(/^button:Kesin Kayıt/);
     await page.getByRole('tabpanel').locator('table').waitFor();
+
+    // Which row of the list holds focus, by its first cell (the student number).
+    const rows = page.getByRole('tabpanel').locator('tbody tr');
+    const focusedRow = () =>
+      page.evaluate(() => {
+        const row = document.activeElement?.closest('tr');
+        return row ? (row.querySelector('td')?.innerText.trim() ?? '') : null;
+      });
+    const rowKey = async (index: number) => (await rows.nth(index).locator('td').first().innerText()).trim();
+    const first = await rowKey(0);
+    const second = await rowKey(1);
+
+    // A destructive confirmation starts on "Vazgeç"; Escape goes back to the row's button.
+    await rows.first().getByRole('button', { name: 'Sil', exact: true }).focus();
+    await page.keyboard.press('Enter');
+    const question = page.getByRole('alertdialog');
+    await question.waitFor();
+    expect(await focused()).toBe('button:Vazgeç');
+    await page.keyboard.press('Escape');
+    await question.waitFor({ state: 'detached' });
+    await expect.poll(focused).toBe('button:Sil');
+    expect(await focusedRow()).toBe(first);
+
+    // Deleting that row: once the list drops it, focus is on the same button of the row that took its place.
+    await page.keyboard.press('Enter');
+    await question.waitFor();
+    await page.keyboard.press('Tab');
+    expect(await focused()).toBe('button:Sil');
+    await page.keyboard.press('Enter');
+    await question.waitFor({ state: 'detached' });
+    await expect.poll(() => rowKey(0)).toBe(second);
+    await expect.poll(focusedRow).toBe(second);
+    expect(await focused()).toBe('button:Sil');
+
+    // Opening the record puts focus on its heading, the student's name.
+    const name = (await rows.first().locator('td').nth(2).innerText()).trim();
+    await rows.first().getByRole('button', { name: 'Detay', exact: true }).focus();
+    await page.keyboard.press('Enter');
+    await waitForPath(page, `/applications/registration/detail/${second}`);
+    await expect.poll(focused).toBe(`h1:${name}`);
+
+    // The notes tab: its dialog closed with Escape gives focus back to the button that opened it.
+    await page.getByRole('link', { name: 'Notlar', exact: true }).focus();
+    await page.keyboard.press('Enter');
+    await waitForPath(page, `/applications/registration/notes/${second}`);
+    const add = page.getByRole('button', { name: 'Ekle', exact: true });
+    await add.focus();
+    await page.keyboard.press('Enter');
+    const dialog = page.getByRole('dialog', { name: 'Not Ekle' });
+    await dialog.waitFor();
+    await page.keyboard.press('Escape');
+    await dialog.waitFor({ state: 'detached' });
+    await expect.poll(focused).toBe('button:Ekle');
+
+    // Back to the list: its heading has focus again.
+    await page.goBack();
+    await waitForPath(page, `/applications/registration/detail/${second}`);
+    await page.goBack();
+    await waitForPath(page, '/applications/registration');
+    await expect.poll(focused).toBe('h1:Kayıt Başvuruları');
+  });
+
+  it('offers the skip link first on a full-screen page too', async () => {
+    const page = await signedInPage(env, ADMIN);
+    await page.goto(env.url('/meetings/live/1'));
+    await page.reload();
+    await page.locator('main h1').first().waitFor();
+    await page.keyboard.press('Tab');
+    expect(await page.evaluate(() => document.activeElement?.textContent?.trim())).toBe('İçeriğe geç');
+    await page.keyboard.press('Enter');
+    expect(
+      await page.evaluate(() => document.activeElement?.closest('main')?.id ?? document.activeElement?.tagName),
+    ).toBe('kelvora-content');
   });
 });

@@ -16,6 +16,11 @@ export interface Finding {
 
 /** WCAG 2.1 A and AA, the level the panel is held to. */
 const TAGS = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
+/**
+ * Structure a screen-reader user moves by, held whatever axe rates them: no skipped heading level
+ * and no two landmarks of one kind without names that tell them apart.
+ */
+const STRUCTURE_RULES = ['heading-order', 'landmark-unique'];
 
 interface AxeResult {
   violations: Array<{
@@ -40,20 +45,35 @@ export async function auditPage(page: Page, screen: string): Promise<Finding[]> 
         .map((animation) => animation.finished.catch(() => undefined)),
     ),
   );
-  const result = await page.evaluate(async (tags) => {
-    const axe = (window as unknown as { axe: { run: (ctx: unknown, opts: unknown) => Promise<unknown> } })
-      .axe;
-    return axe.run(document, { runOnly: { type: 'tag', values: tags }, resultTypes: ['violations'] });
-  }, TAGS);
-  return (result as AxeResult).violations
-    .filter((violation) => violation.impact === 'critical' || violation.impact === 'serious')
-    .map((violation) => ({
-      screen,
-      rule: violation.id,
-      impact: violation.impact ?? '',
-      help: violation.help,
-      targets: violation.nodes
-        .slice(0, 5)
-        .map((node) => `${node.target.join(' ')}${node.failureSummary ? ` — ${node.failureSummary}` : ''}`),
-    }));
+  const [result, structure] = await page.evaluate(
+    async ([tags, rules]) => {
+      const axe = (window as unknown as { axe: { run: (ctx: unknown, opts: unknown) => Promise<unknown> } })
+        .axe;
+      // One run at a time: axe refuses a second run while one is going.
+      const wcag = await axe.run(document, {
+        runOnly: { type: 'tag', values: tags },
+        resultTypes: ['violations'],
+      });
+      const held = await axe.run(document, {
+        runOnly: { type: 'rule', values: rules },
+        resultTypes: ['violations'],
+      });
+      return [wcag, held];
+    },
+    [TAGS, STRUCTURE_RULES] as const,
+  );
+  return [
+    ...(result as AxeResult).violations.filter(
+      (violation) => violation.impact === 'critical' || violation.impact === 'serious',
+    ),
+    ...(structure as AxeResult).violations,
+  ].map((violation) => ({
+    screen,
+    rule: violation.id,
+    impact: violation.impact ?? '',
+    help: violation.help,
+    targets: violation.nodes
+      .slice(0, 5)
+      .map((node) => `${node.target.join(' ')}${node.failureSummary ? ` — ${node.failureSummary}` : ''}`),
+  }));
 }

@@ -24,6 +24,7 @@ export { buildFormData, type FormEntry } from './form-data';
 export { uploadImage, uploadImages, type UploadProgress } from './upload-images';
 export { downloadFile, fetchFile, type FetchedFile } from './download';
 export { toast, TOAST_DURATION_MS, type ToastOptions } from './toast';
+export { showNoticeWarning } from './notice-warning';
 export { reportQueryError, reportUnexpected, type ErrorMeta } from './report-query-error';
 export { createQueryClient, queryClient } from './query-client';
 export { connectSession, type SessionBridge } from './session-bridge';

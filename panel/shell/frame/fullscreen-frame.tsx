@@ -15,7 +15,7 @@ export function FullscreenFrame() {
         <BrandLogo mini />
         <HeaderTools className="ml-auto" compactSearch showBranch={false} />
       </div>
-      <main className="flex-1 px-4 py-3">
+      <main id="kelvora-content" className="flex-1 px-4 py-3">
         <FailureBoundary resetKey={pathname}>
           <Outlet />
         </FailureBoundary>

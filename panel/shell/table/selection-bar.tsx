@@ -25,7 +25,7 @@ export function SelectionBar<T>({
       aria-label="Seçili kayıtlar"
       className="flex flex-wrap items-center gap-3 border-b border-app-border bg-primary-50 px-4 py-2 text-sm dark:bg-primary-950/40"
     >
-      <h3 className="font-medium">Seçili kayıtlar</h3>
+      <h2 className="font-medium">Seçili kayıtlar</h2>
       <span role="status">
         {count} {selection.noun ?? 'kayıt'} seçildi
       </span>

@@ -49,6 +49,58 @@ export function pageHeading(): HTMLElement | null {
   return heading;
 }
 
+const FOLLOW_MS = 30_000;
+let stopFollowing: (() => void) | null = null;
+
+const nameOf = (element: Element) =>
+  (element.getAttribute('aria-label') ?? element.textContent ?? '').trim();
+
+/** What stands in a row's place once it is gone: the row now at its position, else the one before. */
+function replacementIn(body: Element, rowIndex: number, name: string): HTMLElement | null {
+  const rows = [...body.children].filter((each) => each.tagName === 'TR');
+  const row = rows[Math.min(rowIndex, rows.length - 1)];
+  if (!row) return null;
+  const focusable = [...row.querySelectorAll<HTMLElement>('button, a[href], input, [tabindex="0"]')].filter(
+    (each) => canTakeFocus(each, null),
+  );
+  return focusable.find((each) => nameOf(each) === name) ?? focusable[0] ?? null;
+}
+
+/**
+ * Focus went back to a table row's control, but the dialog's action (a delete) may remove that row a
+ * moment later, when the list reloads. Until focus moves on, a removal hands focus to the same control
+ * of the row that took its place, or to the list's heading when no row is left.
+ */
+function followRemoval(element: HTMLElement) {
+  stopFollowing?.();
+  const row = element.closest('tr');
+  const body = row?.parentElement;
+  if (!row || !body) return;
+  const rowIndex = [...body.children].indexOf(row);
+  const name = nameOf(element);
+  const observer = new MutationObserver(() => {
+    if (element.isConnected) return;
+    stop();
+    const active = document.activeElement;
+    if (active && active !== document.body && active.isConnected) return;
+    const next = body.isConnected ? replacementIn(body, rowIndex, name) : null;
+    (next ?? pageHeading())?.focus();
+  });
+  const onFocus = (event: FocusEvent) => {
+    if (event.target !== element) stop();
+  };
+  const timer = window.setTimeout(() => stop(), FOLLOW_MS);
+  function stop() {
+    observer.disconnect();
+    document.removeEventListener('focusin', onFocus, true);
+    window.clearTimeout(timer);
+    if (stopFollowing === stop) stopFollowing = null;
+  }
+  observer.observe(document.body, { childList: true, subtree: true });
+  document.addEventListener('focusin', onFocus, true);
+  stopFollowing = stop;
+}
+
 /**
  * Moves focus back along the trail taken when the dialog opened. Returns the element focused, if any.
  * `leaving` is the closing dialog, whose own elements are skipped.
@@ -58,7 +110,10 @@ export function returnFocus(trail: readonly HTMLElement[], leaving: Element | nu
     const candidate = trail[index]!;
     if (!canTakeFocus(candidate, leaving)) continue;
     candidate.focus();
-    if (document.activeElement === candidate) return candidate;
+    if (document.activeElement === candidate) {
+      followRemoval(candidate);
+      return candidate;
+    }
   }
   const heading = pageHeading();
   if (heading && canTakeFocus(heading, leaving)) {

@@ -1,5 +1,5 @@
 import { queryOptions, useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
-import { apiClient, buildFormData, normalizePage, type Page } from '@shell/api';
+import { apiClient, buildFormData, normalizePage, showNoticeWarning, type Page } from '@shell/api';
 import { withHomeworkPageCount } from './homework-rules';
 import { asRows } from '@shell/class-choice';
 import { listQueryOptions, type ListValues } from '@shell/lists';
@@ -60,7 +60,10 @@ function useHomeworkChange<V>(send: (values: V, companyId: unknown) => Promise<u
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: (values: V) => send(values, companyId),
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: homeworkKeys.all }),
+    onSuccess: (answer: unknown) => {
+      showNoticeWarning(answer);
+      return queryClient.invalidateQueries({ queryKey: homeworkKeys.all });
+    },
   });
 }
 

@@ -6,7 +6,7 @@ import {
   useQuery,
   useQueryClient,
 } from '@tanstack/react-query';
-import { apiClient, normalizePage } from '@shell/api';
+import { apiClient, normalizePage, showNoticeWarning } from '@shell/api';
 import { useCompanyScope } from '@shell/session';
 import type { AbsenceRow, PastRollCall, RollCallStudent } from './attendance-types';
 import { lessonKeys } from './keys';
@@ -120,8 +120,10 @@ function useAttendanceChange<V, R = unknown>(path: string, body: (values: V, com
   const queryClient = useQueryClient();
   return useMutation({
     mutationFn: async (values: V) => (await apiClient.post<R>(path, body(values, companyId))).data,
-    onSuccess: () =>
-      queryClient.invalidateQueries({ queryKey: lessonKeys.attendance(), refetchType: 'none' }),
+    onSuccess: (answer: R) => {
+      showNoticeWarning(answer);
+      return queryClient.invalidateQueries({ queryKey: lessonKeys.attendance(), refetchType: 'none' });
+    },
   });
 }
 

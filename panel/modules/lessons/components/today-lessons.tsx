@@ -50,9 +50,9 @@ export function TodayLessons({ classId, branchId, chosen, onChoose }: TodayLesso
       aria-labelledby="today-lessons"
       className="flex flex-col gap-2 rounded-md border border-app-border p-3"
     >
-      <h3 id="today-lessons" className="text-sm font-semibold">
+      <h2 id="today-lessons" className="text-sm font-semibold">
         Bugünün dersleri
-      </h3>
+      </h2>
       <p className="text-xs text-app-muted">Derse dokunun: tarih bugüne alınır ve öğrenci listesi gelir.</p>
       <div className="flex flex-wrap gap-2">
         {named.map((lesson) => (
