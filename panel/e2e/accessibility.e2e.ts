@@ -4,9 +4,11 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fileURLToPath } from 'node:url';
 import { auditPage, type Finding } from './support/axe';
-import { account, startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
+import { account, signIn, startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
 import { ADMIN, apiSignIn, signedInPage, waitForPath } from './frame-fixture';
 import { callApi } from './auth-fixture';
+
+const TWO_FACTOR = 'iki.adim@demo.kelvora.test';
 
 const importFile = fileURLToPath(new URL('./fixtures/registrations-single.xlsx', import.meta.url));
 
@@ -113,6 +115,59 @@ const screens: Screen[] = [
   { name: 'optical forms', open: goTo('/general-exam/optical/form/list') },
   { name: 'optical exams', open: goTo('/general-exam/optical/exams') },
   { name: 'exam procedures', open: goTo('/general-exam/optical/exam-procedures') },
+  {
+    name: 'delete confirmation',
+    open: async (page, env) => {
+      await goTo('/applications/registration')(page, env);
+      await page.getByRole('tabpanel').getByRole('button', { name: 'Sil', exact: true }).first().click();
+      await page.getByRole('alertdialog').waitFor();
+    },
+  },
+  {
+    name: 'registration edit sheet',
+    open: async (page, env, id) => {
+      await goTo(`/applications/registration/detail/${id}`)(page, env);
+      await page.getByRole('button', { name: 'Düzenle', exact: true }).click();
+      await page.getByRole('dialog').waitFor();
+      await settle(page);
+    },
+  },
+  {
+    name: 'note dialog',
+    open: async (page, env, id) => {
+      await goTo(`/applications/registration/notes/${id}`)(page, env);
+      await page.getByRole('button', { name: 'Ekle', exact: true }).click();
+      await page.getByRole('dialog', { name: 'Not Ekle' }).waitFor();
+    },
+  },
+  { name: 'users', open: goTo('/users') },
+  { name: 'roles', open: goTo('/users/permissions') },
+  { name: 'branches', open: goTo('/lessons/branch') },
+  {
+    name: 'attendance',
+    open: goTo('/lessons/examination', (page) =>
+      page.getByRole('tab', { name: 'Yoklama', exact: true }).waitFor(),
+    ),
+  },
+  { name: 'timetable documents', open: goTo('/lessons/timetable') },
+  { name: 'homework', open: goTo('/homework/lists') },
+  {
+    name: 'homework create dialog',
+    open: async (page, env) => {
+      await goTo('/homework/lists')(page, env);
+      await page.getByRole('button', { name: 'Ödev Oluştur', exact: true }).click();
+      await page.getByRole('dialog').waitFor();
+    },
+  },
+  { name: 'homework evaluation', open: goTo('/homework/evaluation') },
+  { name: 'staff', open: goTo('/employees/lists') },
+  { name: 'majors', open: goTo('/employees/majors') },
+  { name: 'payments', open: goTo('/finance/operations/lists') },
+  { name: 'new payment', open: goTo('/finance/operations/create') },
+  { name: 'end-of-day report', open: goTo('/finance/operations/end-of-day-report') },
+  { name: 'income and expenses', open: goTo('/finance/income/list') },
+  { name: 'income and expense types', open: goTo('/finance/income/types') },
+  { name: 'SMS reports', open: goTo('/bulk-transactions/sms-reports') },
   ...layouts.map((layout) => ({ name: `dashboard (${layout})`, open: goTo(`/dashboard?layout=${layout}`) })),
 ];
 
@@ -180,6 +235,25 @@ describe('accessibility', () => {
         await visitor.locator('h1').first().waitFor();
         findings.push(...(await auditPage(visitor, `${screen.name} (${theme})`)));
       }
+      // The code page exists only while a two-factor sign-in is under way.
+      await visitor.goto(env.url('/auth/login'));
+      await signIn(visitor, TWO_FACTOR, account(env.services, TWO_FACTOR).password);
+      await waitForPath(visitor, '/auth/two-factor');
+      await visitor.getByLabel('Doğrulama Kodu, 1. hane').waitFor();
+      findings.push(...(await auditPage(visitor, `two-factor code (${theme})`)));
+
+      // A profile that has not seen the tour yet, in the theme under audit from its first paint.
+      const touring = await env.newPage(async (context) => {
+        await context.addInitScript((value) => {
+          localStorage.setItem('kelvora.theme', value);
+          localStorage.removeItem('kelvora.appearance.v1');
+        }, theme);
+      });
+      await touring.goto(env.url('/auth/login'));
+      await signIn(touring, ADMIN, account(env.services, ADMIN).password);
+      await waitForPath(touring, '/dashboard');
+      await touring.locator('.driver-popover').waitFor({ timeout: 10_000 });
+      findings.push(...(await auditPage(touring, `guided tour (${theme})`)));
 
       const page = await signedInPage(env, ADMIN);
       await setTheme(page, theme);
@@ -266,6 +340,7 @@ describe('accessibility', () => {
     await page.keyboard.press('ArrowRight');
     await expect.poll(focused).toMatch(/^button:Kesin Kayıt/);
     await page.getByRole('tabpanel').locator('table').waitFor();
+    await page.waitForFunction(() => document.querySelectorAll('[aria-busy="true"]').length === 0);
 
     // Which row of the list holds focus, by its first cell (the student number).
     const rows = page.getByRole('tabpanel').locator('tbody tr');
@@ -337,7 +412,9 @@ describe('accessibility', () => {
     expect(await page.evaluate(() => document.activeElement?.textContent?.trim())).toBe('İçeriğe geç');
     await page.keyboard.press('Enter');
     expect(
-      await page.evaluate(() => document.activeElement?.closest('main')?.id ?? document.activeElement?.tagName),
+      await page.evaluate(
+        () => document.activeElement?.closest('main')?.id ?? document.activeElement?.tagName,
+      ),
     ).toBe('kelvora-content');
   });
 });

@@ -21,8 +21,13 @@ export {
 export {
   StudentPicker,
   StudentCombobox,
+  StudentMultiPicker,
+  StudentMultiCombobox,
   filterStudents,
+  type ChosenStudent,
   type StudentPickerProps,
   type StudentComboboxProps,
+  type StudentMultiPickerProps,
+  type StudentMultiComboboxProps,
 } from './components/student-picker';
 export type { Registration } from './api/registration-types';

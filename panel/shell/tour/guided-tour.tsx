@@ -2,6 +2,7 @@ import { useEffect } from 'react';
 import { getSettings } from '@shell/settings';
 import { appearanceStore, useAppearance } from '@shell/frame/appearance-store';
 import { warn } from '@shell/platform/log';
+import { focusTrail, returnFocus } from '@shell/ui/focus-return';
 import { tourSteps, visibleAnchor } from './tour-steps';
 
 export const TOUR_DELAY_MS = 1200;
@@ -24,6 +25,8 @@ export function GuidedTour() {
             return element ? [{ element, popover: { description: text } }] : [];
           });
           if (steps.length === 0) return;
+          // Focus goes back where it stood before the tour, or to the page heading.
+          const trail = focusTrail();
           const tour = driver({
             steps,
             showProgress: false,
@@ -49,6 +52,10 @@ export function GuidedTour() {
             onDestroyStarted: () => {
               markSeen();
               tour.destroy();
+            },
+            onDestroyed: () => {
+              const popover = document.querySelector('.driver-popover');
+              if (!cancelled) returnFocus(trail, popover);
             },
           });
           stop = () => tour.destroy();

@@ -2,7 +2,7 @@ import * as DialogPrimitive from '@radix-ui/react-dialog';
 import type { ComponentPropsWithoutRef, ReactNode } from 'react';
 import { CloseIcon } from './close-icon';
 import { cn } from './cn';
-import { useFocusReturn } from './focus-return';
+import { escapeClosesOpenListFirst, useFocusReturn } from './focus-return';
 
 export const Dialog = DialogPrimitive.Root;
 export const DialogTrigger = DialogPrimitive.Trigger;
@@ -45,6 +45,7 @@ export function DialogContent({
   children,
   onOpenAutoFocus,
   onCloseAutoFocus,
+  onEscapeKeyDown,
   ...rest
 }: DialogContentProps) {
   const focus = useFocusReturn(onOpenAutoFocus, onCloseAutoFocus);
@@ -62,6 +63,7 @@ export function DialogContent({
         {...rest}
         onOpenAutoFocus={focus.onOpenAutoFocus}
         onCloseAutoFocus={focus.onCloseAutoFocus}
+        onEscapeKeyDown={escapeClosesOpenListFirst(onEscapeKeyDown)}
       >
         <div className="flex items-start justify-between gap-4 border-b border-app-border px-5 py-3">
           <div className="flex flex-col gap-1">

@@ -33,7 +33,7 @@ export function Field({ label, error, hint, required, className, children }: Fie
   return (
     <div className={cn('flex flex-col gap-1.5', className)}>
       {label ? (
-        <Label htmlFor={id} required={required}>
+        <Label id={`${id}-label`} htmlFor={id} required={required}>
           {label}
         </Label>
       ) : null}

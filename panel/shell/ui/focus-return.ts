@@ -35,10 +35,14 @@ export function focusTrail(): readonly HTMLElement[] {
     : trail;
 }
 
-function canTakeFocus(element: HTMLElement, leaving: Element | null): boolean {
+function canTakeFocus(
+  element: HTMLElement,
+  leaving: Element | null,
+  { evenDisabled = false }: { evenDisabled?: boolean } = {},
+): boolean {
   if (!element.isConnected || (leaving && leaving.contains(element))) return false;
   if (element.closest('[inert], [aria-hidden="true"], [hidden]')) return false;
-  if (element.matches(':disabled')) return false;
+  if (!evenDisabled && element.matches(':disabled')) return false;
   return element.getClientRects().length > 0;
 }
 
@@ -52,8 +56,13 @@ export function pageHeading(): HTMLElement | null {
 const FOLLOW_MS = 30_000;
 let stopFollowing: (() => void) | null = null;
 
-const nameOf = (element: Element) =>
-  (element.getAttribute('aria-label') ?? element.textContent ?? '').trim();
+const nameOf = (element: Element) => (element.getAttribute('aria-label') ?? element.textContent ?? '').trim();
+
+/** A control that would take focus but for being disabled for a moment (a list reloading). */
+const disabledForNow = (element: HTMLElement, leaving: Element | null) =>
+  element.matches(':disabled') &&
+  element.closest('tr') !== null &&
+  canTakeFocus(element, leaving, { evenDisabled: true });
 
 /** What stands in a row's place once it is gone: the row now at its position, else the one before. */
 function replacementIn(body: Element, rowIndex: number, name: string): HTMLElement | null {
@@ -61,43 +70,65 @@ function replacementIn(body: Element, rowIndex: number, name: string): HTMLEleme
   const row = rows[Math.min(rowIndex, rows.length - 1)];
   if (!row) return null;
   const focusable = [...row.querySelectorAll<HTMLElement>('button, a[href], input, [tabindex="0"]')].filter(
-    (each) => canTakeFocus(each, null),
+    (each) => canTakeFocus(each, null, { evenDisabled: true }),
   );
   return focusable.find((each) => nameOf(each) === name) ?? focusable[0] ?? null;
 }
 
 /**
- * Focus went back to a table row's control, but the dialog's action (a delete) may remove that row a
- * moment later, when the list reloads. Until focus moves on, a removal hands focus to the same control
- * of the row that took its place, or to the list's heading when no row is left.
+ * Focus went back to a table row's control, but the dialog's action (a delete) reloads the list:
+ * the control is disabled meanwhile, and the row may be gone afterwards. Until the user moves focus
+ * elsewhere, focus follows: back to the control once it is enabled, or to the same control of the row
+ * that took its place, or to the list's heading when no row is left. `placed` is where focus waits.
  */
-function followRemoval(element: HTMLElement) {
+function followRemoval(start: HTMLElement, waitingOn: HTMLElement | null) {
   stopFollowing?.();
-  const row = element.closest('tr');
+  const row = start.closest('tr');
   const body = row?.parentElement;
   if (!row || !body) return;
   const rowIndex = [...body.children].indexOf(row);
-  const name = nameOf(element);
-  const observer = new MutationObserver(() => {
-    if (element.isConnected) return;
-    stop();
-    const active = document.activeElement;
-    if (active && active !== document.body && active.isConnected) return;
-    const next = body.isConnected ? replacementIn(body, rowIndex, name) : null;
-    (next ?? pageHeading())?.focus();
-  });
-  const onFocus = (event: FocusEvent) => {
-    if (event.target !== element) stop();
+  const name = nameOf(start);
+  let element = start;
+  let placed = waitingOn;
+  const ours = (active: Element | null) =>
+    !active || active === document.body || !active.isConnected || active === element || active === placed;
+  const settle = () => {
+    if (!ours(document.activeElement)) return stop();
+    if (!element.isConnected) {
+      const next = body.isConnected ? replacementIn(body, rowIndex, name) : null;
+      if (!next) {
+        pageHeading()?.focus();
+        return stop();
+      }
+      element = next;
+    }
+    if (document.activeElement !== element && canTakeFocus(element, null)) {
+      placed = element;
+      element.focus();
+    }
   };
+  const observer = new MutationObserver(settle);
+  const onFocus = (event: FocusEvent) => {
+    if (!ours(event.target as Element)) stop();
+  };
+  // A click elsewhere is the user moving on, even where it leaves focus on the page's body.
+  const onPointer = () => stop();
   const timer = window.setTimeout(() => stop(), FOLLOW_MS);
   function stop() {
     observer.disconnect();
     document.removeEventListener('focusin', onFocus, true);
+    document.removeEventListener('pointerdown', onPointer, true);
     window.clearTimeout(timer);
     if (stopFollowing === stop) stopFollowing = null;
   }
-  observer.observe(document.body, { childList: true, subtree: true });
+  observer.observe(document.body, {
+    childList: true,
+    subtree: true,
+    attributes: true,
+    attributeFilter: ['disabled'],
+  });
   document.addEventListener('focusin', onFocus, true);
+  document.addEventListener('pointerdown', onPointer, true);
   stopFollowing = stop;
 }
 
@@ -108,10 +139,17 @@ function followRemoval(element: HTMLElement) {
 export function returnFocus(trail: readonly HTMLElement[], leaving: Element | null): HTMLElement | null {
   for (let index = trail.length - 1; index >= 0; index -= 1) {
     const candidate = trail[index]!;
+    if (disabledForNow(candidate, leaving)) {
+      // The list behind the dialog is reloading: the heading holds focus until the row settles.
+      const heading = pageHeading();
+      heading?.focus();
+      followRemoval(candidate, heading);
+      return heading;
+    }
     if (!canTakeFocus(candidate, leaving)) continue;
     candidate.focus();
     if (document.activeElement === candidate) {
-      followRemoval(candidate);
+      followRemoval(candidate, null);
       return candidate;
     }
   }
@@ -133,7 +171,7 @@ type AutoFocusHandler = (event: Event) => void;
  * when it closes. A caller's own handler runs first and may take over by preventing the default.
  */
 export function useFocusReturn(onOpenAutoFocus?: AutoFocusHandler, onCloseAutoFocus?: AutoFocusHandler) {
-  const trail = useRef<readonly HTMLElement[]>([]);
+  const trail = useRef<readonly HTMLElement[] | null>(null);
   const openedOn = useRef('');
   return {
     onOpenAutoFocus(event: Event) {
@@ -145,12 +183,29 @@ export function useFocusReturn(onOpenAutoFocus?: AutoFocusHandler, onCloseAutoFo
       onCloseAutoFocus?.(event);
       if (event.defaultPrevented) return;
       event.preventDefault();
+      // A dialog whose own control took focus as it appeared (autoFocus) never gets the open event;
+      // the trail is then read now: the dialog's elements are gone, and what came before remains.
+      const taken = trail.current;
+      trail.current = null;
       // A dialog that led to another page (a search result) hands focus to that page's heading.
-      if (routePath() !== openedOn.current) {
+      if (taken && routePath() !== openedOn.current) {
         pageHeading()?.focus();
         return;
       }
-      returnFocus(trail.current, null);
+      returnFocus(taken ?? focusTrail(), null);
     },
+  };
+}
+
+/**
+ * A dialog's Escape handler: while a list of a field inside it is open (a searchable picker), Escape
+ * closes that list and leaves the dialog open; the next Escape closes the dialog.
+ */
+export function escapeClosesOpenListFirst(handler?: (event: KeyboardEvent) => void) {
+  return (event: KeyboardEvent) => {
+    const active = document.activeElement;
+    if (active instanceof HTMLElement && active.matches('[role="combobox"][aria-expanded="true"]'))
+      event.preventDefault();
+    handler?.(event);
   };
 }

@@ -2,7 +2,7 @@ import * as DialogPrimitive from '@radix-ui/react-dialog';
 import type { ComponentPropsWithoutRef, ReactNode } from 'react';
 import { CloseIcon } from './close-icon';
 import { cn } from './cn';
-import { useFocusReturn } from './focus-return';
+import { escapeClosesOpenListFirst, useFocusReturn } from './focus-return';
 import { overlayClasses } from './dialog';
 
 /** A dialog that slides in from a side of the screen (filters, details, mobile menus). */
@@ -32,6 +32,7 @@ export function SheetContent({
   footer,
   onOpenAutoFocus,
   onCloseAutoFocus,
+  onEscapeKeyDown,
   ...rest
 }: SheetContentProps) {
   const focus = useFocusReturn(onOpenAutoFocus, onCloseAutoFocus);
@@ -48,6 +49,7 @@ export function SheetContent({
         {...rest}
         onOpenAutoFocus={focus.onOpenAutoFocus}
         onCloseAutoFocus={focus.onCloseAutoFocus}
+        onEscapeKeyDown={escapeClosesOpenListFirst(onEscapeKeyDown)}
       >
         <div className="flex items-start justify-between gap-4 border-b border-app-border px-5 py-3">
           <div className="flex flex-col gap-1">

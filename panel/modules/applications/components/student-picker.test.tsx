@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { StudentOption } from '../api/student-lookup-query';
-import { StudentCombobox, filterStudents } from './student-picker';
+import { StudentCombobox, StudentMultiCombobox, filterStudents, type ChosenStudent } from './student-picker';
 
 afterEach(cleanup);
 
@@ -69,5 +69,74 @@ describe('student picker', () => {
     fireEvent.keyDown(box, { key: 'Escape' });
     expect(onChange).not.toHaveBeenCalled();
     expect((box as HTMLInputElement).value).toBe('');
+  });
+});
+
+function MultiHarness({ onChange }: { onChange: (value: ChosenStudent[]) => void }) {
+  const [value, setValue] = useState<ChosenStudent[]>([]);
+  return (
+    <label>
+      Öğrenciler
+      <StudentMultiCombobox
+        options={options}
+        value={value}
+        onValueChange={(next) => {
+          setValue(next);
+          onChange(next);
+        }}
+      />
+    </label>
+  );
+}
+
+describe('student multiple choice', () => {
+  it('adds and removes with the keyboard and lists each choice with its own remove button', () => {
+    const onChange = vi.fn();
+    render(<MultiHarness onChange={onChange} />);
+    const box = screen.getByRole('combobox', { name: 'Öğrenciler' });
+    fireEvent.focus(box);
+    expect(screen.getByRole('listbox').getAttribute('aria-multiselectable')).toBe('true');
+    fireEvent.keyDown(box, { key: 'Enter' });
+    fireEvent.change(box, { target: { value: 'ırmak' } });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(onChange).toHaveBeenLastCalledWith([
+      { value: 1, label: 'Işıl Çelik' },
+      { value: 3, label: 'Ayşe Irmak' },
+    ]);
+    // The typed text is gone and the list still open, the chosen ones marked.
+    expect((box as HTMLInputElement).value).toBe('');
+    expect(
+      screen
+        .getAllByRole('option')
+        .filter((o) => o.getAttribute('aria-selected') === 'true')
+        .map((o) => o.textContent),
+    ).toEqual(['✓Işıl Çelik', '✓Ayşe Irmak']);
+    // Enter on a chosen one takes it out again.
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(onChange).toHaveBeenLastCalledWith([{ value: 3, label: 'Ayşe Irmak' }]);
+    fireEvent.click(screen.getByRole('button', { name: 'Ayşe Irmak seçimini kaldır' }));
+    expect(onChange).toHaveBeenLastCalledWith([]);
+  });
+
+  it('drops the last choice on Backspace in the empty field, and Escape closes only the list', () => {
+    const onChange = vi.fn();
+    const onOuterKey = vi.fn();
+    render(
+      <div onKeyDown={(event) => onOuterKey(event.key)}>
+        <MultiHarness onChange={onChange} />
+      </div>,
+    );
+    const box = screen.getByRole('combobox');
+    fireEvent.focus(box);
+    fireEvent.keyDown(box, { key: 'ArrowDown' });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(onChange).toHaveBeenLastCalledWith([{ value: 2, label: 'İsmail Öztürk' }]);
+    fireEvent.keyDown(box, { key: 'Backspace' });
+    expect(onChange).toHaveBeenLastCalledWith([]);
+    fireEvent.keyDown(box, { key: 'Escape' });
+    expect(screen.queryByRole('listbox')).toBeNull();
+    expect(onOuterKey).not.toHaveBeenCalledWith('Escape');
+    fireEvent.keyDown(box, { key: 'Escape' });
+    expect(onOuterKey).toHaveBeenCalledWith('Escape');
   });
 });

@@ -11,7 +11,7 @@ import { useCompanyScope } from '@shell/session';
 import { Alert, Button, Card, CardContent, Field } from '@shell/ui';
 import { agreementOptions, stampOptions, useSaveAgreement, useStampChange } from '../api/agreement-query';
 import { unescapeTags } from '../api/stored-html';
-import { EditorToolbar } from '../components/editor-toolbar';
+import { EditorToolbar } from '@shell/rich-text';
 import { setSessionStamp } from '../components/stamp-session';
 
 const stampSchema = z

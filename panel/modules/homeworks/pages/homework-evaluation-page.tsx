@@ -7,7 +7,7 @@ import { PageHeader } from '@shell/frame';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column, DataTable } from '@shell/table';
-import { Badge, Tabs, TabsList, TabsTrigger, DateField } from '@shell/ui';
+import { Badge, Tabs, TabsList, TabsTrigger, DateField, useTabPanels } from '@shell/ui';
 import { deadlineDisplay, evaluateRoute, participationBadge } from '../api/homework-rules';
 import { homeworkListOptions } from '../api/homeworks';
 import type { Homework } from '../api/types';
@@ -72,81 +72,84 @@ export default function HomeworkEvaluationPage() {
     list.reset();
     setTab(next);
   };
+  const tabPanels = useTabPanels();
   return (
     <div className="flex flex-col gap-4">
       <PageHeader title="Ödev Değerlendirme" />
       <Tabs value={tab} onValueChange={(next) => switchTo(next as TabKey)}>
-        <TabsList>
+        <TabsList aria-label="Ödev durumu">
           {(Object.keys(TABS) as TabKey[]).map((key) => (
-            <TabsTrigger key={key} value={key} onClick={() => key === tab && switchTo(key)}>
+            <TabsTrigger key={key} {...tabPanels.tab(key)} onClick={() => key === tab && switchTo(key)}>
               {TABS[key].name}
             </TabsTrigger>
           ))}
         </TabsList>
       </Tabs>
-      <DataTable<Homework>
-        label={TABS[tab].name}
-        noun="ödev"
-        columns={columnsOf(tab)}
-        data={query.data}
-        list={list}
-        isLoading={query.isLoading}
-        isFetching={query.isFetching}
-        error={query.error}
-        onRetry={() => void query.refetch()}
-        rowActions={[
-          ...(tab === 'open'
-            ? [
-                {
-                  key: 'evaluate',
-                  label: 'Değerlendir',
-                  permission: 'ROLE_HOMEWORKS_EVALUATION_EDIT',
-                  onSelect: (row: Homework) => void navigate(evaluateRoute(row)),
-                },
-              ]
-            : []),
-          {
-            key: 'detail',
-            label: 'Detay',
-            onSelect: (row: Homework) => void navigate(`/homework/detail/${row.id}`),
-          },
-        ]}
-        filters={
-          <FilterBar list={list} onRefetch={() => void query.refetch()} busy={query.isFetching}>
-            <FilterItem label="Sınıf:" htmlFor="homework-class">
-              <ClassPicker
-                id="homework-class"
-                withDash
-                value={list.draft.classes}
-                onValueChange={(v) => list.set('classes', v)}
-              />
-            </FilterItem>
-            <FilterItem label="Şube:" htmlFor="homework-branch">
-              <BranchPicker
-                id="homework-branch"
-                withDash
-                withClassName
-                value={list.draft.classes_branch}
-                onValueChange={(v) => list.set('classes_branch', v)}
-              />
-            </FilterItem>
-            <FilterItem label="Başlangıç Tarihi:" htmlFor="homework-start">
-              <DateField
-                id="homework-start"
-                value={list.draft.start_date}
-                onValueChange={(value) => list.set('start_date', value)}
-              />
-            </FilterItem>
-            <FilterItem label="Bitiş Tarihi:" htmlFor="homework-end">
-              <DateField
-                id="homework-end"
-                value={list.draft.end_date}
-                onValueChange={(value) => list.set('end_date', value)}
-              />
-            </FilterItem>
-          </FilterBar>
-        }
-      />
+      <div {...tabPanels.panel(tab)}>
+        <DataTable<Homework>
+          label={TABS[tab].name}
+          noun="ödev"
+          columns={columnsOf(tab)}
+          data={query.data}
+          list={list}
+          isLoading={query.isLoading}
+          isFetching={query.isFetching}
+          error={query.error}
+          onRetry={() => void query.refetch()}
+          rowActions={[
+            ...(tab === 'open'
+              ? [
+                  {
+                    key: 'evaluate',
+                    label: 'Değerlendir',
+                    permission: 'ROLE_HOMEWORKS_EVALUATION_EDIT',
+                    onSelect: (row: Homework) => void navigate(evaluateRoute(row)),
+                  },
+                ]
+              : []),
+            {
+              key: 'detail',
+              label: 'Detay',
+              onSelect: (row: Homework) => void navigate(`/homework/detail/${row.id}`),
+            },
+          ]}
+          filters={
+            <FilterBar list={list} onRefetch={() => void query.refetch()} busy={query.isFetching}>
+              <FilterItem label="Sınıf:" htmlFor="homework-class">
+                <ClassPicker
+                  id="homework-class"
+                  withDash
+                  value={list.draft.classes}
+                  onValueChange={(v) => list.set('classes', v)}
+                />
+              </FilterItem>
+              <FilterItem label="Şube:" htmlFor="homework-branch">
+                <BranchPicker
+                  id="homework-branch"
+                  withDash
+                  withClassName
+                  value={list.draft.classes_branch}
+                  onValueChange={(v) => list.set('classes_branch', v)}
+                />
+              </FilterItem>
+              <FilterItem label="Başlangıç Tarihi:" htmlFor="homework-start">
+                <DateField
+                  id="homework-start"
+                  value={list.draft.start_date}
+                  onValueChange={(value) => list.set('start_date', value)}
+                />
+              </FilterItem>
+              <FilterItem label="Bitiş Tarihi:" htmlFor="homework-end">
+                <DateField
+                  id="homework-end"
+                  value={list.draft.end_date}
+                  onValueChange={(value) => list.set('end_date', value)}
+                />
+              </FilterItem>
+            </FilterBar>
+          }
+        />
+      </div>
     </div>
   );
 }

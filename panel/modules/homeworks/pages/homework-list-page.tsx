@@ -10,7 +10,7 @@ import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column } from '@shell/table';
 import { Badge, Button, Field, Input, Sheet, SheetContent, SheetTrigger, Switch } from '@shell/ui';
-import { useStudentLookup } from '@modules/applications';
+import { StudentMultiPicker, type StudentOption } from '@modules/applications';
 import { safeHomeworkHtml } from '../api/homework-html';
 import { homeworkSchema, type HomeworkValues } from '../api/homework-schema';
 import {
@@ -22,7 +22,7 @@ import {
   useHomeworkUpdate,
 } from '../api/homeworks';
 import type { Homework } from '../api/types';
-import { RichTextField } from '../components/rich-text-field';
+import { RichTextField } from '@shell/rich-text';
 
 const columns = [
   column.recordNo<Homework>('id', 'Ödev No.', { width: 90, align: 'start' }),
@@ -171,34 +171,23 @@ function BranchFollowsClass({ form }: { form: UseFormReturn<HomeworkValues> }) {
   return null;
 }
 
+/** Students of a period that is over are not given new homework; a record without period stays. */
+const inActivePeriod = (option: StudentOption) => option.record.period?.is_active !== false;
+
 function StudentsField({ form }: { form: UseFormReturn<HomeworkValues> }) {
-  const { options } = useStudentLookup();
   return (
     <Controller
       control={form.control}
       name="students"
       render={({ field }) => (
         <Field label="Öğrenci Adı" required error={form.formState.errors.students?.message}>
-          <select
-            multiple
-            className="min-h-28 rounded-md border border-app-border p-1 text-sm"
-            value={field.value.map((student) => String(student.value))}
-            onChange={(event) =>
-              field.onChange(
-                [...event.target.selectedOptions].map((option) => ({
-                  value: Number(option.value),
-                  label: option.text,
-                })),
-              )
-            }
-          >
-            {options.length === 0 ? <option disabled>Kişi bulunamadı</option> : null}
-            {options.map((option) => (
-              <option key={option.value} value={String(option.value)}>
-                {option.label}
-              </option>
-            ))}
-          </select>
+          <StudentMultiPicker
+            placeholder="Öğrenci adı seçin"
+            only={inActivePeriod}
+            value={field.value}
+            onValueChange={field.onChange}
+            onBlur={field.onBlur}
+          />
         </Field>
       )}
     />

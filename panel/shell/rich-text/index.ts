@@ -1,0 +1,2 @@
+export { EditorToolbar, nextEnabled, type EditorToolbarProps } from './editor-toolbar';
+export { RichTextField, type RichTextFieldProps } from './rich-text-field';
