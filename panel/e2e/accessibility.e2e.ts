@@ -268,6 +268,8 @@ describe('accessibility', () => {
       }
       expect(report(findings)).toEqual([]);
     },
+    // Some sixty screens, each audited twice.
+    240_000,
   );
 
   it('keeps keyboard focus where the user is, from sign-in to a record and back', async () => {
@@ -350,11 +352,10 @@ describe('accessibility', () => {
         return row ? (row.querySelector('td')?.innerText.trim() ?? '') : null;
       });
     const rowKey = async (index: number) => (await rows.nth(index).locator('td').first().innerText()).trim();
-    const first = await rowKey(0);
-    const second = await rowKey(1);
 
     // A destructive confirmation starts on "Vazgeç"; Escape goes back to the row's button.
     await rows.first().getByRole('button', { name: 'Sil', exact: true }).focus();
+    const first = await focusedRow();
     await page.keyboard.press('Enter');
     const question = page.getByRole('alertdialog');
     await question.waitFor();
@@ -365,6 +366,7 @@ describe('accessibility', () => {
     expect(await focusedRow()).toBe(first);
 
     // Deleting that row: once the list drops it, focus is on the same button of the row that took its place.
+    const second = await rowKey(1);
     await page.keyboard.press('Enter');
     await question.waitFor();
     await page.keyboard.press('Tab');

@@ -1,7 +1,7 @@
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
-import { ADMIN, signedInPage, waitForPath } from './frame-fixture';
+import { callApi, startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
+import { ADMIN, apiSignIn, signedInPage, waitForPath } from './frame-fixture';
 
 const BRANCH = '9. Sınıf - 9-A';
 const DAY = '2026-12-14';
@@ -85,5 +85,76 @@ describe('attendance', () => {
     await page.getByRole('button', { name: 'Filtrele' }).click();
     const table = page.getByRole('table', { name: 'Devamsızlıklar' });
     await expect.poll(() => table.getByRole('row').filter({ hasText: '9-A' }).count()).toBe(3);
+  });
+
+  it("shows the branch's lessons of today from the stored timetable, and a lesson opens today's roll call", async () => {
+    const { token, user } = await apiSignIn(env, ADMIN);
+    const company = `company_id=${user.company_id}`;
+    const branches = await callApi<{ id: number; name: string; classes_id: number }[]>(
+      env.services,
+      'GET',
+      `/classesBranch/list?${company}`,
+      undefined,
+      token,
+    );
+    const branch = branches.body.find((row) => row.name === '9-A')!;
+    const people = await callApi<{ id: number; name: string; surname: string }[]>(
+      env.services,
+      'GET',
+      `/timetable/people?${company}`,
+      undefined,
+      token,
+    );
+    const teacher = people.body[0]!;
+    // Today's weekday from Monday; the first period lasts the whole day, so it is the one going on now.
+    const today = (new Date().getDay() + 6) % 7;
+    const week = Array.from({ length: 7 }, (_, day) =>
+      day === today
+        ? [
+            { subject: 'Matematik', teacher: String(teacher.id) },
+            { subject: 'Fizik', teacher: '' },
+          ]
+        : [],
+    );
+    const saved = await callApi(
+      env.services,
+      'POST',
+      '/timetable/create-new',
+      {
+        company_id: user.company_id,
+        settings: {
+          workDays: [0, 1, 2, 3, 4, 5, 6],
+          classHours: [
+            { startTime: '00:00', endTime: '23:58' },
+            { startTime: '23:58', endTime: '23:59' },
+          ],
+        },
+        timetables: [{ classId: String(branch.classes_id), section: String(branch.id), schedule: week }],
+        teacher_settings: {},
+      },
+      token,
+    );
+    expect(saved.status).toBe(200);
+
+    await page.reload();
+    await page.getByRole('tab', { name: 'Yoklama', exact: true }).click();
+    await page.getByLabel('Şube:').selectOption({ label: BRANCH });
+    const strip = page.getByRole('region', { name: 'Bugünün dersleri' });
+    await strip.getByText('Derse dokunun: tarih bugüne alınır ve öğrenci listesi gelir.').waitFor();
+    const teacherName = `${teacher.name} ${teacher.surname}`;
+    await expect
+      .poll(() => strip.getByRole('button').allInnerTexts())
+      .toEqual([`1. ders 00:00 – 23:58 Matematik ${teacherName}\nŞimdi`, '2. ders 23:58 – 23:59 Fizik']);
+    await strip.getByRole('button').first().click();
+    const now = new Date();
+    const day = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
+    await expect.poll(() => page.getByLabel('Tarih:').inputValue()).toBe(day);
+    await page
+      .getByText(
+        `Seçilen ders: 1. ders · 00:00 – 23:58 · Matematik · ${teacherName}. Yoklama gün ve şube için kaydedilir.`,
+      )
+      .waitFor();
+    expect(await strip.getByRole('button').first().getAttribute('aria-pressed')).toBe('true');
+    await page.getByRole('table', { name: 'Yoklama listesi' }).waitFor();
   });
 });

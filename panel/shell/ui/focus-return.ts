@@ -8,6 +8,26 @@ const HISTORY_LIMIT = 20;
 let history: HTMLElement[] = [];
 let listening = false;
 
+/** Where a focused control stood in a table: its rows' parent, the row's position and its name. */
+interface RowPlace {
+  body: Element;
+  rowIndex: number;
+  name: string;
+}
+const places = new WeakMap<HTMLElement, RowPlace>();
+
+const nameOf = (element: Element) => (element.getAttribute('aria-label') ?? element.textContent ?? '').trim();
+
+/** Gone elements stay in the trail only when their row's place can stand in for them. */
+const kept = (element: HTMLElement) => element.isConnected || places.has(element);
+
+function placeOf(element: HTMLElement): RowPlace | null {
+  const row = element.closest('tr');
+  const body = row?.parentElement;
+  if (!row || !body) return null;
+  return { body, rowIndex: [...body.children].indexOf(row), name: nameOf(element) };
+}
+
 function listen() {
   if (listening || typeof document === 'undefined') return;
   listening = true;
@@ -16,9 +36,10 @@ function listen() {
     (event) => {
       const target = event.target;
       if (!(target instanceof HTMLElement) || target === document.body) return;
-      history = [...history.filter((each) => each !== target && each.isConnected), target].slice(
-        -HISTORY_LIMIT,
-      );
+      // Kept for when the row goes away while a dialog it opened is still open (a delete).
+      const place = placeOf(target);
+      if (place) places.set(target, place);
+      history = [...history.filter((each) => each !== target && kept(each)), target].slice(-HISTORY_LIMIT);
     },
     true,
   );
@@ -29,7 +50,7 @@ listen();
 export function focusTrail(): readonly HTMLElement[] {
   listen();
   const current = document.activeElement;
-  const trail = history.filter((each) => each.isConnected);
+  const trail = history.filter(kept);
   return current instanceof HTMLElement && current !== document.body && trail.at(-1) !== current
     ? [...trail, current]
     : trail;
@@ -56,8 +77,6 @@ export function pageHeading(): HTMLElement | null {
 const FOLLOW_MS = 30_000;
 let stopFollowing: (() => void) | null = null;
 
-const nameOf = (element: Element) => (element.getAttribute('aria-label') ?? element.textContent ?? '').trim();
-
 /** A control that would take focus but for being disabled for a moment (a list reloading). */
 const disabledForNow = (element: HTMLElement, leaving: Element | null) =>
   element.matches(':disabled') &&
@@ -83,11 +102,9 @@ function replacementIn(body: Element, rowIndex: number, name: string): HTMLEleme
  */
 function followRemoval(start: HTMLElement, waitingOn: HTMLElement | null) {
   stopFollowing?.();
-  const row = start.closest('tr');
-  const body = row?.parentElement;
-  if (!row || !body) return;
-  const rowIndex = [...body.children].indexOf(row);
-  const name = nameOf(start);
+  const place = placeOf(start);
+  if (!place) return;
+  const { body, rowIndex, name } = place;
   let element = start;
   let placed = waitingOn;
   const ours = (active: Element | null) =>
@@ -138,7 +155,13 @@ function followRemoval(start: HTMLElement, waitingOn: HTMLElement | null) {
  */
 export function returnFocus(trail: readonly HTMLElement[], leaving: Element | null): HTMLElement | null {
   for (let index = trail.length - 1; index >= 0; index -= 1) {
-    const candidate = trail[index]!;
+    let candidate = trail[index]!;
+    const place = places.get(candidate);
+    if (!candidate.isConnected && place?.body.isConnected) {
+      // Its row went away meanwhile: the row that took its place offers the same control.
+      const next = replacementIn(place.body, place.rowIndex, place.name);
+      if (next) candidate = next;
+    }
     if (disabledForNow(candidate, leaving)) {
       // The list behind the dialog is reloading: the heading holds focus until the row settles.
       const heading = pageHeading();
