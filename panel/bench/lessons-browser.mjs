@@ -164,7 +164,7 @@ try {
     // Attendance: a branch with about forty students, a weekday further back each run (never written yet).
     await fresh();
     await page.evaluate(() => (window.location.hash = '#/lessons/examination'));
-    const branch = page.getByLabel('Şube:');
+    const branch = page.getByLabel('Şube:', { exact: true });
     await branch.locator('option').nth(1).waitFor({ state: 'attached' });
     if (!branchName) {
       const labels = await branch.locator('option').allInnerTexts();
@@ -172,7 +172,7 @@ try {
     }
     await branch.selectOption({ label: branchName });
     const day = new Date(Date.UTC(2026, 10, 30 - 7 * run)).toISOString().slice(0, 10);
-    await page.getByLabel('Tarih:').fill(day);
+    await page.getByLabel('Tarih:', { exact: true }).fill(day);
     let started = Date.now();
     await page.getByRole('button', { name: 'Filtrele' }).click();
     await shown('table[aria-label="Yoklama listesi"] tbody tr input[type="checkbox"]');
