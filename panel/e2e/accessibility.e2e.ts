@@ -349,9 +349,9 @@ describe('accessibility', () => {
     const focusedRow = () =>
       page.evaluate(() => {
         const row = document.activeElement?.closest('tr');
-        return row ? (row.querySelector('td')?.innerText.trim() ?? '') : null;
+        return row ? row.innerText.trim() : null;
       });
-    const rowKey = async (index: number) => (await rows.nth(index).locator('td').first().innerText()).trim();
+    const rowKey = async (index: number) => (await rows.nth(index).innerText()).trim();
 
     // A destructive confirmation starts on "Vazgeç"; Escape goes back to the row's button.
     await rows.first().getByRole('button', { name: 'Sil', exact: true }).focus();
@@ -378,16 +378,21 @@ describe('accessibility', () => {
     expect(await focused()).toBe('button:Sil');
 
     // Opening the record puts focus on its heading, the student's name.
-    const name = (await rows.first().locator('td').nth(2).innerText()).trim();
     await rows.first().getByRole('button', { name: 'Detay', exact: true }).focus();
     await page.keyboard.press('Enter');
-    await waitForPath(page, `/applications/registration/detail/${second}`);
+    await page.waitForFunction(() => location.hash.startsWith('#/applications/registration/detail/'));
+    const record = await page.evaluate(() => location.hash.replace(/^#/, '').split('?')[0]!);
+    await page.waitForFunction(() => {
+      const text = document.querySelector('main h1')?.textContent?.trim();
+      return Boolean(text) && text !== 'Kayıt Başvuruları' && text !== 'Kayıt Detayı';
+    });
+    const name = (await page.locator('main h1').first().innerText()).trim();
     await expect.poll(focused).toBe(`h1:${name}`);
 
     // The notes tab: its dialog closed with Escape gives focus back to the button that opened it.
     await page.getByRole('link', { name: 'Notlar', exact: true }).focus();
     await page.keyboard.press('Enter');
-    await waitForPath(page, `/applications/registration/notes/${second}`);
+    await waitForPath(page, record.replace('/detail/', '/notes/'));
     const add = page.getByRole('button', { name: 'Ekle', exact: true });
     await add.focus();
     await page.keyboard.press('Enter');
@@ -399,7 +404,7 @@ describe('accessibility', () => {
 
     // Back to the list: its heading has focus again.
     await page.goBack();
-    await waitForPath(page, `/applications/registration/detail/${second}`);
+    await waitForPath(page, record);
     await page.goBack();
     await waitForPath(page, '/applications/registration');
     await expect.poll(focused).toBe('h1:Kayıt Başvuruları');

@@ -148,7 +148,9 @@ describe('attendance', () => {
     await strip.getByRole('button').first().click();
     const now = new Date();
     const day = `${now.getFullYear()}-${String(now.getMonth() + 1).padStart(2, '0')}-${String(now.getDate()).padStart(2, '0')}`;
-    await expect.poll(() => page.getByLabel('Tarih:').inputValue()).toBe(day);
+    // The date field shows the day the Turkish way.
+    const shownDay = day.split('-').reverse().join('.');
+    await expect.poll(() => page.getByLabel('Tarih:').inputValue()).toBe(shownDay);
     await page
       .getByText(
         `Seçilen ders: 1. ders · 00:00 – 23:58 · Matematik · ${teacherName}. Yoklama gün ve şube için kaydedilir.`,
