@@ -4,7 +4,8 @@
 //
 //   kelvora-engine-tight [--sections N] [--seeds N] [--max-improve-steps N]
 //                        [--max-repair-steps N] [--repair-stagnation N]
-//                        [--time-budget-ms N] [--parts 1]
+//                        [--time-budget-ms N] [--parts 1] [--why 1]
+//                        [--case NAME]
 
 #include "document.h"
 #include "generator/generator.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv) {
     int sections = 16;
     int seeds = 3;
     bool parts = false;
+    bool why = false;
+    std::string only;
     generator::GenerateOptions base;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string_view const name = argv[i];
@@ -75,6 +78,10 @@ int main(int argc, char** argv) {
             base.time_budget_ms = static_cast<double>(value);
         else if (name == "--parts")
             parts = value != 0;
+        else if (name == "--case")
+            only = argv[i + 1];
+        else if (name == "--why")
+            why = value != 0;
         else {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
             return 2;
@@ -94,6 +101,7 @@ int main(int argc, char** argv) {
     double ratio_sum = 0;
     int ratio_count = 0;
     for (auto const& c : cases) {
+        if (!only.empty() && only != c.name) continue;
         for (int seed = 1; seed <= seeds; ++seed) {
             testing::TightShape shape;
             shape.sections = sections;
@@ -122,6 +130,11 @@ int main(int argc, char** argv) {
             std::printf("| %s | %d | %d | %d | %d | %.0f | %.0f | %.2f | %lld | %.0f |\n", c.name, seed,
                         out.stats.total_hours, out.stats.unplaced_hours, school.lower_bound, out.score.total,
                         planted, ratio, static_cast<long long>(out.stats.repair_steps), ms);
+            if (why) {
+                for (auto const& entry : out.unplaced)
+                    std::printf("  %s %s %s: %s\n", entry.section_key.c_str(), entry.subject.c_str(),
+                                entry.teacher_id.value_or("-").c_str(), entry.reason.c_str());
+            }
             if (parts) {
                 print_parts("generated", out.score);
                 print_parts("planted", planted_score(school));

@@ -17,6 +17,11 @@ constexpr std::uint16_t visit_ceiling = 65535;
 constexpr int double_slack = 3;
 // Open hours beyond the bound at which repair starts ejecting.
 constexpr int endgame_hours = 8;
+// Slot pairs a repair step's chain tries before it evicts: most chains on a
+// full week fail, and many cheap steps place more than few thorough ones
+// (measured: 400 → 20 trials took 60 branches with six teachers planned two
+// hours over from 22–24 open hours to 14–15 in the same time, bound 12).
+constexpr int step_chain_trials = 20;
 
 }  // namespace
 
@@ -459,7 +464,7 @@ bool Search::repair_step() {
     // hours than it closes.
     if (chosen < 0 || (conflict > 1 && saturated(unit)))
         ++m_hopeless;
-    else if (conflict == 0 || (!chain_insert(unit) && !(endgame() && eject_insert(unit))))
+    else if (conflict == 0 || (!chain_insert(unit, step_chain_trials) && !(endgame() && eject_insert(unit))))
         force_into(unit, chosen);
 
     // Every tenth of the stall limit without a new best, repair starts again

@@ -128,10 +128,10 @@ private:
     // Empty when a slot is fixed for a branch, a resource cannot be at the
     // other slot, or the swap drags too many branches along.
     std::optional<Swap> swap_for(int section, int a, int b) const;
-    // The chain of units that must trade slots a and b so that `unit` fits
-    // at a; empty when a fixed lesson or an unavailable resource is in the
-    // way, or the chain grows too long.
-    std::optional<Swap> chain_for(int unit, int a, int b) const;
+    // Fills `swap` with the chain of units that must trade slots a and b so
+    // that `unit` fits at a; false when a fixed lesson or an unavailable
+    // resource is in the way, or the chain grows too long.
+    bool chain_for(int unit, int a, int b, Swap& swap) const;
     // The cost terms that the swap can change.
     double swap_cost(Swap const& swap) const;
     // Moves the units; when one cannot move, leaves everything as it was and

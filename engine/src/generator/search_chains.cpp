@@ -20,24 +20,27 @@ constexpr int ejection_chain_trials = 120;
 
 }  // namespace
 
-std::optional<Search::Swap> Search::chain_for(int unit, int a, int b) const {
+bool Search::chain_for(int unit, int a, int b, Swap& swap) const {
     auto const& units = m_problem->units;
     auto const& spec = units[static_cast<size_t>(unit)];
-    Swap swap;
     swap.a = a;
     swap.b = b;
+    swap.group.clear();
+    swap.from_a.clear();
+    swap.from_b.clear();
+    swap.teachers.clear();
     for (int section : spec.sections) {
-        if (m_state.section_fixed(section, a)) return std::nullopt;
+        if (m_state.section_fixed(section, a)) return false;
         int const holder = m_state.section_unit(section, a);
         if (holder >= 0) add_once(swap.from_a, holder);
     }
     for (int resource : spec.resources) {
         if (m_state.resource_unavailable(resource, a) || m_state.resource_fixed(resource, a) > 0)
-            return std::nullopt;
+            return false;
         int const holder = m_state.resource_unit(resource, a);
         if (holder >= 0) add_once(swap.from_a, holder);
     }
-    if (swap.from_a.empty() || contains(swap.from_a, unit)) return std::nullopt;
+    if (swap.from_a.empty() || contains(swap.from_a, unit)) return false;
     // Each unit moving to the other slot pulls in what holds its branches
     // and resources there.
     size_t next_a = 0;
@@ -49,19 +52,19 @@ std::optional<Search::Swap> Search::chain_for(int unit, int a, int b) const {
         auto& pulled = from_a ? swap.from_b : swap.from_a;
         auto const& moving_spec = units[static_cast<size_t>(moving)];
         for (int section : moving_spec.sections) {
-            if (m_state.section_fixed(section, there)) return std::nullopt;
+            if (m_state.section_fixed(section, there)) return false;
             int const holder = m_state.section_unit(section, there);
             if (holder >= 0 && holder != moving) add_once(pulled, holder);
         }
         for (int resource : moving_spec.resources) {
             if (m_state.resource_unavailable(resource, there) || m_state.resource_fixed(resource, there) > 0)
-                return std::nullopt;
+                return false;
             int const holder = m_state.resource_unit(resource, there);
             if (holder >= 0 && holder != moving) add_once(pulled, holder);
         }
-        if (swap.from_a.size() + swap.from_b.size() > longest_chain) return std::nullopt;
+        if (swap.from_a.size() + swap.from_b.size() > longest_chain) return false;
     }
-    return swap;
+    return true;
 }
 
 bool Search::chain_insert(int unit, int trial_budget) {
@@ -84,20 +87,19 @@ bool Search::chain_insert(int unit, int trial_budget) {
     }
     std::sort(order.begin(), order.end());
     int trials = 0;
+    Swap chain;
     for (auto const& [rank, a] : order) {
         int const offset = m_random.below(count);
         for (int j = 0; j < count; ++j) {
             if (++trials > trial_budget) return false;
             int const b = valid[static_cast<size_t>((offset + j) % count)];
             if (b == a) continue;
-            auto const chain = chain_for(unit, a, b);
-            if (!chain) continue;
-            if (!apply_swap(*chain)) continue;
+            if (!chain_for(unit, a, b, chain) || !apply_swap(chain)) continue;
             if (m_state.feasible(unit, a)) {
                 m_state.place(unit, a);
                 return true;
             }
-            undo_swap(*chain, chain->from_a.size(), chain->from_b.size());
+            undo_swap(chain, chain.from_a.size(), chain.from_b.size());
         }
     }
     return false;
