@@ -1,13 +1,20 @@
 // The WebAssembly module's exports: the caller allocates a buffer with
 // kelvora_alloc, writes a JSON request into it and calls kelvora_call, which
 // answers a pointer to a NUL-terminated JSON answer that stays valid until the
-// next call. kelvora_free returns a request buffer.
+// next call. kelvora_free returns a request buffer. The Windows build exports
+// the same three calls from kelvora-engine.dll.
 
 #include "api/api.h"
 #include "json_read.h"
 
 #include <cstdlib>
 #include <string>
+
+#if defined(_WIN32)
+#define KELVORA_EXPORT(name) __declspec(dllexport)
+#else
+#define KELVORA_EXPORT(name) __attribute__((export_name(name)))
+#endif
 
 namespace {
 
@@ -21,15 +28,15 @@ std::string& answer_buffer() {
 
 extern "C" {
 
-__attribute__((export_name("kelvora_alloc"))) void* kelvora_alloc(size_t size) {
+KELVORA_EXPORT("kelvora_alloc") void* kelvora_alloc(size_t size) {
     return std::malloc(size == 0 ? 1 : size);
 }
 
-__attribute__((export_name("kelvora_free"))) void kelvora_free(void* pointer) {
+KELVORA_EXPORT("kelvora_free") void kelvora_free(void* pointer) {
     std::free(pointer);
 }
 
-__attribute__((export_name("kelvora_call"))) char const* kelvora_call(char const* request, size_t size) {
+KELVORA_EXPORT("kelvora_call") char const* kelvora_call(char const* request, size_t size) {
     auto parsed = kelvora::engine::json_read::parse(std::string_view(request, size));
     nlohmann::json answer =
         parsed.is_discarded()
