@@ -4,8 +4,10 @@
 
 #include "https_client.h"
 
-#include <wincrypt.h>
+// windows.h first: the other two build on its types.
 #include <windows.h>
+
+#include <wincrypt.h>
 #include <winhttp.h>
 
 #include <algorithm>
