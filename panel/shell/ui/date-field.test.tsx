@@ -60,4 +60,22 @@ describe('DateField', () => {
     expect(onValue).toHaveBeenLastCalledWith('2027-01-01');
     expect((screen.getByLabelText('Tarih') as HTMLInputElement).value).toBe('01.01.2027');
   });
+
+  it('offers only the days between its first and last day', async () => {
+    const onValue = vi.fn();
+    render(<DateField value="2026-12-15" onValueChange={onValue} min="2026-12-10" max="2026-12-20" />);
+    fireEvent.click(screen.getByRole('button', { name: 'Takvimi aç' }));
+    const day = (n: number) => screen.getByRole('button', { name: `${n} Aralık 2026` });
+    await screen.findByRole('button', { name: '15 Aralık 2026' });
+    expect([9, 10, 20, 21].map((n) => (day(n) as HTMLButtonElement).disabled)).toEqual([
+      true,
+      false,
+      false,
+      true,
+    ]);
+    fireEvent.click(day(21));
+    expect(onValue).not.toHaveBeenCalled();
+    fireEvent.click(day(20));
+    expect(onValue).toHaveBeenLastCalledWith('2026-12-20');
+  });
 });

@@ -37,6 +37,9 @@ export interface DateFieldProps extends Omit<
   value: string | null | undefined;
   /** The typed or picked day as "yyyy-MM-dd"; the empty text while the text is empty or not yet a date. */
   onValueChange: (value: string) => void;
+  /** The first and last day the calendar offers ("yyyy-MM-dd"); a typed day is left to the form's rules. */
+  min?: string;
+  max?: string;
 }
 
 /**
@@ -45,7 +48,7 @@ export interface DateFieldProps extends Omit<
  * the browser's own date input.
  */
 export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function DateField(
-  { value, onValueChange, className, disabled, onBlur, ...rest },
+  { value, onValueChange, className, disabled, onBlur, min, max, ...rest },
   ref,
 ) {
   const [text, setText] = useState(() => typedDateText(value));
@@ -111,7 +114,7 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
             sideOffset={4}
             className="z-50 rounded-md border border-app-border bg-app-surface p-3 text-sm text-app-fg shadow-lg"
           >
-            <MonthCalendar selected={value ?? ''} onPick={pick} />
+            <MonthCalendar selected={value ?? ''} onPick={pick} min={min} max={max} />
           </Popover.Content>
         </Popover.Portal>
       </Popover.Root>
@@ -119,7 +122,17 @@ export const DateField = forwardRef<HTMLInputElement, DateFieldProps>(function D
   );
 });
 
-function MonthCalendar({ selected, onPick }: { selected: string; onPick: (day: string) => void }) {
+function MonthCalendar({
+  selected,
+  onPick,
+  min,
+  max,
+}: {
+  selected: string;
+  onPick: (day: string) => void;
+  min?: string;
+  max?: string;
+}) {
   const start = selected || today();
   const [shown, setShown] = useState(() => ({
     year: Number(start.slice(0, 4)),
@@ -176,8 +189,9 @@ function MonthCalendar({ selected, onPick }: { selected: string; onPick: (day: s
                       type="button"
                       aria-label={`${Number(day.slice(8))} ${MONTHS[shown.month - 1]} ${shown.year}`}
                       aria-pressed={day === selected}
+                      disabled={Boolean((min && day < min) || (max && day > max))}
                       className={cn(
-                        'size-8 rounded tabular-nums hover:bg-zinc-100 dark:hover:bg-zinc-800',
+                        'size-8 rounded tabular-nums hover:bg-zinc-100 disabled:opacity-40 disabled:hover:bg-transparent dark:hover:bg-zinc-800',
                         day === now && 'font-semibold text-accent',
                         day === selected && 'bg-accent text-accent-foreground hover:bg-accent',
                       )}

@@ -5,7 +5,7 @@ import { z } from 'zod';
 import { FormDialog } from '@shell/dialogs';
 import { formatMoney } from '@shell/format';
 import { useCompanyScope } from '@shell/session';
-import { Button, Field, Input, MoneyInput, Switch, Textarea } from '@shell/ui';
+import { Button, Field, FormDateField, Input, MoneyInput, Switch, Textarea } from '@shell/ui';
 import {
   buyerCandidatesQuery,
   codeListsQuery,
@@ -239,7 +239,7 @@ function DraftFields({
       </Field>
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
         <Field label="Fatura Düzenleme Tarihi" required error={errors.date?.message}>
-          <Input type="date" {...form.register('date')} />
+          <FormDateField control={form.control} name="date" />
         </Field>
         <Field label="Fatura Düzenleme Saati" required error={errors.time?.message}>
           <Input type="time" step={1} {...form.register('time')} />

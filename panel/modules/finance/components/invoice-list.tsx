@@ -5,7 +5,7 @@ import { FilterBar, FilterItem } from '@shell/filters';
 import { usePermission } from '@shell/permissions';
 import { useCompanyScope } from '@shell/session';
 import { column, DataTable, type RowAction, type TableColumn } from '@shell/table';
-import { Button, Input } from '@shell/ui';
+import { Button, DateField, Input } from '@shell/ui';
 import {
   DRAFT,
   invoicesQuery,
@@ -161,19 +161,17 @@ export function InvoiceList({
           onRefetch={() => void query.refetch()}
         >
           <FilterItem label="Başlangıç Tarihi:" htmlFor={`${kind}-start`}>
-            <Input
+            <DateField
               id={`${kind}-start`}
-              type="date"
               value={draft.start}
-              onChange={(e) => setDraft({ ...draft, start: e.target.value })}
+              onValueChange={(start) => setDraft({ ...draft, start })}
             />
           </FilterItem>
           <FilterItem label="Bitiş Tarihi:" htmlFor={`${kind}-end`}>
-            <Input
+            <DateField
               id={`${kind}-end`}
-              type="date"
               value={draft.end}
-              onChange={(e) => setDraft({ ...draft, end: e.target.value })}
+              onValueChange={(end) => setDraft({ ...draft, end })}
             />
           </FilterItem>
           <FilterItem label="Fatura Durumu:" htmlFor={`${kind}-status`}>

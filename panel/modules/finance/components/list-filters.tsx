@@ -2,7 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { FilterItem } from '@shell/filters';
 import type { ListParams, ListValues } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
-import { Input } from '@shell/ui';
+import { DateField, Input } from '@shell/ui';
 import { fieldControlClasses } from '@shell/ui/input';
 import { PeriodPicker, StudentPicker } from '@modules/applications';
 import { paymentMethodsQuery } from '../api/payment-calls';
@@ -80,12 +80,7 @@ export function NumberFilter({ list, name, label, id }: Props) {
 export function DateFilter({ list, name, label, id }: Props) {
   return (
     <FilterItem label={label} htmlFor={id}>
-      <Input
-        id={id}
-        type="date"
-        value={String(list.draft[name] ?? '')}
-        onChange={(event) => list.set(name, event.target.value)}
-      />
+      <DateField id={id} value={String(list.draft[name] ?? '')} onValueChange={(value) => list.set(name, value)} />
     </FilterItem>
   );
 }

@@ -2,7 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import type { UseFormReturn } from 'react-hook-form';
 import type { z } from 'zod';
 import { useCompanyScope } from '@shell/session';
-import { Field, Input } from '@shell/ui';
+import { DateField, Field } from '@shell/ui';
 import { fieldControlClasses } from '@shell/ui/input';
 import { AccountSelect } from '@modules/finance-accounts';
 import { methodAccountErrors, type MethodAccount, type MethodAccountErrors } from '../api/payment-actions';
@@ -78,12 +78,11 @@ export function MethodAccountFields({
       ) : null}
       {method?.id === MATURITY_METHOD_ID ? (
         <Field label="Vade Tarihi:" required error={errors.maturity}>
-          <Input
+          <DateField
             id={`${idPrefix}-maturity`}
-            type="date"
             min={today}
             value={value.maturity}
-            onChange={(event) => onChange({ ...value, maturity: event.target.value })}
+            onValueChange={(maturity) => onChange({ ...value, maturity })}
           />
         </Field>
       ) : null}

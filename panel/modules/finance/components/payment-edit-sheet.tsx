@@ -2,7 +2,7 @@ import { useMemo } from 'react';
 import { Controller } from 'react-hook-form';
 import { z } from 'zod';
 import { FormDialog } from '@shell/dialogs';
-import { Field, Input, MoneyInput, Textarea } from '@shell/ui';
+import { Field, FormDateField, MoneyInput, Textarea } from '@shell/ui';
 import { turkishToday } from '@modules/income-expenses';
 import { accountsFor } from '../api/payment-actions';
 import { usePaymentMethods, usePaymentUpdate, type PaymentRow } from '../api/payment-calls';
@@ -102,7 +102,7 @@ export function PaymentEditSheet({ payment, onClose }: { payment: PaymentRow | n
             idPrefix="payment-edit"
           />
           <Field label="Ödeme Tarihi" required error={form.formState.errors.transaction_date?.message}>
-            <Input type="date" max={today} {...form.register('transaction_date')} />
+            <FormDateField control={form.control} name="transaction_date" max={today} />
           </Field>
           <Controller
             control={form.control}

@@ -14,6 +14,7 @@ import {
   Card,
   CardContent,
   cn,
+  DateField,
   Input,
   Tabs,
   TabsContent,
@@ -93,19 +94,17 @@ function DateFilters({
   return (
     <>
       <FilterItem label="Başlangıç Tarihi:" htmlFor={`${prefix}-start`}>
-        <Input
+        <DateField
           id={`${prefix}-start`}
-          type="date"
           value={value.start_date}
-          onChange={(event) => onChange({ ...value, start_date: event.target.value })}
+          onValueChange={(start_date) => onChange({ ...value, start_date })}
         />
       </FilterItem>
       <FilterItem label="Bitiş Tarihi:" htmlFor={`${prefix}-end`}>
-        <Input
+        <DateField
           id={`${prefix}-end`}
-          type="date"
           value={value.end_date}
-          onChange={(event) => onChange({ ...value, end_date: event.target.value })}
+          onValueChange={(end_date) => onChange({ ...value, end_date })}
         />
       </FilterItem>
     </>
@@ -681,14 +680,15 @@ function PaymentTypesTab() {
   );
 }
 
-const TABS = [
-  ['general', 'Genel Rapor'],
-  ['by-date', 'Tarih Aralığına Göre'],
-  ['class-branch', 'Sınıf/Şube Özeti'],
-  ['debtors', 'Borçlu Öğrenciler'],
-  ['monthly', 'Aylık Tahsilat'],
-  ['payment-types', 'Ödeme Tipleri'],
-] as const;
+/** The report's tabs in order; a tab's view learns whether it is the one shown. */
+const TABS: readonly { value: string; label: string; View: (props: { active: boolean }) => ReactNode }[] = [
+  { value: 'general', label: 'Genel Rapor', View: GeneralTab },
+  { value: 'by-date', label: 'Tarih Aralığına Göre', View: ByDateTab },
+  { value: 'class-branch', label: 'Sınıf/Şube Özeti', View: ClassBranchTab },
+  { value: 'debtors', label: 'Borçlu Öğrenciler', View: DebtorsTab },
+  { value: 'monthly', label: 'Aylık Tahsilat', View: MonthlyTab },
+  { value: 'payment-types', label: 'Ödeme Tipleri', View: PaymentTypesTab },
+];
 
 /** The six views of the institution's collections, each with its own filters and export. */
 export default function FinanceReportPage() {
@@ -705,30 +705,17 @@ export default function FinanceReportPage() {
       <div className="p-4">
         <Tabs value={tab} onValueChange={setTab}>
           <TabsList>
-            {TABS.map(([value, label]) => (
+            {TABS.map(({ value, label }) => (
               <TabsTrigger key={value} value={value}>
                 {label}
               </TabsTrigger>
             ))}
           </TabsList>
-          <TabsContent value="general" forceMount className={hidden}>
-            <GeneralTab active={tab === 'general'} />
-          </TabsContent>
-          <TabsContent value="by-date" forceMount className={hidden}>
-            <ByDateTab />
-          </TabsContent>
-          <TabsContent value="class-branch" forceMount className={hidden}>
-            <ClassBranchTab />
-          </TabsContent>
-          <TabsContent value="debtors" forceMount className={hidden}>
-            <DebtorsTab />
-          </TabsContent>
-          <TabsContent value="monthly" forceMount className={hidden}>
-            <MonthlyTab />
-          </TabsContent>
-          <TabsContent value="payment-types" forceMount className={hidden}>
-            <PaymentTypesTab />
-          </TabsContent>
+          {TABS.map(({ value, View }) => (
+            <TabsContent key={value} value={value} forceMount className={hidden}>
+              <View active={tab === value} />
+            </TabsContent>
+          ))}
         </Tabs>
       </div>
     </>
