@@ -11,6 +11,8 @@ interface Row {
   period?: { id: number; is_active?: boolean } | null;
   active_period?: number;
   notification_permission?: boolean;
+  parent_name_lastname?: string;
+  email?: string;
 }
 
 describe('registration detail sheets', () => {
@@ -177,6 +179,16 @@ describe('registration detail sheets', () => {
     it('stores the new value and shows it again after a reload', async () => {
       const student = current()[1]!;
       await openDetail(student);
+      // The summary beside the switch names what each of its values is.
+      const summary = page.locator('dl[aria-label="Öğrenci Özeti"]');
+      expect(await summary.locator('dt').allTextContents()).toEqual([
+        'Veli Adı Soyadı:',
+        'Öğrenci Email Adresi:',
+      ]);
+      expect(await summary.locator('dd').allTextContents()).toEqual([
+        student.parent_name_lastname,
+        student.email,
+      ]);
       const before = await toggle().isChecked();
       expect(before).toBe(student.notification_permission === true);
       await toggle().click();

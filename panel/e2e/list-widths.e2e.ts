@@ -4,11 +4,20 @@
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
-import { ADMIN, signedInPage, waitForPath } from './frame-fixture';
+import { callApi, startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
+import { ADMIN, apiSignIn, signedInPage, waitForPath } from './frame-fixture';
 
 const LAYOUTS = ['demo4', 'demo10', 'demo1', 'demo3', 'demo6'] as const;
 const TABS = ['Kesin Kayıt', 'Ön Kayıt', 'Silinen Kayıtlar'] as const;
+/** The lists of the other modules: address, a main column's header and the text of a row to wait for. */
+const LISTS = [
+  { name: 'Ödemeler', path: '/finance/operations/lists', header: 'Tutar' },
+  { name: 'Bankalar', path: '/finance/banks', header: 'IBAN' },
+  { name: 'Gelir Gider', path: '/finance/income/list', header: 'Tutar' },
+  { name: 'Personeller', path: '/employees/lists', header: 'Adı Soyadı' },
+  { name: 'Kullanıcılar', path: '/users', header: 'Ad Soyad' },
+  { name: 'Ödevler', path: '/homework/lists', header: 'Ders' },
+] as const;
 const shots = process.env.KELVORA_E2E_SHOTS;
 
 interface Fit {
@@ -46,6 +55,7 @@ describe('list widths at 1280 × 800', () => {
   let env: AuthEnvironment;
   beforeAll(async () => {
     env = await startAuthEnvironment();
+    await seedRows(env);
   });
   afterAll(async () => {
     await env?.close();
@@ -86,6 +96,32 @@ describe('list widths at 1280 × 800', () => {
     },
   );
 
+  it.each(LAYOUTS)(
+    'the payments, banks, income and expense, staff, users and homework lists fit in layout %s',
+    async (layout) => {
+      const page = await signedInPage(env, ADMIN, { layout });
+      for (const list of LISTS) {
+        await page.goto(env.url(list.path));
+        await waitForPath(page, list.path);
+        await page.getByRole('columnheader', { name: list.header, exact: true }).first().waitFor();
+        await page.locator('tbody tr td').nth(2).waitFor();
+        await page.waitForLoadState('networkidle');
+        const fit = await measure(page);
+        const where = `${layout} ${list.name}`;
+        // Every list is measured before the test fails, so that one run names all that do not fit.
+        expect.soft(fit.rows, where).toBeGreaterThan(0);
+        expect
+          .soft(fit.scrollWidth, `${where}: ${fit.scrollWidth} > ${fit.clientWidth}`)
+          .toBeLessThanOrEqual(fit.clientWidth);
+        expect.soft(fit.overlaps, where).toEqual([]);
+        // The main columns all stay in the table: none has moved into a row detail.
+        expect.soft(await page.getByRole('button', { name: 'Ayrıntılar' }).count(), where).toBe(0);
+        if (shots) await page.screenshot({ path: join(shots, `${list.name}-${layout}.png`) });
+      }
+      await page.context().close();
+    },
+  );
+
   it('shows a column from the chooser and remembers it after a reload', async () => {
     const page = await signedInPage(env, ADMIN);
     await page.goto(env.url('/applications/registration'));
@@ -108,6 +144,31 @@ describe('list widths at 1280 × 800', () => {
     await page.context().close();
   });
 
+  it('moves chosen columns that do not fit into the row detail instead of scrolling', async () => {
+    const page = await signedInPage(env, ADMIN, { layout: 'demo4' });
+    await page.goto(env.url('/finance/operations/lists'));
+    await page.getByRole('columnheader', { name: 'Tutar', exact: true }).waitFor();
+    await page.getByRole('button', { name: 'Sütunlar' }).click();
+    for (const name of ['Not', 'Vade Tarihi', 'Ödeme Oluşturma']) {
+      const item = page.getByRole('menuitemcheckbox', { name });
+      await item.click();
+      await expect.poll(() => item.getAttribute('aria-checked')).toBe('true');
+    }
+    await page.keyboard.press('Escape');
+    const toggle = page.getByRole('button', { name: 'Ayrıntılar' }).first();
+    await toggle.waitFor();
+    const fit = await measure(page);
+    expect(fit.scrollWidth, `${fit.scrollWidth} > ${fit.clientWidth}`).toBeLessThanOrEqual(fit.clientWidth);
+    expect(fit.overlaps).toEqual([]);
+    await toggle.click();
+    const detail = page.locator(`[id="${await toggle.getAttribute('aria-controls')}"]`);
+    await detail.locator('dt').first().waitFor();
+    expect(await detail.locator('dt').allTextContents()).toEqual(
+      expect.arrayContaining(['Ödeme Oluşturma:']),
+    );
+    await page.context().close();
+  });
+
   it.each([
     ['/lessons/classes', 'Sınıflar'],
     ['/lessons/branch', 'Şubeler'],
@@ -126,3 +187,69 @@ describe('list widths at 1280 × 800', () => {
     await page.context().close();
   });
 });
+
+interface Row {
+  id: number;
+  unique_id?: string;
+  classes_id?: number;
+  is_cash?: boolean;
+  type?: string;
+}
+
+/** Rows on the lists the demo leaves empty: a payment, an income entry and a homework, with long texts. */
+async function seedRows(env: AuthEnvironment) {
+  const { token, user } = await apiSignIn(env, ADMIN);
+  const company = user.company_id;
+  const call = async <T>(method: string, path: string, body?: Record<string, unknown>) => {
+    const answer = await callApi<T>(
+      env.services,
+      method,
+      method === 'GET' ? `${path}${path.includes('?') ? '&' : '?'}company_id=${company}` : path,
+      method === 'GET' ? undefined : { company_id: company, ...body },
+      token,
+    );
+    if (answer.status !== 200) throw new Error(`${path}: ${answer.status} ${JSON.stringify(answer.body)}`);
+    return answer.body;
+  };
+  const student = (await call<{ results: Row[] }>('GET', `/registration/certain/list?id=${company}&limit=1`))
+    .results[0]!;
+  const method = (await call<Row[]>('GET', '/paymentmethod/list')).find((m) => m.is_cash)!;
+  const cash = (await call<Row[]>('GET', '/cashes/list'))[0]!;
+  const today = new Date(Date.now() + 3 * 3600e3).toISOString().slice(0, 10);
+  await call('POST', '/payments/create', {
+    registration_id: student.id,
+    payment_method_id: method.id,
+    transaction_date: today,
+    payment_note: 'Eylül ayı taksidi ve kırtasiye ücreti birlikte tahsil edildi',
+    expiration_date: '',
+    bank_id: null,
+    cash_id: cash.unique_id,
+    price: 12500.75,
+    selectedInstallments: [],
+    differentPrice: true,
+    invoicePermission: false,
+    payment_id: company,
+  });
+  const type = (await call<Row[]>('GET', '/incomeExpenses/type/list')).find((t) => t.type === 'Gider')!;
+  await call('POST', '/incomeExpenses/create', {
+    type_id: type.id,
+    cash_bank: 'cash',
+    cash_id: cash.unique_id,
+    bank_id: '',
+    description: 'Kasım ayı kırtasiye ve temizlik malzemesi alımı',
+    transaction_date: `${today}T10:30`,
+    price: 3450.5,
+  });
+  const lesson = (await call<Row[]>('GET', '/homeworks/lessons'))[0]!;
+  const branch = (await call<Row[]>('GET', '/classesBranch/list'))[0]!;
+  const nextWeek = new Date(Date.now() + 7 * 86400e3).toISOString().slice(0, 10);
+  await call('POST', '/homeworks/create', {
+    classes_id: branch.classes_id,
+    classes_branch_id: branch.id,
+    lessons_id: lesson.id,
+    homework_details: '<p>Sayfa 10-12 arasındaki problemleri çözün</p>',
+    homework_time: `${nextWeek} 17:00`,
+    registration_ids: '[]',
+    individual_assignment: 'false',
+  });
+}

@@ -50,6 +50,21 @@ describe('DataTable row actions', () => {
       expect(onRowClick).not.toHaveBeenCalled();
     }
   });
+
+  it('opens two long-labelled actions from the menu instead of side by side', () => {
+    signInWith([]);
+    const long: RowAction<Row>[] = [
+      { key: 'edit', label: 'Güncelle', onSelect: vi.fn() },
+      { key: 'password', label: 'Şifre Belirleme Bağlantısı Gönder', onSelect: vi.fn() },
+    ];
+    render(<DataTable columns={columns} data={rows.slice(0, 1)} rowActions={long} />);
+    const row = screen.getAllByRole('row')[1]!;
+    expect(
+      within(row)
+        .getAllByRole('button')
+        .map((button) => button.textContent),
+    ).toEqual(['İşlemler']);
+  });
 });
 
 describe('DataTable client mode', () => {

@@ -59,7 +59,7 @@ export function RowActionsCell<T>({
   // Clicks inside the actions cell never reach the row's own click.
   const stop = (event: { stopPropagation(): void }) => event.stopPropagation();
 
-  if (shown.length <= 2) {
+  if (showsInline(shown)) {
     return (
       <div className="flex items-center justify-end gap-1" onClick={stop} onKeyDown={stop}>
         {shown.map((action) => {
@@ -128,6 +128,23 @@ const BUTTON_PADDING = 26; // px-3 on both sides and the border
 const ICON_BUTTON = 28;
 const BUTTON_GAP = 4;
 
+/** Buttons side by side would be wider than this: they share the "İşlemler" menu instead. */
+const INLINE_MAX = 240;
+
+const buttonWidth = <T,>(action: RowAction<T>) =>
+  action.icon ? ICON_BUTTON : labelWidth(action.label) + BUTTON_PADDING;
+
+const inlineWidth = <T,>(shown: readonly RowAction<T>[]) =>
+  shown.reduce((sum, action) => sum + buttonWidth(action), 0) + BUTTON_GAP * (shown.length - 1);
+
+/**
+ * One or two actions show as buttons in the row, unless their labels make them wide (a long "Şifre Belirleme
+ * Bağlantısı Gönder" beside "Güncelle"); more, or wider, open from one menu.
+ */
+function showsInline<T>(shown: readonly RowAction<T>[]): boolean {
+  return shown.length <= 2 && inlineWidth(shown) <= INLINE_MAX;
+}
+
 /**
  * The width the actions cell needs for the widest set of actions on the rows shown, so that its buttons
  * never spill over the columns beside it (the pinned cell would cover them and show them through).
@@ -138,16 +155,14 @@ export function actionsCellWidth<T>(
   permissions: PermissionSet,
   cellPadding: number,
 ): number {
-  const button = (action: RowAction<T>) =>
-    action.icon ? ICON_BUTTON : labelWidth(action.label) + BUTTON_PADDING;
   let widest = 0;
   const sets = rows.map((row) => visibleActions(actions, row, permissions));
   for (const shown of sets) {
     const width =
       shown.length === 0
         ? 0
-        : shown.length <= 2
-          ? shown.reduce((sum, action) => sum + button(action), 0) + BUTTON_GAP * (shown.length - 1)
+        : showsInline(shown)
+          ? inlineWidth(shown)
           : labelWidth('İşlemler') + BUTTON_PADDING;
     widest = Math.max(widest, width);
   }

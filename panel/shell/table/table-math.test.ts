@@ -120,6 +120,20 @@ describe('actionsCellWidth', () => {
     expect(menu).toBeLessThan(wide);
     expect(actionsCellWidth(two, [], allowed, 32)).toBe(32);
   });
+
+  it('puts two long-labelled actions into the menu, as the cell then shows them', () => {
+    const long = [
+      { key: 'edit', label: 'Güncelle', onSelect: () => {} },
+      { key: 'password', label: 'Şifre Belirleme Bağlantısı Gönder', onSelect: () => {} },
+    ];
+    const menu = actionsCellWidth(
+      [...long, { key: 'x', label: 'Sil', onSelect: () => {} }],
+      [row],
+      allowed,
+      32,
+    );
+    expect(actionsCellWidth(long, [row], allowed, 32)).toBe(menu);
+  });
 });
 
 describe('column factories', () => {

@@ -76,9 +76,16 @@ function SummaryCard({
           </span>
           <div className="flex flex-col">
             <span className="font-semibold">{record.name_lastname}</span>
-            <span className="text-sm text-app-muted">
-              {record.parent_name_lastname} {record.email}
-            </span>
+            <dl aria-label="Öğrenci Özeti" className="grid grid-cols-[auto_1fr] gap-x-2 text-sm">
+              {record.parent_name_lastname ? (
+                <>
+                  <dt className="text-app-muted">Veli Adı Soyadı:</dt>
+                  <dd>{record.parent_name_lastname}</dd>
+                </>
+              ) : null}
+              <dt className="text-app-muted">Öğrenci Email Adresi:</dt>
+              <dd className="break-all">{record.email || '-'}</dd>
+            </dl>
           </div>
           <Badge tone={record.account_info ? 'success' : 'neutral'}>
             {record.account_info ? 'Aktif Hesap' : 'Aktif Hesabı Bulunmuyor'}

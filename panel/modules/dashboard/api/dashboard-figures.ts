@@ -71,6 +71,44 @@ export function collectionsOptions(companyId: unknown, day: string) {
   });
 }
 
+export interface OverdueStudent {
+  registration_id: number;
+  name_lastname?: string;
+  day_difference?: number;
+}
+
+/**
+ * The students of the active period with instalments past due, as the overdue list counts them: how many,
+ * the overdue sum over all of them, and the five longest overdue.
+ */
+export function overdueOptions(companyId: unknown) {
+  return queryOptions({
+    queryKey: dashboardKeys.figure('overdue', companyId),
+    queryFn: async ({ signal }) => {
+      const body = (
+        await apiClient.get<{ stats?: { total_balance?: number | string } }>('/payments/debt/list', {
+          params: {
+            company_id: companyId,
+            page: 1,
+            limit: 5,
+            is_active_period: true,
+            sort_by: 'day_difference',
+            sort_dir: 'desc',
+          },
+          signal,
+        })
+      ).data;
+      const page = normalizePage<OverdueStudent>(body);
+      return {
+        count: page.totalResults,
+        total: kurus(body?.stats?.total_balance) / 100,
+        longest: page.results,
+      };
+    },
+    ...figureQuery,
+  });
+}
+
 export interface AbsentStudent {
   id?: number;
   name_lastname?: string;

@@ -9,6 +9,7 @@ import {
   absencesOptions,
   collectionsOptions,
   dayFigures,
+  overdueOptions,
   preRegistrationsOptions,
   storedTimetableOptions,
 } from '../api/dashboard-figures';
@@ -130,6 +131,39 @@ function CollectionsCard() {
   );
 }
 
+function OverdueCard() {
+  const { companyId } = useCompanyScope();
+  const query = useQuery(overdueOptions(companyId));
+  return (
+    <FigureCard
+      title="Geciken Taksitler"
+      icon="wallet"
+      to="/finance/operations/debt-inquiry"
+      linkLabel="Geciken ödemelere git"
+      loading={query.isPending}
+      failed={query.isError}
+      onRetry={() => void query.refetch()}
+      figure={query.data ? formatMoney(query.data.total) : undefined}
+      caption={
+        query.data?.count === 0
+          ? 'Geciken taksit yok.'
+          : `${formatNumber(query.data?.count)} öğrencinin taksidi gecikti`
+      }
+    >
+      {query.data && query.data.longest.length > 0 ? (
+        <ul className="mt-2 flex flex-col gap-1 text-sm" aria-label="En uzun gecikenler">
+          {query.data.longest.map((row) => (
+            <li key={row.registration_id} className="flex justify-between gap-2">
+              <span className="truncate">{row.name_lastname}</span>
+              <span className="shrink-0 text-app-muted">{formatNumber(row.day_difference ?? 0)} gün</span>
+            </li>
+          ))}
+        </ul>
+      ) : null}
+    </FigureCard>
+  );
+}
+
 function AbsencesCard() {
   const { companyId } = useCompanyScope();
   const query = useQuery(absencesOptions(companyId, today()));
@@ -148,12 +182,18 @@ function AbsencesCard() {
   );
 }
 
+const OVERDUE_LIST = {
+  allOf: ['ROLE_FINANCE_PAYMENT_INQUIRE_ABOUT_DEBT', 'ROLE_FINANCE_PAYMENT_OVERDUE_PAYMENTS'],
+} as const;
+
 /** What a secretary and an accountant open the panel for, each card shown to those who may open its list. */
 export function DashboardCards() {
   const cards = [
     usePermission('ROLE_LESSONS_EXAMINATION') ? <TodayLessonsCard key="lessons" /> : null,
     usePermission('ROLE_APPLICATIONS') ? <PreRegistrationsCard key="pre" /> : null,
     usePermission('ROLE_FINANCE_PAYMENT') ? <CollectionsCard key="collections" /> : null,
+    // The overdue list sits on the debt inquiry page; both are needed to open it.
+    usePermission(OVERDUE_LIST) ? <OverdueCard key="overdue" /> : null,
     usePermission('ROLE_LESSONS_EXAMINATION') ? <AbsencesCard key="absences" /> : null,
   ].filter(Boolean);
   if (cards.length === 0) return null;

@@ -18,7 +18,7 @@ import { employeeSchema } from '../api/employee-schema';
 import type { Employee } from '../api/types';
 
 const columns = [
-  column.text<Employee>('unique_id', 'Personel No', { width: 120 }),
+  column.text<Employee>('unique_id', 'Personel No', { width: 120, optional: 'hidden' }),
   column.text<Employee>('name_lastname', 'Adı Soyadı', {
     value: (row) => row.name_lastname ?? `${row.name ?? ''} ${row.surname ?? ''}`.trim(),
   }),
@@ -61,6 +61,7 @@ export default function EmployeesPage() {
       noun="personel"
       columns={columns}
       query={query}
+      table={{ columnsKey: 'employees', layout: { foldColumns: true } }}
       form={{
         schema: employeeSchema,
         empty,

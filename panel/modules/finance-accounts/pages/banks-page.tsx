@@ -86,13 +86,14 @@ const columns = [
   column.custom<BankRow>('logo', 'Logo', { width: 130, render: (row) => <BankLogo bank={row.bank_info} /> }),
   column.text<BankRow>('account_name', 'Hesap Adı'),
   column.text<BankRow>('account_no', 'Hesap Numarası'),
-  column.text<BankRow>('bank_branch', 'Şube'),
-  column.text<BankRow>('iban', 'IBAN', { width: 260 }),
+  // An IBAN is read as one line.
+  column.text<BankRow>('iban', 'IBAN', { width: 260, minWidth: 250 }),
   column.custom<BankRow>('bakiye', 'Bakiye', {
     align: 'end',
     width: 150,
     render: (row) => <BalanceBadge value={row.bakiye} />,
   }),
+  column.text<BankRow>('bank_branch', 'Şube', { optional: 'hidden' }),
 ];
 
 /** The fields of the bank account form, shared by the list and the detail page. */
@@ -175,6 +176,7 @@ export default function BanksPage() {
       noun="banka"
       columns={columns}
       query={query}
+      table={{ columnsKey: 'banks', layout: { foldColumns: true } }}
       rowActions={[
         {
           key: 'detail',

@@ -80,7 +80,11 @@ export function NumberFilter({ list, name, label, id }: Props) {
 export function DateFilter({ list, name, label, id }: Props) {
   return (
     <FilterItem label={label} htmlFor={id}>
-      <DateField id={id} value={String(list.draft[name] ?? '')} onValueChange={(value) => list.set(name, value)} />
+      <DateField
+        id={id}
+        value={String(list.draft[name] ?? '')}
+        onValueChange={(value) => list.set(name, value)}
+      />
     </FilterItem>
   );
 }

@@ -40,7 +40,7 @@ import { SelectionSummary } from '../components/selection-summary';
 import { TransferDialog } from '../components/transfer-dialog';
 
 const columns: TableColumn<PaymentRow>[] = [
-  column.number<PaymentRow>('id', 'Ödeme No.', { width: 100 }),
+  column.recordNo<PaymentRow>('id', 'Ödeme No.', { width: 100 }),
   column.custom<PaymentRow>('registration', 'Öğrenci', {
     render: (row) => row.registration?.name_lastname ?? '',
   }),
@@ -48,10 +48,11 @@ const columns: TableColumn<PaymentRow>[] = [
     render: (row) => row.payment_method?.name ?? '',
   }),
   column.money<PaymentRow>('price', 'Tutar'),
-  column.text<PaymentRow>('payment_note', 'Not'),
-  column.date<PaymentRow>('expiration_date', 'Vade Tarihi'),
   column.date<PaymentRow>('transaction_date', 'Ödeme Tarihi'),
-  column.dateTime<PaymentRow>('created_at', 'Ödeme Oluşturma'),
+  // In the column chooser; shown ones that do not fit move into the row's detail.
+  column.text<PaymentRow>('payment_note', 'Not', { optional: 'hidden' }),
+  column.date<PaymentRow>('expiration_date', 'Vade Tarihi', { optional: 'hidden' }),
+  column.dateTime<PaymentRow>('created_at', 'Ödeme Oluşturma', { optional: 'hidden' }),
 ];
 
 const TRANSFERRED_EDIT =
@@ -210,6 +211,8 @@ export default function PaymentsPage() {
         excel={{ label: 'Excel', workbook: paymentsWorkbook }}
         table={{
           sortSelect: true,
+          columnsKey: 'payments',
+          layout: { foldColumns: true },
           selection: {
             selected,
             onChange: setSelected,

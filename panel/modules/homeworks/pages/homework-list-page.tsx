@@ -25,13 +25,23 @@ import type { Homework } from '../api/types';
 import { RichTextField } from '@shell/rich-text';
 
 const columns = [
-  column.recordNo<Homework>('id', 'Ödev No.', { width: 90, align: 'start' }),
+  column.recordNo<Homework>('id', 'Ödev No.', { width: 90, align: 'start', optional: 'hidden' }),
   column.text<Homework>('student', 'Öğrenci', {
+    width: 160,
+    minWidth: 120,
     value: (row) => row.registration_info?.name_lastname ?? '-',
   }),
-  column.text<Homework>('class', 'Sınıf', { width: 100, value: (row) => row.classes?.name ?? '-' }),
+  column.text<Homework>('class', 'Sınıf', {
+    width: 100,
+    minWidth: 85,
+    value: (row) => row.classes?.name ?? '-',
+  }),
   column.text<Homework>('branch', 'Şube', { width: 100, value: (row) => row.classes_branch?.name ?? '-' }),
-  column.text<Homework>('lesson', 'Ders', { width: 120, value: (row) => row.lessons?.name ?? '' }),
+  column.text<Homework>('lesson', 'Ders', {
+    width: 120,
+    minWidth: 110,
+    value: (row) => row.lessons?.name ?? '',
+  }),
   column.custom<Homework>('details', 'Açıklama', {
     width: 110,
     render: (row) => (
@@ -51,6 +61,7 @@ const columns = [
     ),
   }),
   column.custom<Homework>('documents', 'Dokümanlar', {
+    width: 150,
     render: (row) =>
       row.documents && row.documents.length > 0 ? (
         <span className="flex flex-wrap gap-1">
@@ -65,6 +76,7 @@ const columns = [
       ),
   }),
   column.badge<Homework>('individual', 'Bireysel Ödev', {
+    optional: 'hidden',
     badge: (row) =>
       (row.registration_ids ?? []).length > 0
         ? { tone: 'success', text: 'Evet' }
@@ -213,7 +225,7 @@ export default function HomeworkListPage() {
       columns={columns}
       list={list}
       query={query}
-      table={{ sortSelect: true, columnsKey: 'homeworks' }}
+      table={{ sortSelect: true, columnsKey: 'homeworks', layout: { foldColumns: true } }}
       form={{
         schema: homeworkSchema,
         empty,

@@ -76,6 +76,7 @@ const columns = [
   }),
   column.custom<IncomeExpenseEntry>('updated_at', 'Güncellenme Tarihi', {
     width: 160,
+    optional: 'hidden',
     render: (row) => turkishDateTime(row.updated_at),
   }),
 ];
@@ -105,7 +106,7 @@ export default function IncomeExpenseEntriesPage() {
       columns={columns}
       list={list}
       query={query}
-      table={{ sortSelect: true }}
+      table={{ sortSelect: true, columnsKey: 'income-expenses', layout: { foldColumns: true } }}
       filters={
         <>
           <FilterItem label="Gelir/Gider Tipi:" htmlFor="entry-type">

@@ -37,15 +37,18 @@ const columns = [
   column.text<UserRow>('email', 'Email', { width: 240 }),
   column.phone<UserRow>('phone', 'Telefon'),
   column.custom<UserRow>('role', 'Rol', { render: (row) => row.authorization.authorization_name }),
-  column.custom<UserRow>('branches', 'Şubeler', {
-    render: (row) => row.branches.map((branch) => branch.company_name).join(', '),
-    width: 260,
-  }),
   column.badge<UserRow>('is_active', 'Durum', {
     badge: (row) => (row.is_active ? { tone: 'success', text: 'Aktif' } : { tone: 'neutral', text: 'Pasif' }),
   }),
+  // In the column chooser; shown ones that do not fit move into the row's detail.
+  column.custom<UserRow>('branches', 'Şubeler', {
+    render: (row) => row.branches.map((branch) => branch.company_name).join(', '),
+    width: 260,
+    optional: 'hidden',
+  }),
   column.badge<UserRow>('is_two_factor', 'İki Adımlı Giriş', {
     badge: (row) => (row.is_two_factor ? { tone: 'primary', text: 'Açık' } : null),
+    optional: 'hidden',
   }),
 ];
 
@@ -79,6 +82,7 @@ export default function UsersPage() {
       columns={columns}
       list={list}
       query={query}
+      table={{ columnsKey: 'users', layout: { foldColumns: true } }}
       filters={
         <>
           <FilterItem label="Ara:" htmlFor="user-search">
