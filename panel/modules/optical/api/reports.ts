@@ -4,8 +4,7 @@ import { apiClient, normalizePage, omrClient } from '@shell/api';
 import { omrDetail, omrList } from '@shell/api/omr';
 import { useCompanyScope } from '@shell/session';
 import type { ResultRecord } from './exam-scoring';
-import { examKeys } from './keys';
-import { reportKeys } from './report-keys';
+import { examKeys, reportKeys } from './keys';
 
 /** A result record as the report pages read it. */
 export interface ReportRecord extends ResultRecord {
