@@ -180,6 +180,51 @@ describe("accounts", () => {
     ]);
   });
 
+  test("the list pages newest or oldest first, reads the search literally and refuses an unknown type", async () => {
+    const made = [];
+    for (const name of ["birinci", "ikinci", "ucuncu"])
+      made.push(
+        (
+          await createAccount(
+            person({
+              name: "Sayfa",
+              surname: name,
+              email: `${name}@sayfali.com.tr`,
+            }),
+          )
+        ).id,
+      );
+    const list = (query) =>
+      s.api.get(`/current-accounts/list?company_id=${company}&${query}`, auth);
+    const cases = [
+      ["page=1&limit=10", [made[2], made[1], made[0]]],
+      ["page=1&limit=10&sortBy=asc", made],
+      ["page=2&limit=1", [made[1]]],
+      ["page=2&limit=2&sortBy=asc", [made[2]]],
+      ["page=0&limit=0", [made[2]]],
+    ];
+    for (const [query, ids] of cases) {
+      const res = await list(`search=sayfali.com.tr&${query}`);
+      assert.equal(res.status, 200, JSON.stringify(res.data));
+      assert.deepEqual(
+        res.data.results.map((row) => row.id),
+        ids,
+        query,
+      );
+      assert.equal(res.data.totalResults, 3, query);
+    }
+    // The search's own % and _ stand for themselves, not for any text.
+    for (const search of ["%25", "sayfali_com", "sayfali%25com"])
+      assert.equal(
+        (await list(`search=${search}`)).data.totalResults,
+        0,
+        search,
+      );
+    const refused = await list("accountType=3");
+    assert.equal(refused.status, 400);
+    assert.equal(refused.data.message, "Hesap türü geçersiz.");
+  });
+
   test("an account linked to a student takes its data from the registration, last word as surname", async () => {
     const res = await s.api.get(
       `/registration/certain/list?id=${company}&page=1&limit=1`,

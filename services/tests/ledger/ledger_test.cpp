@@ -357,6 +357,55 @@ TEST_F(LedgerTest, EntriesReadZoneLessTimesAsTurkishTime) {
     EXPECT_EQ(moved["bank_id"], m_bank);
 }
 
+// The entries list: filters by type and by Turkish day, pages, newest first unless asked otherwise, and
+// refuses a filter it cannot read.
+TEST_F(LedgerTest, EntryListFiltersPagesAndSorts) {
+    std::vector<std::int64_t> ids;
+    for (auto [type, when] :
+         {std::pair{m_income, "2026-03-09T10:00"}, std::pair{m_expense, "2026-03-10T10:00"},
+          std::pair{m_income, "2026-03-11T01:00"}}) {
+        auto body = entry_body(type, m_cash, "5");
+        body["transaction_date"] = when;
+        ids.push_back(post("/incomeExpenses/create", body)["id"].get<std::int64_t>());
+    }
+    auto income = std::to_string(m_income);
+    struct Case {
+        std::string query;
+        std::vector<std::int64_t> expected;
+        std::int64_t total;
+    };
+    const std::vector<Case> cases = {
+        {"", {ids[2], ids[1], ids[0]}, 3},
+        {"sortBy=asc", {ids[0], ids[1], ids[2]}, 3},
+        {"type_id=" + income, {ids[2], ids[0]}, 2},
+        {"type_id=" + income + "&sortBy=asc", {ids[0], ids[2]}, 2},
+        {"type_id=+", {ids[2], ids[1], ids[0]}, 3},
+        {"start_date=2026-03-10", {ids[2], ids[1]}, 2},
+        {"end_date=2026-03-10T23:59:00.000Z", {ids[1], ids[0]}, 2},
+        {"start_date=2026-03-10&end_date=2026-03-10", {ids[1]}, 1},
+        {"type_id=" + income + "&start_date=2026-03-10", {ids[2]}, 1},
+        {"limit=1&page=2", {ids[1]}, 3},
+        {"limit=2&page=2&sortBy=asc", {ids[2]}, 3},
+        {"limit=0&page=0", {ids[2]}, 3},
+    };
+    for (const auto& c : cases) {
+        auto page = get("/incomeExpenses/list?" + c.query);
+        std::vector<std::int64_t> got;
+        for (const auto& row : page["results"]) got.push_back(row["id"].get<std::int64_t>());
+        EXPECT_EQ(got, c.expected) << c.query;
+        EXPECT_EQ(page["totalResults"], c.total) << c.query;
+    }
+    for (auto [query, message] : {std::pair{"type_id=gelir", "Gelir/Gider tipi geçersiz."},
+                                  std::pair{"start_date=2026-02-30", "Tarih geçersiz."},
+                                  std::pair{"end_date=yarin", "Tarih geçersiz."}}) {
+        auto response = send("GET", std::string{"/v1/incomeExpenses/list?company_id="} +
+                                        std::to_string(m_company) + "&" + query);
+        EXPECT_EQ(response.status, 400) << query;
+        EXPECT_EQ(nlohmann::json::parse(response.body, nullptr, false).value("message", ""), message)
+            << query;
+    }
+}
+
 TEST_F(LedgerTest, TypesInUseKeepTheirKind) {
     post("/incomeExpenses/create", entry_body(m_income, m_cash, "75"));
     auto refused = post("/incomeExpenses/type/update",
