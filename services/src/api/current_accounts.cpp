@@ -5,6 +5,7 @@
 // movement. A bare credit or debit (payee-debit) only changes what the account owes or is owed and never
 // touches a register. The account's figures (gelir, gider, bakiye) are sums over its movements; nothing is
 // stored as a balance.
+#include "api/filtered_list.h"
 #include "api/finance_common.h"
 #include "api/money.h"
 #include "api/registrations_common.h"
@@ -321,57 +322,37 @@ json activity_view(json activity) {
 
 http::Response list_accounts(http::Call& call) {
     auto company_id = call.company_id();
-    auto page = std::max<std::int64_t>(call.query.integer("page").value_or(1), 1);
-    auto limit = std::clamp<std::int64_t>(call.query.integer("limit").value_or(10), 1, 100000);
-    std::string where = " WHERE collection = ? AND company_id = ?";
-    std::vector<db::Value> values{std::string{k_accounts}, company_id};
+    FilteredList list(k_accounts, company_id);
     auto type = trim(call.query.get("accountType").value_or(""));
     if (type == "1" || type == "2") {
-        where += " AND COALESCE(json_extract(data, '$.is_company'), 0) = ?";
-        values.emplace_back(std::int64_t{type == "2" ? 1 : 0});
+        list.where("COALESCE(json_extract(r.data, '$.is_company'), 0) = ?",
+                   {std::int64_t{type == "2" ? 1 : 0}});
     } else if (!type.empty()) {
         bad_request("Hesap türü geçersiz.");
     }
     if (auto search = call.query.get("search"); search && !trim(*search).empty()) {
-        where += " AND (";
-        const char* fields[] = {"name",  "surname",  "company_name", "email",
-                                "phone", "identity", "tax_number",   "unique_id"};
-        for (std::size_t i = 0; i < std::size(fields); ++i) {
-            if (i) where += " OR ";
-            where += std::string{"json_extract(data, '$."} + fields[i] + "') LIKE ? ESCAPE '\\'";
-            values.emplace_back(db::like_pattern(trim(*search)));
-        }
-        where +=
-            " OR (COALESCE(json_extract(data, '$.name'), '') || ' ' || "
-            "COALESCE(json_extract(data, '$.surname'), '')) LIKE ? ESCAPE '\\')";
-        values.emplace_back(db::like_pattern(trim(*search)));
+        // The text anywhere in the name, surname, both together, title, contacts, numbers or code.
+        auto pattern = db::like_pattern(trim(*search));
+        list.where(
+            "json_extract(r.data, '$.name') LIKE ? ESCAPE '\\' OR "
+            "json_extract(r.data, '$.surname') LIKE ? ESCAPE '\\' OR "
+            "json_extract(r.data, '$.company_name') LIKE ? ESCAPE '\\' OR "
+            "json_extract(r.data, '$.email') LIKE ? ESCAPE '\\' OR "
+            "json_extract(r.data, '$.phone') LIKE ? ESCAPE '\\' OR "
+            "json_extract(r.data, '$.identity') LIKE ? ESCAPE '\\' OR "
+            "json_extract(r.data, '$.tax_number') LIKE ? ESCAPE '\\' OR "
+            "json_extract(r.data, '$.unique_id') LIKE ? ESCAPE '\\' OR "
+            "(COALESCE(json_extract(r.data, '$.name'), '') || ' ' || "
+            "COALESCE(json_extract(r.data, '$.surname'), '')) LIKE ? ESCAPE '\\'",
+            std::vector<db::Value>(9, pattern));
     }
-    bool ascending = call.query.get("sortBy").value_or("") == "asc";
     auto session = call.app.db().reader();
-    auto bind = [&](db::Statement& statement) {
-        int index = 1;
-        for (const auto& value : values) statement.bind(index++, value);
-        return index;
-    };
-    db::Page answer;
-    answer.page = page;
-    answer.limit = limit;
-    {
-        auto count = session.prepare("SELECT COUNT(*) FROM records" + where);
-        bind(count);
-        answer.total = count.step() ? count.int64(0) : 0;
-    }
-    auto rows = session.prepare("SELECT id FROM records" + where + " ORDER BY id " +
-                                (ascending ? "ASC" : "DESC") + " LIMIT ? OFFSET ?");
-    int index = bind(rows);
-    rows.bind(index, limit).bind(index + 1, (page - 1) * limit);
-    std::vector<std::int64_t> ids;
-    while (rows.step()) ids.push_back(rows.int64(0));
+    auto found = list.page(session, call);
     auto totals = totals_by_account(session, company_id);
-    for (auto id : ids)
+    for (auto id : found.ids)
         if (auto account = db::records::find(session, k_accounts, company_id, id))
-            answer.results.push_back(account_view(*account, totals[id]));
-    return http::Response::json(200, answer.envelope());
+            found.page.results.push_back(account_view(*account, totals[id]));
+    return http::Response::json(200, found.page.envelope());
 }
 
 http::Response account_detail(http::Call& call) {

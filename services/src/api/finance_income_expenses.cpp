@@ -1,5 +1,6 @@
 // The institution's own income and expense types, and entries against exactly one register or bank account.
 // Times without a zone are Turkish time (UTC+3); entries keep their instant in UTC.
+#include "api/filtered_list.h"
 #include "api/finance_common.h"
 #include "api/list_params.h"
 #include "api/money.h"
@@ -136,50 +137,32 @@ json entry_view(db::Session& session, std::int64_t company_id, json record) {
 
 http::Response list_entries(http::Call& call) {
     auto company_id = call.company_id();
-    auto page = std::max<std::int64_t>(call.query.integer("page").value_or(1), 1);
-    auto limit = std::clamp<std::int64_t>(call.query.integer("limit").value_or(10), 1, 100000);
-    bool ascending = call.query.get("sortBy").value_or("") == "asc";
-    std::string where = " WHERE r.collection = ? AND r.company_id = ?";
-    std::vector<db::Value> values{std::string{finance::k_income_expenses}, company_id};
+    FilteredList list(finance::k_income_expenses, company_id);
     if (auto type_id = call.query.get("type_id"); type_id && !trim(*type_id).empty()) {
         auto id = http::parse_integer(trim(*type_id));
         if (!id) bad_request("Gelir/Gider tipi geçersiz.");
-        where += " AND json_extract(r.data, '$.type_id') = ?";
-        values.emplace_back(*id);
+        list.where("json_extract(r.data, '$.type_id') = ?", {*id});
     }
-    for (auto [key, op] : {std::pair{"start_date", ">="}, std::pair{"end_date", "<="}}) {
+    // Turkish calendar days, both ends included.
+    struct DayBound {
+        const char* key;
+        SqlCondition condition;
+    };
+    for (const auto& [key, condition] : {DayBound{"start_date", "json_extract(r.data, '$.tr_day') >= ?"},
+                                         DayBound{"end_date", "json_extract(r.data, '$.tr_day') <= ?"}}) {
         auto value = call.query.get(key);
         if (!value || trim(*value).empty()) continue;
         auto day = trim(*value).substr(0, 10);
         if (!ledger::parse_day(day)) bad_request("Tarih geçersiz.");
-        where += std::string{" AND json_extract(r.data, '$.tr_day') "} + op + " ?";
-        values.emplace_back(day);
+        list.where(condition, {day});
     }
     auto session = call.app.db().reader();
-    auto bind = [&](db::Statement& statement) {
-        int index = 1;
-        for (const auto& value : values) statement.bind(index++, value);
-        return index;
-    };
-    db::Page answer;
-    answer.page = page;
-    answer.limit = limit;
-    {
-        auto count = session.prepare("SELECT COUNT(*) FROM records r" + where);
-        bind(count);
-        answer.total = count.step() ? count.int64(0) : 0;
-    }
-    auto rows = session.prepare("SELECT r.id FROM records r" + where + " ORDER BY r.id " +
-                                (ascending ? "ASC" : "DESC") + " LIMIT ? OFFSET ?");
-    int index = bind(rows);
-    rows.bind(index, limit).bind(index + 1, (page - 1) * limit);
-    std::vector<std::int64_t> ids;
-    while (rows.step()) ids.push_back(rows.int64(0));
-    for (auto id : ids) {
+    auto found = list.page(session, call);
+    for (auto id : found.ids) {
         if (auto record = db::records::find(session, finance::k_income_expenses, company_id, id))
-            answer.results.push_back(entry_view(session, company_id, *record));
+            found.page.results.push_back(entry_view(session, company_id, *record));
     }
-    return http::Response::json(200, answer.envelope());
+    return http::Response::json(200, found.page.envelope());
 }
 
 http::Response create_entry(http::Call& call) {
