@@ -4,7 +4,6 @@
 #include "db/database.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,10 +11,9 @@
 namespace kelvora::api {
 
 // The notices one change sends to students and parents. Mobile pushes go to
-// the outbox; SMS notices are gathered and handed to the institution's SMS
-// provider as one package, charged like any other send, inside the change's
-// own transaction. An institution without an SMS integration keeps its SMS
-// notices in the outbox until one is set up.
+// the outbox; SMS notices are gathered and sent as one package through the
+// SMS module's sending path (sms_sending.h), inside the change's own
+// transaction, so that they follow the same rules as every other SMS.
 class Notices {
 public:
     explicit Notices(std::string subject) : m_subject(std::move(subject)) {}
@@ -40,10 +38,5 @@ private:
     std::vector<Sms> m_sms;
     std::vector<std::pair<std::string, std::string>> m_push;
 };
-
-// The originator an institution's SMS go out under, or nullopt when it has no
-// SMS integration.
-std::optional<std::string> sms_originator(db::Session& session, app::AppContext& app,
-                                          std::int64_t company_id);
 
 }  // namespace kelvora::api

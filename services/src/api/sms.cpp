@@ -1,5 +1,4 @@
 #include "api/fields.h"
-#include "api/notices.h"
 #include "api/registry.h"
 #include "api/sms_sending.h"
 #include "app/app_context.h"
@@ -180,6 +179,8 @@ http::Response send_sms(http::Call& call) {
     auto parent_ids = id_list(body, "parent_ids");
 
     auto tx = call.app.db().transaction();
+    // The bulk page sends only through a configured integration: its answer is the package and the credit
+    // used.
     auto settings = load_settings(tx, call.app, company_id);
     if (!settings) bad_request(k_not_configured);
     std::vector<Json> definite;
@@ -277,21 +278,22 @@ namespace sms_sending {
 sms::SendResult send(db::Session& session, app::AppContext& app, std::int64_t company_id,
                      const std::string& message, const std::vector<sms::Outgoing>& outgoing) {
     auto settings = load_settings(session, app, company_id);
-    if (!settings) bad_request(k_not_configured);
+    if (!settings) {
+        // No provider to hand them to: they wait in the outbox as written, and no credit is charged.
+        sms::SendResult kept;
+        kept.total = static_cast<std::int64_t>(outgoing.size());
+        for (const auto& item : outgoing) {
+            app::send_to_outbox(session, "sms", item.phone_text, item.text);
+            (sms::mobile_number(item.phone_text) ? kept.accepted : kept.skipped) += 1;
+        }
+        return kept;
+    }
     auto titles = originators(*settings);
     return sms::send_package(session, company_id, titles.empty() ? "Varsayılan" : titles.front(), message,
                              outgoing);
 }
 
 }  // namespace sms_sending
-
-std::optional<std::string> sms_originator(db::Session& session, app::AppContext& app,
-                                          std::int64_t company_id) {
-    auto settings = load_settings(session, app, company_id);
-    if (!settings) return std::nullopt;
-    auto titles = originators(*settings);
-    return titles.empty() ? std::string{"Varsayılan"} : titles.front();
-}
 
 void register_sms(http::Router& router) {
     // Every call serves the bulk SMS pages, which the bulk-transactions right opens.

@@ -1,8 +1,10 @@
 #pragma once
 
-// The SMS module's one sending path for other resources (bulk SMS, payment notices): the institution's own
-// integration, its originator and its credit. Nothing is queued when the integration is missing or the
-// credit cannot cover the send (a Turkish 400).
+// The one sending path for every SMS the services send (bulk SMS, payment notices, the notices of roll calls,
+// homework and timetables): through the institution's own integration, under its originator, charged to its
+// credit, as one package. Throws a Turkish 400 and queues nothing when the credit cannot cover the package.
+// An institution without an integration loses nothing: its messages wait in the outbox as written, uncharged
+// and in no package.
 #include "app/app_context.h"
 #include "db/database.h"
 #include "sms/provider.h"

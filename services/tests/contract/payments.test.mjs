@@ -718,13 +718,24 @@ describe("notices to parents of overdue students", () => {
     s.api.post("/payments/debt/notice/create", { ...row, company_id: company }, auth);
   const overdueRow = async (id) => (await debtors()).find((r) => r.registration_id === id);
 
+  test("without an SMS integration the SMS waits in the outbox, in no package, and is recorded", async () => {
+    const id = await student("Entegrasyonsuz Öğrenci");
+    const outboxBefore = (await s.outbox()).length;
+    const res = await send(await overdueRow(id));
+    assert.equal(res.status, 200, JSON.stringify(res.data));
+    const outbox = await s.outbox();
+    assert.equal(outbox.length, outboxBefore + 1);
+    assert.equal(outbox[0].channel, "sms");
+    assert.match(outbox[0].text, /Entegrasyonsuz Öğrenci/);
+    assert.equal(outbox[0].package_id ?? null, null);
+    const history = await notices(id);
+    assert.equal(history.totalResults, 1);
+    assert.equal(history.results[0].notice_type, "SMS");
+  });
+
   test("by SMS through the institution's integration, once a day, recorded for the history", async () => {
     const id = await student("Bildirim Öğrencisi");
     const row = await overdueRow(id);
-    const unconfigured = await send(row);
-    assert.equal(unconfigured.status, 400);
-    assert.match(unconfigured.data.message, /SMS entegrasyonu/);
-    assert.equal((await notices(id)).totalResults, 0);
     const settings = await s.api.post(
       "/sms-entegration/company/info",
       {
