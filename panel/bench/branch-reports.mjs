@@ -1,58 +1,19 @@
-/* global console, process, URL, document, location, localStorage, setTimeout */
+/* global console, process, document, setTimeout */
 // Every sheet report of a branch of 40 students in one PDF, in headless chromium: the time from
 // "Şubenin Tüm Raporları (PDF)" to the saved file, the JavaScript heap's peak and the renderer
 // processes' peak resident memory while it is made.
-import { execFileSync, spawn } from 'node:child_process';
-import { createHash, X509Certificate } from 'node:crypto';
-import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
+import { execFileSync } from 'node:child_process';
+import { readFileSync, readdirSync } from 'node:fs';
 import { Agent } from 'node:https';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
+import { join } from 'node:path';
 import axios from 'axios';
-import { chromium } from 'playwright-core';
 import { KEY_A, answers, readDatExam } from '../../services/tests/tools/dat-exam.mjs';
+import { quantile, withPanelBench } from './support.mjs';
 
 const runs = Number(process.argv[2] ?? 3);
 const size = Number(process.argv[3] ?? 40);
-const build = process.env.KELVORA_BUILD ?? new URL('../../build', import.meta.url).pathname;
-const binary = join(build, 'services', 'kelvora-services');
 const ports = { api: 48473, omr: 48474, site: 48475 };
 const marker = `--kelvora-bench=${process.pid}`;
-const outDir = mkdtempSync(join(tmpdir(), 'kelvora-bench-branch-reports-'));
-const dataDir = mkdtempSync(join(tmpdir(), 'kelvora-bench-branch-reports-data-'));
-const types = {
-  '.html': 'text/html',
-  '.js': 'text/javascript',
-  '.css': 'text/css',
-  '.svg': 'image/svg+xml',
-  '.woff2': 'font/woff2',
-};
-
-async function startServices(origin) {
-  const argv = [
-    '--reset',
-    // A larger school, so that one branch has 40 students.
-    '--seed-students',
-    1200,
-    '--data',
-    dataDir,
-    '--api-port',
-    ports.api,
-    '--omr-port',
-    ports.omr,
-    '--site-port',
-    ports.site,
-    '--cors-origin',
-    origin,
-  ];
-  const child = spawn(binary, argv.map(String), { stdio: ['ignore', 'pipe', 'ignore'] });
-  await new Promise((resolve, reject) => {
-    child.once('exit', (code) => reject(new Error(`kelvora-services exited (${code})`)));
-    child.stdout.on('data', (data) => String(data).split('\n').includes('ready') && resolve());
-  });
-  return child;
-}
 
 /** Resident memory (KiB) of every renderer process of the browser whose command line carries `marker`. */
 function rendererRss(marker) {
@@ -84,54 +45,25 @@ function rendererRss(marker) {
     .reduce((sum, p) => sum + p.rss, 0);
 }
 
-let services;
-try {
-  execFileSync(
-    'npx',
-    ['vite', 'build', '--mode', 'test', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'],
-    {
-      stdio: 'inherit',
-      env: {
-        ...process.env,
-        API_URL: `https://127.0.0.1:${ports.api}/v1`,
-        OMR_API_URL: `https://127.0.0.1:${ports.omr}/v1`,
-        OMR_SOCKET_URL: `https://127.0.0.1:${ports.omr}`,
-        PUBLIC_SITE_URL: `https://127.0.0.1:${ports.site}`,
-      },
-    },
-  );
-  const server = createServer((request, response) => {
-    const path = normalize(new URL(request.url, 'http://localhost').pathname);
-    let file = path === '/' ? join(outDir, 'index.html') : join(outDir, path);
-    try {
-      if (!statSync(file).isFile()) file = join(outDir, 'index.html');
-    } catch {
-      file = join(outDir, 'index.html');
-    }
-    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
-    response.end(readFileSync(file));
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const origin = `http://localhost:${server.address().port}`;
-  services = await startServices(origin);
-  const ca = readFileSync(join(dataDir, 'tls', 'ca.pem'), 'utf8');
-  const spki = createHash('sha256')
-    .update(
-      new X509Certificate(readFileSync(join(dataDir, 'tls', 'cert.pem'))).publicKey.export({
-        type: 'spki',
-        format: 'der',
-      }),
-    )
-    .digest('base64');
-  const admin = JSON.parse(readFileSync(join(dataDir, 'seed-accounts.json'), 'utf8'))[0];
+const options = {
+  name: 'branch-reports',
+  ports,
+  // A larger school, so that one branch has 40 students.
+  seedStudents: 1200,
+  // Unknown to chromium; it lets the memory sampling find this browser's processes.
+  chromiumArgs: [marker],
+  contextOptions: { acceptDownloads: true },
+};
+await withPanelBench(options, async (bench) => {
+  const { origin, context, admin, ca, outDir } = bench;
   const httpsAgent = new Agent({ ca });
   const api = axios.create({
-    baseURL: `https://127.0.0.1:${ports.api}/v1`,
+    baseURL: bench.api,
     httpsAgent,
     validateStatus: () => true,
   });
   const omr = axios.create({
-    baseURL: `https://127.0.0.1:${ports.omr}/v1`,
+    baseURL: bench.omr,
     httpsAgent,
     validateStatus: () => true,
   });
@@ -177,33 +109,10 @@ try {
     })
   ).data;
 
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: [
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      `--ignore-certificate-errors-spki-list=${spki}`,
-      // Unknown to chromium; it lets the memory sampling find this browser's processes.
-      marker,
-    ],
-  });
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
-  await context.addInitScript(() =>
-    localStorage.setItem(
-      'kelvora.appearance.v1',
-      JSON.stringify({ v: 1, layout: 'demo1', container: 'auto', tourSeen: true, options: {} }),
-    ),
-  );
   const page = await context.newPage();
   const cdp = await context.newCDPSession(page);
   await cdp.send('Performance.enable');
-  await page.goto(`${origin}/#/auth/login`);
-  await page.getByLabel('Email').fill(admin.email);
-  await page.getByLabel('Şifre', { exact: true }).fill(admin.password);
-  await page.getByRole('button', { name: 'İleri' }).click();
-  await page.waitForFunction(() => location.hash === '#/dashboard');
+  await bench.signIn(page);
 
   const times = [];
   let heapPeak = 0;
@@ -231,11 +140,17 @@ try {
     })();
     const download = page.waitForEvent('download', { timeout: 300_000 });
     const start = Date.now();
-    await button.click();
-    const file = await download;
-    const took = Date.now() - start;
-    sampling = false;
-    await sampler;
+    let file;
+    let took;
+    try {
+      await button.click();
+      file = await download;
+      took = Date.now() - start;
+    } finally {
+      // Stopped before anything closes the browser under it, also when the export fails.
+      sampling = false;
+      await sampler;
+    }
     const saved = join(outDir, `run-${run}.pdf`);
     await file.saveAs(saved);
     pages = Number(/Pages:\s+(\d+)/.exec(execFileSync('pdfinfo', [saved], { encoding: 'utf8' }))?.[1] ?? 0);
@@ -243,17 +158,11 @@ try {
     if (run >= 1) times.push(took);
   }
   times.sort((x, y) => x - y);
-  const pick = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
+  const pick = (q) => quantile(times, q);
   console.log(`branch-reports: one PDF of ${size} sheet reports (${pages} pages)`);
   console.log(
     `  export time            median ${pick(0.5)} ms, max ${times[times.length - 1]} ms (${times.length} runs)`,
   );
   console.log(`  JS heap peak           ${(heapPeak / 1048576).toFixed(1)} MiB`);
   console.log(`  renderer RSS peak      ${(rssPeak / 1024).toFixed(1)} MiB`);
-  await browser.close();
-  server.close();
-} finally {
-  services?.kill('SIGTERM');
-  rmSync(outDir, { recursive: true, force: true });
-  rmSync(dataDir, { recursive: true, force: true });
-}
+});
