@@ -1,15 +1,21 @@
-import { useEffect } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Controller, type UseFormReturn } from 'react-hook-form';
-import { ApiError, toast } from '@shell/api';
-import { BranchPicker, ClassPicker, branchAfterClassChange, useClassLookup } from '@shell/class-choice';
+import { ApiError } from '@shell/api';
+import {
+  ClassBranchFields,
+  NewDocumentsField,
+  StoredDocumentsField,
+  WallClockInput,
+  documentsColumn,
+  individualColumn,
+} from '@shell/assignment';
 import { LookupSelect } from '@shell/class-choice';
 import { useConfirm } from '@shell/dialogs';
 import { ListPage } from '@shell/list-page';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column } from '@shell/table';
-import { Badge, Button, Field, Input, Sheet, SheetContent, SheetTrigger, Switch } from '@shell/ui';
+import { Button, Field, Sheet, SheetContent, SheetTrigger, Switch } from '@shell/ui';
 import { StudentMultiPicker, type StudentOption } from '@modules/applications';
 import { safeHomeworkHtml } from '../api/homework-html';
 import { homeworkSchema, type HomeworkValues } from '../api/homework-schema';
@@ -60,27 +66,9 @@ const columns = [
       </Sheet>
     ),
   }),
-  column.custom<Homework>('documents', 'Dokümanlar', {
-    width: 150,
-    render: (row) =>
-      row.documents && row.documents.length > 0 ? (
-        <span className="flex flex-wrap gap-1">
-          {row.documents.map((address, index) => (
-            <a key={address} href={address} target="_blank" rel="noopener noreferrer">
-              <Badge tone="primary">{index + 1}. Doküman</Badge>
-            </a>
-          ))}
-        </span>
-      ) : (
-        <Badge tone="danger">Doküman yok</Badge>
-      ),
-  }),
-  column.badge<Homework>('individual', 'Bireysel Ödev', {
+  documentsColumn<Homework>((row) => row.documents, 150),
+  individualColumn<Homework>('Bireysel Ödev', (row) => (row.registration_ids ?? []).length > 0, {
     optional: 'hidden',
-    badge: (row) =>
-      (row.registration_ids ?? []).length > 0
-        ? { tone: 'success', text: 'Evet' }
-        : { tone: 'danger', text: 'Hayır' },
   }),
   column.dateTime<Homework>('homework_time', 'Bitiş Tarihi'),
   column.dateTime<Homework>('created_at', 'Oluşturma Tarihi', { optional: 'hidden' }),
@@ -111,76 +99,6 @@ function fromRow(row: Homework): HomeworkValues {
     documents: [],
     addresses: row.documents ?? [],
   };
-}
-
-/** The update dialog's documents: picked files are stored at once and their addresses listed. */
-function StoredDocumentsField({ form }: { form: UseFormReturn<HomeworkValues> }) {
-  const upload = useHomeworkDocumentsUpload();
-  const addresses = form.watch('addresses');
-  return (
-    <div className="flex flex-col">
-      <Field label="Doküman Ekle">
-        <Input
-          type="file"
-          multiple
-          accept="application/pdf,application/msword"
-          disabled={upload.isPending}
-          onChange={(event) => {
-            const input = event.currentTarget;
-            const files = [...(input.files ?? [])];
-            if (files.length === 0) return;
-            upload.mutate(files, {
-              onSuccess: (added) => {
-                form.setValue('addresses', [...form.getValues('addresses'), ...added], { shouldDirty: true });
-                toast.success('Doküman başarıyla yüklendi.');
-              },
-              onSettled: () => {
-                input.value = '';
-              },
-            });
-          }}
-        />
-      </Field>
-      {addresses.length > 0 ? (
-        <ul className="mt-2 flex flex-col gap-1 text-sm" aria-label="Ödev dokümanları">
-          {addresses.map((address, index) => (
-            <li key={address} className="flex items-center gap-2">
-              <a href={address} target="_blank" rel="noopener noreferrer" className="underline">
-                {index + 1}. Doküman
-              </a>
-              <Button
-                type="button"
-                size="sm"
-                variant="ghost"
-                aria-label={`${index + 1}. Doküman Sil`}
-                onClick={() =>
-                  form.setValue(
-                    'addresses',
-                    addresses.filter((kept) => kept !== address),
-                    { shouldDirty: true },
-                  )
-                }
-              >
-                Sil
-              </Button>
-            </li>
-          ))}
-        </ul>
-      ) : null}
-    </div>
-  );
-}
-
-/** Clears a branch that does not belong to a newly chosen class. */
-function BranchFollowsClass({ form }: { form: UseFormReturn<HomeworkValues> }) {
-  const branches = useClassLookup('classBranches');
-  const classId = form.watch('classes_id');
-  useEffect(() => {
-    const branch = form.getValues('classes_branch_id');
-    const kept = branchAfterClassChange(branches.rows, classId, branch);
-    if (kept !== branch) form.setValue('classes_branch_id', kept);
-  }, [classId, branches.rows, form]);
-  return null;
 }
 
 /** Students of a period that is over are not given new homework; a record without period stays. */
@@ -216,6 +134,7 @@ export default function HomeworkListPage() {
   const create = useHomeworkCreate();
   const update = useHomeworkUpdate();
   const remove = useHomeworkDelete();
+  const upload = useHomeworkDocumentsUpload();
   const lessonOptions = (lessons.data ?? []).map((row) => ({ value: row.id, label: row.name ?? '' }));
 
   return (
@@ -252,34 +171,7 @@ export default function HomeworkListPage() {
                   <StudentsField form={form} />
                 )
               ) : (
-                <div className="grid gap-3 sm:grid-cols-2">
-                  <BranchFollowsClass form={form} />
-                  <Controller
-                    control={form.control}
-                    name="classes_id"
-                    render={({ field }) => (
-                      <Field label="Sınıf" required error={errors.classes_id?.message}>
-                        <ClassPicker value={field.value} onValueChange={field.onChange} />
-                      </Field>
-                    )}
-                  />
-                  <Controller
-                    control={form.control}
-                    name="classes_branch_id"
-                    render={({ field }) => (
-                      <Field label="Şube" required error={errors.classes_branch_id?.message}>
-                        <BranchPicker
-                          filterByClass
-                          withClassName
-                          classId={form.watch('classes_id')}
-                          placeholder="Lütfen önce sınıf, daha sonrasında şube seçin"
-                          value={field.value}
-                          onValueChange={field.onChange}
-                        />
-                      </Field>
-                    )}
-                  />
-                </div>
+                <ClassBranchFields form={form} classField="classes_id" branchField="classes_branch_id" />
               )}
               <Controller
                 control={form.control}
@@ -297,22 +189,14 @@ export default function HomeworkListPage() {
                 )}
               />
               {row ? (
-                <StoredDocumentsField form={form} />
-              ) : (
-                <Controller
-                  control={form.control}
-                  name="documents"
-                  render={({ field }) => (
-                    <Field label="Doküman Ekle">
-                      <Input
-                        type="file"
-                        multiple
-                        accept="application/pdf,application/msword"
-                        onChange={(event) => field.onChange([...(event.target.files ?? [])])}
-                      />
-                    </Field>
-                  )}
+                <StoredDocumentsField
+                  form={form}
+                  name="addresses"
+                  upload={upload}
+                  listLabel="Ödev dokümanları"
                 />
+              ) : (
+                <NewDocumentsField form={form} name="documents" />
               )}
               <Controller
                 control={form.control}
@@ -328,13 +212,7 @@ export default function HomeworkListPage() {
                 name="homework_time"
                 render={({ field }) => (
                   <Field label="Ödev Bitiş Tarihi" required error={errors.homework_time?.message}>
-                    <Input
-                      type="datetime-local"
-                      value={field.value ? field.value.slice(0, 16) : ''}
-                      onChange={(event) =>
-                        field.onChange(event.target.value ? `${event.target.value}:00.000Z` : '')
-                      }
-                    />
+                    <WallClockInput value={field.value} onChange={field.onChange} />
                   </Field>
                 )}
               />

@@ -1,7 +1,7 @@
 import { useState } from 'react';
 import { omrImageUrl } from '@shell/api/omr';
 import { Dialog, DialogContent } from '@shell/ui';
-import { webAddress } from '../api/web-address';
+import { webAddress } from '@shell/platform';
 
 function Thumbnail({ title, address }: { title: string; address: string | null | undefined }) {
   const [open, setOpen] = useState(false);

@@ -1,12 +1,11 @@
 import { useEffect, useState } from 'react';
 import { keepPreviousData, useQuery } from '@tanstack/react-query';
 import { PageHeader } from '@shell/frame';
-import { platform } from '@shell/platform';
+import { platform, webAddress } from '@shell/platform';
 import { warn } from '@shell/platform/log';
 import { useCompanyScope } from '@shell/session';
 import { Card, Input } from '@shell/ui';
 import { essaysOptions, type EssayFile } from '../api/reports';
-import { webAddress } from '../api/web-address';
 
 const SEARCH_DELAY_MS = 500;
 

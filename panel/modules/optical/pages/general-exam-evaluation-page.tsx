@@ -18,7 +18,7 @@ import {
   type RowValues,
   type Typed,
 } from '../api/grade-rules';
-import { DocumentLinks } from '../components/document-links';
+import { DocumentLinks } from '@shell/assignment';
 import { GradeImport } from '../components/grade-import';
 
 const safeHtml = (html: string | null | undefined) =>

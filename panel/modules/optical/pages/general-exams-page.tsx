@@ -1,15 +1,22 @@
-import { useEffect } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { Controller, type UseFormReturn } from 'react-hook-form';
 import { useNavigate } from 'react-router';
-import { ApiError, toast } from '@shell/api';
-import { BranchPicker, ClassPicker, branchAfterClassChange, useClassLookup } from '@shell/class-choice';
+import { ApiError } from '@shell/api';
+import {
+  ClassBranchFields,
+  NewDocumentsField,
+  StoredDocumentsField,
+  WallClockInput,
+  documentsColumn,
+  individualColumn,
+} from '@shell/assignment';
+import { useClassLookup } from '@shell/class-choice';
 import { useConfirm } from '@shell/dialogs';
 import { ListPage } from '@shell/list-page';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column } from '@shell/table';
-import { Badge, Button, Field, Input, Switch } from '@shell/ui';
+import { Field, Input, Switch } from '@shell/ui';
 import { useStudentLookup } from '@modules/applications';
 import { generalExamSchema, type GeneralExamValues } from '../api/general-exam-schema';
 import {
@@ -22,7 +29,6 @@ import {
   type GeneralExam,
 } from '../api/general-exams';
 import { ExamDescriptionField } from '../components/exam-description-field';
-import { DocumentLinks } from '../components/document-links';
 
 const columns = [
   column.recordNo<GeneralExam>('id', 'Sınav No.', { width: 90, align: 'start' }),
@@ -33,18 +39,8 @@ const columns = [
   column.text<GeneralExam>('duration', 'Sınav Süresi', {
     value: (row) => (row.duration_minutes ? `${row.duration_minutes} dk` : '-'),
   }),
-  column.custom<GeneralExam>('documents', 'Dokümanlar', {
-    render: (row) =>
-      row.documents && row.documents.length > 0 ? (
-        <DocumentLinks addresses={row.documents} badges />
-      ) : (
-        <Badge tone="danger">Doküman yok</Badge>
-      ),
-  }),
-  column.badge<GeneralExam>('individual', 'Bireysel Sınav', {
-    badge: (row) =>
-      isIndividual(row) ? { tone: 'success', text: 'Evet' } : { tone: 'danger', text: 'Hayır' },
-  }),
+  documentsColumn<GeneralExam>((row) => row.documents),
+  individualColumn<GeneralExam>('Bireysel Sınav', isIndividual),
   column.dateTime<GeneralExam>('created_at', 'Oluşturma Tarihi'),
   column.dateTime<GeneralExam>('updated_at', 'Güncelleme Tarihi'),
 ];
@@ -75,74 +71,6 @@ function fromRow(row: GeneralExam): GeneralExamValues {
     documents: [],
     addresses: row.documents ?? [],
   };
-}
-
-/** The update dialog's documents: picked files are stored at once and their addresses listed. */
-function StoredDocumentsField({ form }: { form: UseFormReturn<GeneralExamValues> }) {
-  const upload = useGeneralExamDocumentsUpload();
-  const addresses = form.watch('addresses');
-  return (
-    <div className="flex flex-col">
-      <Field label="Doküman Ekle">
-        <Input
-          type="file"
-          multiple
-          accept="application/pdf,application/msword"
-          disabled={upload.isPending}
-          onChange={(event) => {
-            const input = event.currentTarget;
-            const files = [...(input.files ?? [])];
-            if (files.length === 0) return;
-            upload.mutate(files, {
-              onSuccess: (added) => {
-                form.setValue('addresses', [...form.getValues('addresses'), ...added], { shouldDirty: true });
-                toast.success('Doküman başarıyla yüklendi.');
-              },
-              onSettled: () => {
-                input.value = '';
-              },
-            });
-          }}
-        />
-      </Field>
-      {addresses.length > 0 ? (
-        <ul className="mt-2 flex flex-col gap-1 text-sm" aria-label="Sınav dokümanları">
-          {addresses.map((address, index) => (
-            <li key={address} className="flex items-center gap-2">
-              <DocumentLinks addresses={[address]} first={index + 1} />
-              <Button
-                type="button"
-                size="sm"
-                variant="ghost"
-                aria-label={`${index + 1}. Doküman Sil`}
-                onClick={() =>
-                  form.setValue(
-                    'addresses',
-                    addresses.filter((kept) => kept !== address),
-                    { shouldDirty: true },
-                  )
-                }
-              >
-                Sil
-              </Button>
-            </li>
-          ))}
-        </ul>
-      ) : null}
-    </div>
-  );
-}
-
-/** Clears a branch that does not belong to a newly chosen class. */
-function BranchFollowsClass({ form }: { form: UseFormReturn<GeneralExamValues> }) {
-  const branches = useClassLookup('classBranches');
-  const classId = form.watch('class_id');
-  useEffect(() => {
-    const branch = form.getValues('branch_id');
-    const kept = branchAfterClassChange(branches.rows, classId, branch);
-    if (kept !== branch) form.setValue('branch_id', kept);
-  }, [classId, branches.rows, form]);
-  return null;
 }
 
 /** Registered students with an active period, plus any already chosen (named by their id when unknown). */
@@ -196,6 +124,7 @@ function StudentsField({ form }: { form: UseFormReturn<GeneralExamValues> }) {
 function ExamFields({ form, row }: { form: UseFormReturn<GeneralExamValues>; row: GeneralExam | undefined }) {
   const errors = form.formState.errors;
   const individual = form.watch('individual');
+  const upload = useGeneralExamDocumentsUpload();
   return (
     <>
       <Controller
@@ -208,52 +137,12 @@ function ExamFields({ form, row }: { form: UseFormReturn<GeneralExamValues>; row
       {individual ? (
         <StudentsField form={form} />
       ) : (
-        <div className="grid gap-3 sm:grid-cols-2">
-          <BranchFollowsClass form={form} />
-          <Controller
-            control={form.control}
-            name="class_id"
-            render={({ field }) => (
-              <Field label="Sınıf" required error={errors.class_id?.message}>
-                <ClassPicker value={field.value} onValueChange={field.onChange} />
-              </Field>
-            )}
-          />
-          <Controller
-            control={form.control}
-            name="branch_id"
-            render={({ field }) => (
-              <Field label="Şube" required error={errors.branch_id?.message}>
-                <BranchPicker
-                  filterByClass
-                  withClassName
-                  classId={form.watch('class_id')}
-                  placeholder="Lütfen önce sınıf, daha sonrasında şube seçin"
-                  value={field.value}
-                  onValueChange={field.onChange}
-                />
-              </Field>
-            )}
-          />
-        </div>
+        <ClassBranchFields form={form} classField="class_id" branchField="branch_id" />
       )}
       {row ? (
-        <StoredDocumentsField form={form} />
+        <StoredDocumentsField form={form} name="addresses" upload={upload} listLabel="Sınav dokümanları" />
       ) : (
-        <Controller
-          control={form.control}
-          name="documents"
-          render={({ field }) => (
-            <Field label="Doküman Ekle">
-              <Input
-                type="file"
-                multiple
-                accept="application/pdf,application/msword"
-                onChange={(event) => field.onChange([...(event.target.files ?? [])])}
-              />
-            </Field>
-          )}
-        />
+        <NewDocumentsField form={form} name="documents" />
       )}
       <Field label="Sınav Adı" required error={errors.exam_name?.message}>
         <Input {...form.register('exam_name')} />
@@ -273,13 +162,7 @@ function ExamFields({ form, row }: { form: UseFormReturn<GeneralExamValues>; row
           name="exam_date"
           render={({ field }) => (
             <Field label="Sınav Tarihi" required error={errors.exam_date?.message}>
-              <Input
-                type="datetime-local"
-                value={field.value ? field.value.slice(0, 16) : ''}
-                onChange={(event) =>
-                  field.onChange(event.target.value ? `${event.target.value}:00.000Z` : '')
-                }
-              />
+              <WallClockInput value={field.value} onChange={field.onChange} />
             </Field>
           )}
         />

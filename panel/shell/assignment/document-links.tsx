@@ -1,5 +1,5 @@
 import { Badge } from '@shell/ui';
-import { webAddress } from '../api/web-address';
+import { webAddress } from '@shell/platform';
 
 interface DocumentLinksProps {
   addresses: readonly string[];
@@ -11,7 +11,8 @@ interface DocumentLinksProps {
   wordFirst?: boolean;
 }
 
-/** A written exam's documents, each opening its file outside the panel; an address that is not http(s) stays text. */
+/** The documents of a homework or a written exam, each opening its file outside the panel; an address that is not
+ * http(s) stays text. */
 export function DocumentLinks({
   addresses,
   first = 1,

@@ -1,0 +1,9 @@
+export {
+  ClassBranchFields,
+  NewDocumentsField,
+  StoredDocumentsField,
+  WallClockInput,
+  documentsColumn,
+  individualColumn,
+} from './assignment-fields';
+export { DocumentLinks } from './document-links';
