@@ -10,6 +10,12 @@
 #include <memory>
 #include <system_error>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#endif
+
 namespace kelvora::host {
 
 namespace {
@@ -22,6 +28,21 @@ std::string system_description(int error_number) {
     return std::system_category().message(error_number);
 }
 
+// Creates `path` for writing, failing when it exists. On Windows the path
+// goes to the system as UTF-16: the narrow functions take the ANSI code page,
+// which cannot spell every folder a user may choose.
+std::FILE* create_new_file(const std::filesystem::path& path) {
+#ifdef _WIN32
+    int descriptor = _wopen(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) return nullptr;
+    std::FILE* file = _fdopen(descriptor, "wb");
+    if (!file) _close(descriptor);
+    return file;
+#else
+    return std::fopen(path.c_str(), "wbx");
+#endif
+}
+
 // Opens a new file beside `target` that nobody else has; "x" makes the open
 // fail instead of reusing an existing name.
 std::unique_ptr<std::FILE, FileCloser> create_temporary_beside(const std::filesystem::path& target,
@@ -30,11 +51,14 @@ std::unique_ptr<std::FILE, FileCloser> create_temporary_beside(const std::filesy
     static std::atomic<unsigned> counter{0};
     auto stamp = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     for (int attempt = 0; attempt < 16; ++attempt) {
-        std::string name = "." + target.filename().string() + ".kelvora-" + std::to_string(stamp) + "-" +
-                           std::to_string(counter.fetch_add(1)) + ".part";
+        // Built as a path, never through a narrow string, so that the name
+        // keeps every letter on Windows too.
+        std::filesystem::path name = ".";
+        name += target.filename();
+        name += ".kelvora-" + std::to_string(stamp) + "-" + std::to_string(counter.fetch_add(1)) + ".part";
         temporary = target.parent_path() / name;
         errno = 0;
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(temporary.string().c_str(), "wbx"));
+        std::unique_ptr<std::FILE, FileCloser> file(create_new_file(temporary));
         if (file) return file;
         error_number = errno;
         if (error_number != EEXIST) return nullptr;

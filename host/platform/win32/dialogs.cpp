@@ -77,8 +77,8 @@ updater::MessageBoxAnswer Win32Platform::show_message_box(const updater::Message
 SaveDialogAnswer Win32Platform::show_save_dialog(const SaveDialogRequest& request) {
     SaveDialogAnswer answer;
     ComPtr<IFileSaveDialog> dialog;
-    HRESULT result = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER, IID_IFileSaveDialog,
-                                      reinterpret_cast<void**>(dialog.out()));
+    HRESULT result = CoCreateInstance(CLSID_FileSaveDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                      IID_IFileSaveDialog, reinterpret_cast<void**>(dialog.out()));
     if (FAILED(result)) {
         answer.kind = SaveDialogAnswer::Kind::NotAPath;
         answer.error = "Kaydetme penceresi açılamadı: " + system_message(static_cast<DWORD>(result));

@@ -40,7 +40,8 @@ Result<std::unique_ptr<Platform>> create_platform(int&, char**&) {
     tasks.lpszClassName = win32::task_window_class;
     tasks.lpfnWndProc = [](HWND window, UINT message, WPARAM wparam, LPARAM lparam) -> LRESULT {
         if (message == WM_APP) {
-            if (auto* platform = reinterpret_cast<win32::Win32Platform*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
+            if (auto* platform =
+                    reinterpret_cast<win32::Win32Platform*>(GetWindowLongPtrW(window, GWLP_USERDATA)))
                 platform->run_posted_tasks();
             return 0;
         }
@@ -74,20 +75,20 @@ std::wstring widen(std::string_view utf8) {
 
 std::string narrow(std::wstring_view utf16) {
     if (utf16.empty()) return {};
-    int size = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0, nullptr,
-                                   nullptr);
+    int size = WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
+                                   nullptr, nullptr);
     std::string text(static_cast<std::size_t>(size > 0 ? size : 0), '\0');
     if (size > 0)
-        WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), text.data(), size, nullptr,
-                            nullptr);
+        WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), text.data(), size,
+                            nullptr, nullptr);
     return text;
 }
 
 std::string system_message(DWORD code) {
     LPWSTR buffer = nullptr;
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
+    DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+        code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
     std::wstring text = length && buffer ? std::wstring(buffer, length) : std::wstring();
     if (buffer) LocalFree(buffer);
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
@@ -189,8 +190,10 @@ void Win32Platform::restart() {
     }
     if (!executable.empty()) {
         std::vector<std::string> arguments;
-        for (std::size_t i = 1; i < m_command_line.size(); ++i) arguments.push_back(narrow(m_command_line[i]));
-        start_installer(std::filesystem::path(executable), arguments).ignore_error_because_caller_reports_it();
+        for (std::size_t i = 1; i < m_command_line.size(); ++i)
+            arguments.push_back(narrow(m_command_line[i]));
+        start_installer(std::filesystem::path(executable), arguments)
+            .ignore_error_because_caller_reports_it();
     }
     post_to_main([this] { quit(); });
 }
@@ -199,13 +202,15 @@ Result<void> Win32Platform::open_external(const std::string& url) {
     // ShellExecute runs programs as readily as it opens addresses: only the
     // opener's address patterns ever reach it.
     if (!is_openable_url(url))
-        return Error{"opener", "Bu adres açılamaz: yalnızca https, http, mailto, tel ve sms adresleri açılabilir"};
+        return Error{"opener",
+                     "Bu adres açılamaz: yalnızca https, http, mailto, tel ve sms adresleri açılabilir"};
     std::wstring wide = widen(url);
     auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(m_window, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
     if (result <= 32) {
         DWORD code = GetLastError();
-        return Error{"opener", "Adres açılamadı: " + system_message(code ? code : static_cast<DWORD>(result))};
+        return Error{"opener",
+                     "Adres açılamadı: " + system_message(code ? code : static_cast<DWORD>(result))};
     }
     return {};
 }

@@ -47,7 +47,8 @@ HICON icon_from_ico_bytes(const std::string& bytes, int size) {
         int width = static_cast<unsigned char>(bytes[at]), height = static_cast<unsigned char>(bytes[at + 1]);
         IconEntry entry{width ? width : 256, height ? height : 256, read_le(bytes, at + 8, 4),
                         read_le(bytes, at + 12, 4)};
-        if (entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset || entry.size == 0) continue;
+        if (entry.offset > bytes.size() || entry.size > bytes.size() - entry.offset || entry.size == 0)
+            continue;
         entries.push_back(entry);
     }
     for (const auto& entry : entries) {
@@ -81,8 +82,8 @@ void Win32Platform::load_icons(const std::string& ico_bytes) {
     int big = system_icon_size(SM_CXICON, 32), small = system_icon_size(SM_CXSMICON, 16);
     m_big_icon = static_cast<HICON>(
         LoadImageW(m_instance, MAKEINTRESOURCEW(application_icon_id), IMAGE_ICON, big, big, LR_DEFAULTCOLOR));
-    m_small_icon = static_cast<HICON>(
-        LoadImageW(m_instance, MAKEINTRESOURCEW(application_icon_id), IMAGE_ICON, small, small, LR_DEFAULTCOLOR));
+    m_small_icon = static_cast<HICON>(LoadImageW(m_instance, MAKEINTRESOURCEW(application_icon_id),
+                                                 IMAGE_ICON, small, small, LR_DEFAULTCOLOR));
     if (!m_big_icon) m_big_icon = icon_from_ico_bytes(ico_bytes, big);
     if (!m_small_icon) m_small_icon = icon_from_ico_bytes(ico_bytes, small);
 }
@@ -115,11 +116,12 @@ Result<void> Win32Platform::create_main_window(const WindowSettings& window, con
     // The system places the window; its size follows once its monitor's
     // scale is known.
     std::wstring title = widen(window.title);
-    m_window = CreateWindowExW(window_extended_style, main_window_class, title.c_str(), style, CW_USEDEFAULT,
-                               CW_USEDEFAULT, window.width, window.height, nullptr, nullptr, m_instance, this);
+    m_window =
+        CreateWindowExW(window_extended_style, main_window_class, title.c_str(), style, CW_USEDEFAULT,
+                        CW_USEDEFAULT, window.width, window.height, nullptr, nullptr, m_instance, this);
     if (!m_window) return Error{"window", "pencere oluşturulamadı: " + system_message(GetLastError())};
-    SIZE outer = outer_size_for(window.width, window.height, GetDpiForWindow(m_window), style,
-                                window_extended_style);
+    SIZE outer =
+        outer_size_for(window.width, window.height, GetDpiForWindow(m_window), style, window_extended_style);
     SetWindowPos(m_window, nullptr, 0, 0, outer.cx, outer.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     set_icon();
     ShowWindow(m_window, SW_SHOWNORMAL);
@@ -161,9 +163,10 @@ LRESULT Win32Platform::handle_window_message(HWND window, UINT message, WPARAM w
             // The minimum is the inner size: the frame does not count
             // against it, at any scale.
             auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
-            SIZE minimum = outer_size_for(m_settings.min_width, m_settings.min_height, GetDpiForWindow(window),
-                                          static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
-                                          static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
+            SIZE minimum =
+                outer_size_for(m_settings.min_width, m_settings.min_height, GetDpiForWindow(window),
+                               static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE)),
+                               static_cast<DWORD>(GetWindowLongPtrW(window, GWL_EXSTYLE)));
             limits->ptMinTrackSize.x = minimum.cx;
             limits->ptMinTrackSize.y = minimum.cy;
             return 0;

@@ -30,7 +30,6 @@ void check(bool condition, const std::string& what) {
     if (!condition) ++failures;
 }
 
-
 std::wstring text_of(HWND window) {
     wchar_t buffer[2048];
     int length = GetWindowTextW(window, buffer, 2048);
@@ -56,7 +55,8 @@ HWND find_window(DWORD process, const std::wstring& class_name) {
             auto* wanted = reinterpret_cast<Search*>(data);
             DWORD owner = 0;
             GetWindowThreadProcessId(window, &owner);
-            if (owner != wanted->process || !IsWindowVisible(window) || class_of(window) != wanted->class_name)
+            if (owner != wanted->process || !IsWindowVisible(window) ||
+                class_of(window) != wanted->class_name)
                 return TRUE;
             wanted->found = window;
             return FALSE;
@@ -129,8 +129,8 @@ Host start_host(const std::wstring& executable, const std::wstring& error_file) 
 }
 
 std::string read_file(const std::wstring& path) {
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return {};
     std::string bytes(1 << 16, '\0');
     DWORD read = 0;
@@ -148,8 +148,8 @@ void check_main_window(HWND window, const std::string& name) {
     GetClientRect(window, &client);
     int width = MulDiv(client.right, 96, static_cast<int>(dpi)),
         height = MulDiv(client.bottom, 96, static_cast<int>(dpi));
-    check(width == 1280 && height == 800,
-          name + ": inner size 1280 x 800 (got " + std::to_string(width) + " x " + std::to_string(height) + ")");
+    check(width == 1280 && height == 800, name + ": inner size 1280 x 800 (got " + std::to_string(width) +
+                                              " x " + std::to_string(height) + ")");
     LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     check((style & WS_CAPTION) == WS_CAPTION && (style & WS_THICKFRAME) && (style & WS_MAXIMIZEBOX) &&
               (style & WS_MINIMIZEBOX) && (style & WS_SYSMENU),
@@ -189,7 +189,8 @@ void answer_start_failure(DWORD process, HWND main_window, const std::string& na
         all_text += text + L"\n";
         if (text == L"Tamam") button = child;
     }
-    check(all_text.find(L"WebView2") != std::wstring::npos && all_text.find(L"kurulu olmalıdır") != std::wstring::npos,
+    check(all_text.find(L"WebView2") != std::wstring::npos &&
+              all_text.find(L"kurulu olmalıdır") != std::wstring::npos,
           name + ": the box says the WebView2 runtime must be installed");
     check(button != nullptr, name + ": the box has the button Tamam");
     if (button)
@@ -235,7 +236,8 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (holding) hold(argv[3]);
     for (std::size_t i = 0; i < hosts.size(); ++i) {
-        if (windows[i]) answer_start_failure(hosts[i].process.dwProcessId, windows[i], "host " + std::to_string(i + 1));
+        if (windows[i])
+            answer_start_failure(hosts[i].process.dwProcessId, windows[i], "host " + std::to_string(i + 1));
     }
 
     for (std::size_t i = 0; i < hosts.size(); ++i) {
@@ -246,7 +248,8 @@ int wmain(int argc, wchar_t** argv) {
         DWORD status = 0;
         GetExitCodeProcess(hosts[i].process.hProcess, &status);
         check(status == 101, name + ": exit status 101 (got " + std::to_string(status) + ")");
-        check(find_window(hosts[i].process.dwProcessId, L"KelvoraMainWindow") == nullptr, name + ": no window remains");
+        check(find_window(hosts[i].process.dwProcessId, L"KelvoraMainWindow") == nullptr,
+              name + ": no window remains");
         std::string errors = read_file(hosts[i].error_file);
         check(errors.rfind("Kelvora masaüstü uygulaması başlatılamadı: ", 0) == 0 &&
                   errors.find("WebView2") != std::string::npos && errors.back() == '\n',
