@@ -7,11 +7,11 @@
 # WINEPREFIX names the Wine prefix to run in.
 set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
-if [ -z "${KELVORA_WINDOW_TEST_DISPLAY:-}" ]; then
-  export KELVORA_WINDOW_TEST_DISPLAY=1
+if [ -z "${KELVORA_WINE_DISPLAY:-}" ]; then
+  export KELVORA_WINE_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
 fi
-export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 host=$1 probe=$2 ico=$3
 here=$(cd "$(dirname "$0")" && pwd)
 hold=$(mktemp -d)
