@@ -6,9 +6,7 @@
 namespace kelvora::host::win32 {
 
 Result<std::unique_ptr<Webview>> create_webview(Win32Platform&, HWND, const WebviewSettings&, PageHandlers&) {
-    return Error{"webview",
-                 "WebView2 çalışma ortamı bulunamadı. Kelvora'nın açılabilmesi için Microsoft Edge WebView2 "
-                 "Runtime kurulu olmalıdır; kurduktan sonra Kelvora'yı yeniden başlatın."};
+    return Error{"webview", std::string(missing_webview_runtime)};
 }
 
 }  // namespace kelvora::host::win32

@@ -29,6 +29,13 @@ inline constexpr wchar_t task_window_class[] = L"KelvoraMainThreadTasks";
 // The executable's icon resource (kelvora.rc).
 inline constexpr int application_icon_id = 1;
 
+// What the user and the standard error stream are told when the WebView2
+// runtime cannot be used.
+inline constexpr std::string_view missing_webview_runtime =
+    "WebView2 çalışma ortamı bulunamadı. Kelvora'nın açılabilmesi için Microsoft Edge WebView2 Runtime "
+    "kurulu "
+    "olmalıdır; kurduktan sonra Kelvora'yı yeniden başlatın.";
+
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);
 // The system's description of a Win32 error code or HRESULT, in UTF-8,
