@@ -6,9 +6,8 @@
 # the updater uses (which starts the new version), and refuses an older one.
 #
 #     msi_test.sh HOST.exe
-# WINEPREFIX names a Wine prefix the test may install into.
+# It installs into a Wine prefix of its own, made afresh for each run.
 set -euo pipefail
-: "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
 if [ -z "${KELVORA_WINE_DISPLAY:-}" ]; then
   export KELVORA_WINE_DISPLAY=1
   exec xvfb-run -a -s "-screen 0 1400x900x24" bash "$0" "$@"
@@ -18,6 +17,7 @@ export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree
 host=$1
 repo=$(cd "$(dirname "$0")/../../.." && pwd)
 work=$(mktemp -d)
+export WINEPREFIX="$work/wine"
 wine=/usr/lib/wine/wine64 wineserver=/usr/lib/wine/wineserver
 trap '"$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
