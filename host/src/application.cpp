@@ -101,6 +101,7 @@ WebviewSettings webview_settings(const HostOptions& options, const std::string& 
     if (options.development) webview.document_policy = content_security_policy(PolicyProfile::Development);
     if (options.local_ca) webview.local_certificates = local_certificates(*options.local_ca);
     webview.automation = options.automation;
+    webview.print_folder = options.print_folder;
     return webview;
 }
 

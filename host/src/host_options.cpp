@@ -14,10 +14,17 @@ Result<HostOptions> parse_host_arguments(std::span<const std::string_view> argum
             if (i + 1 >= arguments.size() || arguments[i + 1].empty())
                 return Error{"arguments", "--local-ca bir sertifika dosyası bekliyor"};
             options.local_ca = std::filesystem::path(arguments[++i]);
+        } else if (argument == "--print-to-folder") {
+            if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+                return Error{"arguments", "--print-to-folder bir klasör bekliyor"};
+            options.print_folder = std::filesystem::path(arguments[++i]);
         } else {
             return Error{"arguments", "bilinmeyen argüman: " + std::string(argument)};
         }
     }
+    // Printing without asking the user is for tests that drive the host, never for a normal run.
+    if (options.print_folder && !options.automation)
+        return Error{"arguments", "--print-to-folder yalnız --automation ile kullanılabilir"};
     return options;
 }
 

@@ -17,9 +17,12 @@ struct HostOptions {
     // Loads the development server instead of the embedded page.
     bool development{false};
     bool automation{false};
+    // Under automation only: every print goes to a PDF file in this folder
+    // instead of the print dialog, so tests can read what was printed.
+    std::optional<std::filesystem::path> print_folder;
 };
 
-// Reads `kelvora [--local-ca FILE] [--dev] [--automation]`.
+// Reads `kelvora [--local-ca FILE] [--dev] [--automation [--print-to-folder DIR]]`.
 Result<HostOptions> parse_host_arguments(std::span<const std::string_view> arguments);
 
 // The certificates to trust for the local services: the given file and, when

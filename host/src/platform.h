@@ -51,6 +51,8 @@ struct WebviewSettings {
     std::vector<std::filesystem::path> local_certificates;
     // Lets WebDriver control the view; only ever from an explicit argument.
     bool automation{false};
+    // Set only under automation: prints are written there as PDF files, with no dialog.
+    std::optional<std::filesystem::path> print_folder;
 };
 
 // A bridge call as it arrived from the page.

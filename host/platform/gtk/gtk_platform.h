@@ -80,6 +80,8 @@ private:
     void create_view(WebKitWebContext* context);
     void connect_view_signals();
     void connect_drop_hand_over();
+    void connect_print_to_folder();
+    void print_to_folder(WebKitPrintOperation* operation);
 
     std::vector<std::string> m_command_line;
     std::optional<std::filesystem::path> m_downloads;
@@ -95,6 +97,8 @@ private:
     std::chrono::steady_clock::time_point m_last_crash{};
     int m_exit_status{0};
     bool m_stopping{false};
+    // Prints written to the print folder so far (under automation only).
+    unsigned m_prints{0};
 };
 
 }  // namespace kelvora::host::gtk

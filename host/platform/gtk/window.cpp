@@ -53,6 +53,7 @@ Result<void> GtkPlatform::create_main_window(const WindowSettings& window, const
 
     connect_view_signals();
     connect_drop_hand_over();
+    connect_print_to_folder();
     webkit_web_view_load_uri(m_view, m_webview.start_url.c_str());
     gtk_widget_show_all(m_window);
     gtk_window_present(GTK_WINDOW(m_window));

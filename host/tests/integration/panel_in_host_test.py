@@ -2,7 +2,8 @@
 local services over HTTPS, under Xvfb, driven through WebKitWebDriver: the
 stored theme at the first paint, saving files through the panel's platform
 adapter and the system dialog (and from a list screen's spreadsheet export),
-and the sign-in journey with a restart.
+the sign-in journey with a restart, and the registration and contract
+printouts as the paper they print to (GTK's print to file).
 Run: xvfb-run -a python3 panel_in_host_test.py <kelvora> <kelvora-services>
 <close-window> [unittest arguments]; ctest does."""
 
@@ -14,6 +15,7 @@ import os
 import shutil
 import signal
 import ssl
+import struct
 import subprocess
 import sys
 import tempfile
@@ -21,6 +23,7 @@ import threading
 import time
 import unittest
 import urllib.request
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import harness  # noqa: E402
@@ -68,6 +71,18 @@ class Services:
         with open(os.path.join(self.data, "seed-accounts.json")) as f:
             self.passwords = {account["email"]: account["password"] for account in json.load(f)}
         self.context = ssl.create_default_context(cafile=self.ca)
+
+    def call(self, method, path, body=None, token=None, content_type="application/json"):
+        """One request to the main API; the decoded JSON answer."""
+        if body is not None and content_type == "application/json":
+            body = json.dumps(body).encode()
+        headers = {"Content-Type": content_type} if body is not None else {}
+        if token:
+            headers["Authorization"] = "Bearer " + token
+        request = urllib.request.Request("https://127.0.0.1:%d/v1%s" % (API_PORT, path), data=body, method=method,
+                                         headers=headers)
+        with urllib.request.urlopen(request, context=self.context, timeout=10) as response:
+            return json.loads(response.read() or b"null")
 
     def outbox(self):
         with urllib.request.urlopen("https://127.0.0.1:%d/_local/outbox" % API_PORT, context=self.context,
@@ -165,8 +180,8 @@ class PanelInHostTest(unittest.TestCase):
         os.makedirs(os.path.join(home, "Downloads"))
         return home
 
-    def start(self, home, wait_for_panel=True):
-        host = harness.Host(BINARY, home, ("--local-ca", self.services.ca))
+    def start(self, home, wait_for_panel=True, args=()):
+        host = harness.Host(BINARY, home, ("--local-ca", self.services.ca, *args))
         self.addCleanup(host.close)
         if wait_for_panel:
             # The panel is up once the start screen has given way to a route.
@@ -351,6 +366,134 @@ class PanelInHostTest(unittest.TestCase):
                          TWO_FACTOR)
         again.wait_until("return document.body.innerText.includes('Kelvora Demo Koleji')", 20)
         save_shot(again, "dashboard-iki-adim-yeniden")
+
+    def test_the_registration_and_contract_printouts_print_as_laid_out_pages(self):
+        signed = self.services.call("POST", "/auth/login", {"email": ADMIN, "password": self.services.passwords[ADMIN]})
+        token, company = signed["tokens"]["access"]["token"], signed["user"]["company_id"]
+        # The institution's stamp and contract text, as the contract text page stores them.
+        boundary = "kelvora-stamp"
+        form = (("--%s\r\nContent-Disposition: form-data; name=\"stamp\"; filename=\"kase.png\"\r\n"
+                 "Content-Type: image/png\r\n\r\n" % boundary).encode() + stamp_png() +
+                ("\r\n--%s--\r\n" % boundary).encode())
+        self.services.call("POST", "/company/stamp/create-update", form, token,
+                           "multipart/form-data; boundary=" + boundary)
+        self.services.call("POST", "/registration/agreement/create-update", {
+            "agreement": "<p>Madde 1: Kurum, öğrenciye dönem boyunca eğitim verir.</p>"
+                         "<p>Madde 2: Veli, taksitleri ödeme gününde öder.</p>",
+            "registration_agreement_id": company}, token)
+        listed = self.services.call("GET", "/registration/certain/list?id=%d&limit=1" % company, token=token)
+        student = listed["results"][0]
+        record = self.services.call("GET", "/registration/detail?company_id=%d&student_id=%d"
+                                    % (company, student["id"]), token=token)
+
+        home = self.new_home("print")
+        folder = os.path.join(home, "prints")
+        os.makedirs(folder)
+        host = self.start(home, args=("--print-to-folder", folder))
+        host.run("localStorage.setItem('kelvora.appearance.v1', JSON.stringify({v: 1, tourSeen: true}))")
+        self.sign_in(host, ADMIN)
+        self.wait_for_route(host, "/dashboard")
+        host.run("location.hash = arguments[0]", "#/applications/registration/detail/%d" % student["id"])
+        host.wait_until("return [...document.querySelectorAll('h1')].some(h => h.textContent.trim() === %s)"
+                        % json.dumps(record["name_lastname"]), 20)
+        # The contract text is loaded (it prints inside the contract).
+        host.wait_until("return !!document.querySelector('[data-print-area]') &&"
+                        " document.body.textContent.includes('Madde 2: Veli')", 20)
+
+        printed = {}
+        for number, button in ((1, "Yazdır"), (2, "Sözleşme")):
+            host.call("POST", "/element/%s/click" % self.visible(host, "button", button), {})
+            path = os.path.join(folder, "print-%d.pdf" % number)
+            deadline = time.monotonic() + 60
+            while not os.path.exists(path):
+                self.assertLess(time.monotonic(), deadline, "nothing was printed for %s (%s): %s"
+                                % (button, os.listdir(folder), host.stderr_text()[-2000:]))
+                self.assertIsNone(host.process.poll(), host.stderr_text())
+                time.sleep(0.1)
+            # The page is itself again once printing is over.
+            host.wait_until("return !document.getElementById('kelvora-print-root')", 70)
+            printed[button] = path
+
+        def text_of(path):
+            return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+                                  check=True, timeout=30).stdout
+
+        def pages_of(path):
+            info = subprocess.run(["pdfinfo", path], capture_output=True, text=True, check=True, timeout=30).stdout
+            return int(next(line.split()[1] for line in info.splitlines() if line.startswith("Pages:")))
+
+        def lines_with(text, *words):
+            """The lines holding the words one after another: labels and values side by side in a grid."""
+            def in_order(line):
+                position = 0
+                for word in words:
+                    position = line.find(word, position)
+                    if position < 0:
+                        return False
+                    position += len(word)
+                return True
+            return [line for line in text.splitlines() if in_order(line)]
+
+        name, parent = record["name_lastname"], record["parent_name_lastname"]
+        registration = text_of(printed["Yazdır"])
+        with self.subTest("registration printout"):
+            self.assertEqual(pages_of(printed["Yazdır"]), 1)
+            self.assertIn("Kelvora Demo Koleji", registration)
+            self.assertTrue(lines_with(registration, name, "Aktif Hesab"), registration)
+            # The four amounts in boxes side by side.
+            self.assertTrue(lines_with(registration, "Kayıt Ücreti", "Ödenen Ücret", "Kalan Ücret", "Ödenen Yüzde"),
+                            registration)
+            self.assertIn("Kayıt Detayları", registration)
+            self.assertTrue(lines_with(registration, "T.C. Kimlik", record["identity"]), registration)
+            self.assertNotIn("İlk Taksit Ödeme Tarihi", registration)
+            # The screen is not printed around it.
+            self.assertNotIn("Kayıt sekmeleri", registration)
+            self.assertNotIn("Sözleşme", registration)
+
+        contract = text_of(printed["Sözleşme"])
+        with self.subTest("contract printout"):
+            self.assertIn(pages_of(printed["Sözleşme"]), (1, 2))
+            self.assertIn("Kelvora Demo Koleji", contract)
+            # The two parties side by side in the grid, each label beside its value.
+            self.assertTrue(lines_with(contract, "Öğrenci Bilgileri", "Veli Bilgileri"), contract)
+            self.assertTrue(lines_with(contract, "T.C. Kimlik Numarası:", record["identity"],
+                                       "T.C. Kimlik Numarası:"), contract)
+            self.assertTrue(lines_with(contract, "Adı Soyad:", name, "Adı Soyad:", parent), contract)
+            self.assertIn("Kayıt Bilgileri", contract)
+            self.assertTrue(lines_with(contract, "Kayıt Ücreti:", "₺"), contract)
+            self.assertTrue(lines_with(contract, "Veli Adı ve Soyadı:", "Firma Kaşe ve İmza:"), contract)
+            self.assertIn("Madde 1: Kurum", contract)
+            self.assertTrue(lines_with(contract, "KAYIT OLACAK ÖĞRENCİNİN;", "Velinin;"), contract)
+            self.assertTrue(lines_with(contract, "KURS MERKEZİ (YETKİLİ KİŞİ)", "VELİ"), contract)
+            # The institution's stamp and signature side by side, and the parent's signature.
+            self.assertTrue(lines_with(contract, "KAŞE", "İMZA"), contract)
+            self.assertEqual(contract.count("İMZA"), 2, contract)
+            self.assertTrue(lines_with(contract, "Adı Soyadı :", parent), contract)
+
+        # The pages as pictures, for looking at (KELVORA_SHOTS_DIR).
+        shots = os.environ.get("KELVORA_SHOTS_DIR")
+        if shots:
+            os.makedirs(shots, exist_ok=True)
+            for button, prefix in (("Yazdır", "kayit-ciktisi"), ("Sözleşme", "sozlesme-ciktisi")):
+                subprocess.run(["pdftoppm", "-png", "-r", "80", printed[button], os.path.join(shots, prefix)],
+                               check=True, timeout=60)
+        self.assertIsNone(host.process.poll())
+
+
+def stamp_png(width=180, height=90):
+    """A small stamp picture: a blue frame around a lighter field."""
+    rows = b""
+    for y in range(height):
+        rows += b"\x00"
+        for x in range(width):
+            edge = min(x, y, width - 1 - x, height - 1 - y) < 6
+            rows += bytes((20, 60, 170) if edge else (225, 232, 250))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
 def save_shot(host, name):

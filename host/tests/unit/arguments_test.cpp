@@ -9,13 +9,14 @@
 namespace kelvora::host {
 namespace {
 
-TEST(HostArguments, ReadsTheThreeOptionsAndRefusesTheRest) {
+TEST(HostArguments, ReadsTheOptionsAndRefusesTheRest) {
     struct Case {
         std::vector<std::string_view> arguments;
         bool ok;
         bool development;
         bool automation;
         std::optional<std::string> local_ca;
+        std::optional<std::string> print_folder{};
     };
     std::vector<Case> cases{
         {{}, true, false, false, std::nullopt},
@@ -26,6 +27,13 @@ TEST(HostArguments, ReadsTheThreeOptionsAndRefusesTheRest) {
         {{"--local-ca", ""}, false, false, false, std::nullopt},
         {{"--insecure"}, false, false, false, std::nullopt},
         {{"kelvora://app/x"}, false, false, false, std::nullopt},
+        // Printing with no dialog exists for tests that drive the host, never without automation.
+        {{"--automation", "--print-to-folder", "/tmp/p"}, true, false, true, std::nullopt, "/tmp/p"},
+        {{"--print-to-folder", "/tmp/p", "--automation"}, true, false, true, std::nullopt, "/tmp/p"},
+        {{"--print-to-folder", "/tmp/p"}, false, false, false, std::nullopt},
+        {{"--print-to-folder", "/tmp/p", "--dev"}, false, false, false, std::nullopt},
+        {{"--automation", "--print-to-folder"}, false, false, false, std::nullopt},
+        {{"--automation", "--print-to-folder", ""}, false, false, false, std::nullopt},
     };
     for (auto const& c : cases) {
         auto parsed = parse_host_arguments(c.arguments);
@@ -39,6 +47,10 @@ TEST(HostArguments, ReadsTheThreeOptionsAndRefusesTheRest) {
         EXPECT_EQ(parsed.value().local_ca.has_value(), c.local_ca.has_value());
         if (c.local_ca) {
             EXPECT_EQ(parsed.value().local_ca->string(), *c.local_ca);
+        }
+        EXPECT_EQ(parsed.value().print_folder.has_value(), c.print_folder.has_value());
+        if (c.print_folder) {
+            EXPECT_EQ(parsed.value().print_folder->string(), *c.print_folder);
         }
     }
 }

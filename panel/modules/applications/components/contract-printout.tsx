@@ -1,18 +1,24 @@
 import { forwardRef } from 'react';
 import { formatDateAs, formatMoney } from '@shell/format';
-import { PrintArea, PrintHeader, useInstitutionPrintInfo } from '@shell/platform/print-area';
+import {
+  PrintArea,
+  PrintField,
+  PrintGrid,
+  PrintHeader,
+  PrintSection,
+  PrintSignatureBox,
+  PrintSignatures,
+  PrintStamp,
+  useInstitutionPrintInfo,
+} from '@shell/platform/print-area';
 import { safeStoredHtml } from '../api/stored-html';
 import type { Registration } from '../api/registration-types';
 
 const day = (value: unknown) => (typeof value === 'string' && value ? formatDateAs(value, 'date') : '');
+const text = (value: unknown) => (value === null || value === undefined ? '' : String(value));
 
-function Row({ label, value }: { label: string; value: unknown }) {
-  return (
-    <p>
-      <span className="font-medium">{label}</span>{' '}
-      {value === null || value === undefined ? '' : String(value)}
-    </p>
-  );
+function Field({ label, value }: { label: string; value: unknown }) {
+  return <PrintField label={label} value={text(value)} />;
 }
 
 /** The registration contract: parties, terms, the institution's contract text and the signature blocks. */
@@ -22,77 +28,69 @@ export const ContractPrintout = forwardRef<HTMLDivElement, { record: Registratio
     const method =
       record.payment_method && typeof record.payment_method === 'object' ? record.payment_method.name : '';
     const count = record.registration_installment?.number_of_installments;
+    const parent = text(record.parent_name_lastname);
     return (
-      <PrintArea ref={ref} className="p-6 text-xs">
+      <PrintArea ref={ref} className="text-xs">
         <PrintHeader />
-        <section className="grid grid-cols-2 gap-6 break-inside-avoid">
-          <div>
-            <h2 className="font-semibold">Öğrenci Bilgileri</h2>
-            <Row label="T.C. Kimlik Numarası:" value={record.identity} />
-            <Row label="Adı Soyad:" value={record.name_lastname} />
-            <Row label="Mail Adresi:" value={record.email} />
-            <Row label="Telefon Numarası:" value={record.phone} />
-            <Row label="Başvuru Tarihi:" value={day(record.created_at)} />
-            <Row label="Sınıfı:" value={record.classes?.name} />
-          </div>
-          <div>
-            <h2 className="font-semibold">Veli Bilgileri</h2>
-            <Row label="T.C. Kimlik Numarası:" value={record.parent_identity} />
-            <Row label="Adı Soyad:" value={record.parent_name_lastname} />
-            <Row label="Mail Adresi:" value={record.parent_email} />
-            <Row label="Telefon Numarası:" value={record.parent_phone} />
-          </div>
-        </section>
-        <section className="mt-4 break-inside-avoid">
-          <h2 className="font-semibold">Kayıt Bilgileri</h2>
-          <Row
-            label="Kayıt Ücreti:"
-            value={record.registration_fee ? formatMoney(record.registration_fee) : '₺'}
-          />
-          {method ? <Row label="Ödeme Yöntemi:" value={method} /> : null}
-          {record.monthly_date ? (
-            <Row label="Aylık Ödeme Dönemi:" value={`Her ayın ${String(record.monthly_date)}. günü`} />
-          ) : null}
-          {count ? <Row label="Taksit Sayısı:" value={count} /> : null}
-        </section>
-        <section className="mt-4 flex justify-between break-inside-avoid">
-          <Row label="Veli Adı ve Soyadı:" value={record.parent_name_lastname} />
-          <div>
-            <p className="font-medium">Firma Kaşe ve İmza:</p>
-            {stamp ? <img src={stamp} alt="Kaşe" className="h-[100px] w-auto" /> : null}
-          </div>
-        </section>
+        <PrintGrid columns={2}>
+          <PrintSection title="Öğrenci Bilgileri">
+            <Field label="T.C. Kimlik Numarası:" value={record.identity} />
+            <Field label="Adı Soyad:" value={record.name_lastname} />
+            <Field label="Mail Adresi:" value={record.email} />
+            <Field label="Telefon Numarası:" value={record.phone} />
+            <Field label="Başvuru Tarihi:" value={day(record.created_at)} />
+            <Field label="Sınıfı:" value={record.classes?.name} />
+          </PrintSection>
+          <PrintSection title="Veli Bilgileri">
+            <Field label="T.C. Kimlik Numarası:" value={record.parent_identity} />
+            <Field label="Adı Soyad:" value={record.parent_name_lastname} />
+            <Field label="Mail Adresi:" value={record.parent_email} />
+            <Field label="Telefon Numarası:" value={record.parent_phone} />
+          </PrintSection>
+        </PrintGrid>
+        <PrintSection title="Kayıt Bilgileri">
+          <PrintGrid columns={2}>
+            <Field
+              label="Kayıt Ücreti:"
+              value={record.registration_fee ? formatMoney(record.registration_fee) : '₺'}
+            />
+            {method ? <Field label="Ödeme Yöntemi:" value={method} /> : null}
+            {record.monthly_date ? (
+              <Field label="Aylık Ödeme Dönemi:" value={`Her ayın ${String(record.monthly_date)}. günü`} />
+            ) : null}
+            {count ? <Field label="Taksit Sayısı:" value={count} /> : null}
+          </PrintGrid>
+        </PrintSection>
+        <PrintSignatures entries={[{ label: 'Veli Adı ve Soyadı:', name: parent }]} />
         <section
-          className="mt-4 text-[10px] break-inside-avoid"
+          className="mb-4 text-[10px] leading-snug [break-inside:avoid] [&_p]:mb-1"
           dangerouslySetInnerHTML={{ __html: safeStoredHtml(agreement) }}
         />
-        <section className="mt-4 grid grid-cols-2 gap-6 break-inside-avoid">
-          <div>
-            <h2 className="font-semibold">KAYIT OLACAK ÖĞRENCİNİN;</h2>
-            <Row label="Adı Soyadı:" value={record.name_lastname} />
-            <Row label="Telefon Numarası:" value={record.phone} />
-            <Row label="Doğum Tarihi:" value={day(record.date_of_birth)} />
-          </div>
-          <div>
-            <h2 className="font-semibold">Velinin;</h2>
-            <Row label="Adı Soyadı:" value={record.parent_name_lastname} />
-            <Row label="Adresi:" value={record.address} />
-            <Row label="Telefon Numarası:" value={record.parent_phone} />
-          </div>
-        </section>
-        <section className="mt-6 grid grid-cols-2 gap-6 text-center break-inside-avoid">
-          <div>
-            <p className="font-semibold">KURS MERKEZİ (YETKİLİ KİŞİ)</p>
-            <p>KAŞE</p>
-            {stamp ? <img src={stamp} alt="Kaşe" className="mx-auto h-[100px] w-auto" /> : null}
-            <p>İMZA</p>
-          </div>
-          <div>
-            <p className="font-semibold">VELİ</p>
-            <p>Adı Soyadı : {record.parent_name_lastname}</p>
-            <p>İMZA</p>
-          </div>
-        </section>
+        <PrintGrid columns={2}>
+          <PrintSection title="KAYIT OLACAK ÖĞRENCİNİN;">
+            <Field label="Adı Soyadı:" value={record.name_lastname} />
+            <Field label="Telefon Numarası:" value={record.phone} />
+            <Field label="Doğum Tarihi:" value={day(record.date_of_birth)} />
+          </PrintSection>
+          <PrintSection title="Velinin;">
+            <Field label="Adı Soyadı:" value={record.parent_name_lastname} />
+            <Field label="Adresi:" value={record.address} />
+            <Field label="Telefon Numarası:" value={record.parent_phone} />
+          </PrintSection>
+        </PrintGrid>
+        <div className="mt-2 grid grid-cols-2 gap-8 [break-inside:avoid]">
+          <PrintSignatureBox
+            align="center"
+            title="KURS MERKEZİ (YETKİLİ KİŞİ)"
+            marks={[{ label: 'KAŞE', content: stamp ? <PrintStamp /> : undefined }, { label: 'İMZA' }]}
+          />
+          <PrintSignatureBox
+            align="center"
+            title="VELİ"
+            lines={[`Adı Soyadı : ${parent}`]}
+            marks={[{ label: 'İMZA' }]}
+          />
+        </div>
       </PrintArea>
     );
   },

@@ -7,5 +7,14 @@ export { PrintTitle } from './print-title';
 export { PrintGrid, type PrintGridProps } from './print-grid';
 export { PrintField, type PrintFieldProps } from './print-field';
 export { PrintTable, type PrintTableColumn, type PrintTableProps } from './print-table';
-export { PrintSignatures, type PrintSignatureEntry, type PrintSignaturesProps } from './print-signatures';
+export { PrintSection, type PrintSectionProps } from './print-section';
+export {
+  PrintSignatureBox,
+  PrintSignatures,
+  PrintStamp,
+  type PrintSignatureBoxProps,
+  type PrintSignatureEntry,
+  type PrintSignatureMark,
+  type PrintSignaturesProps,
+} from './print-signatures';
 export { useInstitutionPrintInfo, type InstitutionPrintInfo } from './institution';

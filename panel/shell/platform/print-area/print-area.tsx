@@ -8,7 +8,11 @@ export interface PrintAreaProps {
   children: ReactNode;
 }
 
-/** The element a printable page prints: always light, white and padded, hidden on screen unless asked. */
+/**
+ * The element a printable page prints: always light, white and padded, hidden on screen unless asked.
+ * Contextual alternates stay off: the font's alternate colon and brackets carry no text in a PDF, so
+ * "Madde 1: …" would copy and search as "Madde 1 …".
+ */
 export const PrintArea = forwardRef<HTMLDivElement, PrintAreaProps>(function PrintArea(
   { visible = false, className, children },
   ref,
@@ -18,7 +22,10 @@ export const PrintArea = forwardRef<HTMLDivElement, PrintAreaProps>(function Pri
       <div
         ref={ref}
         data-print-area=""
-        className={cn('bg-white p-10 text-sm text-zinc-900 [color-scheme:light]', className)}
+        className={cn(
+          'bg-white p-10 text-sm text-zinc-900 [color-scheme:light] [font-variant-ligatures:no-contextual]',
+          className,
+        )}
       >
         {children}
       </div>
