@@ -377,10 +377,12 @@ class PanelInHostTest(unittest.TestCase):
                 ("\r\n--%s--\r\n" % boundary).encode())
         self.services.call("POST", "/company/stamp/create-update", form, token,
                            "multipart/form-data; boundary=" + boundary)
-        self.services.call("POST", "/registration/agreement/create-update", {
-            "agreement": "<p>Madde 1: Kurum, öğrenciye dönem boyunca eğitim verir.</p>"
-                         "<p>Madde 2: Veli, taksitleri ödeme gününde öder.</p>",
-            "registration_agreement_id": company}, token)
+        # Long enough to carry the contract over to a second page.
+        articles = "".join("<p>Madde %d: Kurum, öğrenciye dönem boyunca eğitim verir; veli, taksitleri ödeme gününde"
+                           " öder ve adres, telefon ya da e-posta değişikliklerini kuruma yazılı olarak bildirir.</p>"
+                           % number for number in range(1, 31))
+        self.services.call("POST", "/registration/agreement/create-update",
+                           {"agreement": articles, "registration_agreement_id": company}, token)
         listed = self.services.call("GET", "/registration/certain/list?id=%d&limit=1" % company, token=token)
         student = listed["results"][0]
         record = self.services.call("GET", "/registration/detail?company_id=%d&student_id=%d"
@@ -398,7 +400,7 @@ class PanelInHostTest(unittest.TestCase):
                         % json.dumps(record["name_lastname"]), 20)
         # The contract text is loaded (it prints inside the contract).
         host.wait_until("return !!document.querySelector('[data-print-area]') &&"
-                        " document.body.textContent.includes('Madde 2: Veli')", 20)
+                        " document.body.textContent.includes('Madde 30:')", 20)
 
         printed = {}
         for number, button in ((1, "Yazdır"), (2, "Sözleşme")):
@@ -414,8 +416,9 @@ class PanelInHostTest(unittest.TestCase):
             host.wait_until("return !document.getElementById('kelvora-print-root')", 70)
             printed[button] = path
 
-        def text_of(path):
-            return subprocess.run(["pdftotext", "-layout", path, "-"], capture_output=True, text=True,
+        def text_of(path, page=None):
+            pages = ["-f", str(page), "-l", str(page)] if page else []
+            return subprocess.run(["pdftotext", "-layout", *pages, path, "-"], capture_output=True, text=True,
                                   check=True, timeout=30).stdout
 
         def pages_of(path):
@@ -452,7 +455,7 @@ class PanelInHostTest(unittest.TestCase):
 
         contract = text_of(printed["Sözleşme"])
         with self.subTest("contract printout"):
-            self.assertIn(pages_of(printed["Sözleşme"]), (1, 2))
+            self.assertEqual(pages_of(printed["Sözleşme"]), 2)
             self.assertIn("Kelvora Demo Koleji", contract)
             # The two parties side by side in the grid, each label beside its value.
             self.assertTrue(lines_with(contract, "Öğrenci Bilgileri", "Veli Bilgileri"), contract)
@@ -462,13 +465,20 @@ class PanelInHostTest(unittest.TestCase):
             self.assertIn("Kayıt Bilgileri", contract)
             self.assertTrue(lines_with(contract, "Kayıt Ücreti:", "₺"), contract)
             self.assertTrue(lines_with(contract, "Veli Adı ve Soyadı:", "Firma Kaşe ve İmza:"), contract)
-            self.assertIn("Madde 1: Kurum", contract)
+            for number in (1, 30):
+                self.assertIn("Madde %d: Kurum" % number, contract)
             self.assertTrue(lines_with(contract, "KAYIT OLACAK ÖĞRENCİNİN;", "Velinin;"), contract)
             self.assertTrue(lines_with(contract, "KURS MERKEZİ (YETKİLİ KİŞİ)", "VELİ"), contract)
             # The institution's stamp and signature side by side, and the parent's signature.
             self.assertTrue(lines_with(contract, "KAŞE", "İMZA"), contract)
             self.assertEqual(contract.count("İMZA"), 2, contract)
             self.assertTrue(lines_with(contract, "Adı Soyadı :", parent), contract)
+        with self.subTest("contract sections kept whole across the page break"):
+            pages = [text_of(printed["Sözleşme"], page) for page in (1, 2)]
+            for first, last in (("Öğrenci Bilgileri", "Sınıfı:"), ("KAYIT OLACAK ÖĞRENCİNİN;", "Doğum Tarihi:"),
+                                ("KURS MERKEZİ (YETKİLİ KİŞİ)", "Adı Soyadı : " + parent)):
+                [page] = [page for page in pages if first in page]
+                self.assertIn(last, page)
 
         # The pages as pictures, for looking at (KELVORA_SHOTS_DIR).
         shots = os.environ.get("KELVORA_SHOTS_DIR")

@@ -62,8 +62,9 @@ export const ContractPrintout = forwardRef<HTMLDivElement, { record: Registratio
           </PrintGrid>
         </PrintSection>
         <PrintSignatures entries={[{ label: 'Veli Adı ve Soyadı:', name: parent }]} />
+        {/* The contract text flows over pages, breaking between its paragraphs only. */}
         <section
-          className="mb-4 text-[10px] leading-snug [break-inside:avoid] [&_p]:mb-1"
+          className="mb-4 text-[10px] leading-snug [&_li]:[break-inside:avoid] [&_p]:mb-1 [&_p]:[break-inside:avoid]"
           dangerouslySetInnerHTML={{ __html: safeStoredHtml(agreement) }}
         />
         <PrintGrid columns={2}>
