@@ -86,7 +86,8 @@ describe('registers, bank accounts, entries, transfers and the end-of-day report
       await dialog.getByLabel('Tipi').selectOption({ label: type });
       await dialog.getByLabel('Kasa/Banka Seçimi').selectOption({ label: account });
       await dialog.getByLabel(new RegExp(`^${account}\\s*\\*?$`)).selectOption({ label });
-      await dialog.getByLabel('İşlem Tarihi').fill(turkishNow());
+      await dialog.getByLabel('İşlem Tarihi').fill(turkishNow().slice(0, 10));
+      await dialog.getByLabel('İşlem Saati').fill(turkishNow().slice(11, 16));
       await dialog.getByLabel('Tutar').fill(amount);
       await dialog.getByLabel('Açıklama').fill(text.slice(0, 2));
       await dialog.getByRole('button', { name: 'Ekle', exact: true }).click();

@@ -32,7 +32,8 @@ describe('general exams', () => {
     await dialog.getByLabel(/^Sınav Adı/).fill('1. Dönem Matematik Yazılısı');
     await dialog.locator('.ProseMirror').click();
     await page.keyboard.type('Üniteler 1-3, klasik sorular');
-    await dialog.locator('input[type="datetime-local"]').fill('2026-12-28T10:00');
+    await dialog.getByLabel(/^Sınav Tarihi/).fill('2026-12-28');
+    await dialog.getByLabel('Sınav Saati').fill('10:00');
     await dialog.getByLabel(/^Sınav Süresi/).fill('40');
     await dialog.getByRole('button', { name: 'Oluştur', exact: true }).click();
     await page.getByText('Sınav başarıyla oluşturuldu.').waitFor();

@@ -38,7 +38,8 @@ describe('homework', () => {
     await dialog.locator('.ProseMirror').click();
     await page.keyboard.type('Sayfa 10-12 arası sorular');
     const due = new Date(Date.now() + 7 * 86_400_000).toISOString().slice(0, 10);
-    await dialog.locator('input[type="datetime-local"]').fill(`${due}T17:00`);
+    await dialog.getByLabel(/^Ödev Bitiş Tarihi/).fill(due);
+    await dialog.getByLabel('Ödev Bitiş Saati').fill('17:00');
     await dialog.getByRole('button', { name: 'Oluştur', exact: true }).click();
     await modal(page).getByRole('button', { name: 'Oluştur ve Gönder' }).click();
     await page.getByText('Ödev başarıyla oluşturuldu.').waitFor();

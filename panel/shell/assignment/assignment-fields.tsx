@@ -4,7 +4,7 @@ import { Controller, type FieldValues, type Path, type PathValue, type UseFormRe
 import { toast } from '@shell/api';
 import { BranchPicker, ClassPicker, branchAfterClassChange, useClassLookup } from '@shell/class-choice';
 import { column } from '@shell/table';
-import { Badge, Button, Field, Input } from '@shell/ui';
+import { Badge, Button, DateTimeField, Field, Input } from '@shell/ui';
 import { DocumentLinks } from './document-links';
 
 // The pieces homework and written exams share: work given to a class branch or to chosen students, with
@@ -156,24 +156,29 @@ export function StoredDocumentsField<V extends FieldValues>({
 }
 
 /**
- * A due time typed in the browser's own date-and-time field, kept as the services store it: the wall-clock
- * time written as UTC ("2026-12-28T10:00:00.000Z").
+ * A due day and time in the Turkish date-and-time field, kept as the services store it: the wall-clock time
+ * written as UTC ("2026-12-28T10:00:00.000Z").
  */
 export function WallClockInput({
   value,
   onChange,
-  id,
+  timeLabel,
+  ...control
 }: {
   value: string;
   onChange: (value: string) => void;
+  /** The time input's accessible name ("Ödev Bitiş Saati"). */
+  timeLabel: string;
   id?: string;
+  'aria-invalid'?: boolean;
+  'aria-describedby'?: string;
 }) {
   return (
-    <Input
-      id={id}
-      type="datetime-local"
-      value={value ? value.slice(0, 16) : ''}
-      onChange={(event) => onChange(event.target.value ? `${event.target.value}:00.000Z` : '')}
+    <DateTimeField
+      {...control}
+      value={value}
+      timeLabel={timeLabel}
+      onValueChange={(next) => onChange(next ? `${next}:00.000Z` : '')}
     />
   );
 }

@@ -1,5 +1,14 @@
 import { describe, expect, it } from 'vitest';
-import { maskTypedDate, monthGrid, parseTypedDate, typedDateText } from './date-input';
+import {
+  joinDateTime,
+  maskTypedDate,
+  maskTypedTime,
+  monthGrid,
+  parseTypedDate,
+  parseTypedTime,
+  splitDateTime,
+  typedDateText,
+} from './date-input';
 
 describe('date-input: parseTypedDate', () => {
   it.each<[string, string | null]>([
@@ -46,5 +55,40 @@ describe('date-input: monthGrid', () => {
     expect(december.length % 7).toBe(0);
     expect(monthGrid(2027, 2)[0]).toBe('2027-02-01');
     expect(monthGrid(2027, 2).filter(Boolean)).toHaveLength(28);
+  });
+});
+
+describe('date-input: times and days with times', () => {
+  it.each<[string, string | null]>([
+    ['09:05', '09:05'],
+    ['9:05', '09:05'],
+    ['17.30', '17:30'],
+    ['0930', '09:30'],
+    ['23:59', '23:59'],
+    ['24:00', null],
+    ['12:60', null],
+    ['9', null],
+    ['9:5', null],
+    ['', null],
+  ])('reads the typed time %j as %j', (typed, time) => {
+    expect(parseTypedTime(typed)).toBe(time);
+  });
+
+  it.each([
+    ['09', '09'],
+    ['093', '09:3'],
+    ['09305', '09:30'],
+    ['9:3a', '9:3'],
+  ])('masks %j as %j while typing', (typed, shown) => {
+    expect(maskTypedTime(typed)).toBe(shown);
+  });
+
+  it('splits a stored value and joins only a complete pair', () => {
+    expect(splitDateTime('2026-12-28T10:00:00.000Z')).toEqual({ day: '2026-12-28', time: '10:00' });
+    expect(splitDateTime('2026-12-28T10:00')).toEqual({ day: '2026-12-28', time: '10:00' });
+    expect(splitDateTime('2026-12-28')).toEqual({ day: '', time: '' });
+    expect(joinDateTime('2026-12-28', '10:00')).toBe('2026-12-28T10:00');
+    expect(joinDateTime('2026-12-28', '')).toBe('');
+    expect(joinDateTime('', '10:00')).toBe('');
   });
 });

@@ -50,3 +50,36 @@ export function monthGrid(year: number, month: number): (string | null)[] {
   while (cells.length % 7 !== 0) cells.push(null);
   return cells;
 }
+
+/** The time ("HH:mm", 24-hour) a user typed: "9:05", "09:05", "09.05" or "0905"; null for anything else. */
+export function parseTypedTime(text: string): string | null {
+  const typed = text.trim();
+  const match = /^(\d{1,2})[:.]?(\d{2})$/.exec(typed);
+  if (!match) return null;
+  const [hour, minute] = [Number(match[1]), Number(match[2])];
+  if (hour > 23 || minute > 59) return null;
+  return `${pad(hour)}:${pad(minute)}`;
+}
+
+/** The time field's text while typing: four digits get their colon ("0930" → "09:30"). */
+export function maskTypedTime(text: string): string {
+  if (/^\d+$/.test(text)) {
+    const digits = text.slice(0, 4);
+    return digits.length <= 2 ? digits : `${digits.slice(0, 2)}:${digits.slice(2)}`;
+  }
+  return text.replace(/[^\d:.]/g, '').slice(0, 5);
+}
+
+/**
+ * A day and a time as the browser's own date-and-time input gives them ("2026-12-28T10:00"), from a
+ * "yyyy-MM-dd" day and an "HH:mm" time; the empty text while either is missing.
+ */
+export function joinDateTime(day: string, time: string): string {
+  return day && time ? `${day}T${time}` : '';
+}
+
+/** The day and the time of a "yyyy-MM-ddTHH:mm…" value (seconds and a zone are left out); empty parts otherwise. */
+export function splitDateTime(value: string | null | undefined): { day: string; time: string } {
+  const match = /^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2})/.exec(value ?? '');
+  return match ? { day: match[1]!, time: match[2]! } : { day: '', time: '' };
+}

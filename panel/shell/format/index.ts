@@ -48,4 +48,13 @@ export {
   type NumberFormatOptions,
 } from './numbers';
 export { formatMoneyInput, moneyInputText, MONEY_INPUT_SUFFIX, parseMoneyInput } from './money-input';
-export { maskTypedDate, monthGrid, parseTypedDate, typedDateText } from './date-input';
+export {
+  joinDateTime,
+  maskTypedDate,
+  maskTypedTime,
+  monthGrid,
+  parseTypedDate,
+  parseTypedTime,
+  splitDateTime,
+  typedDateText,
+} from './date-input';

@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useState } from 'react';
-import { DateField } from './date-field';
+import { DateField, DateTimeField } from './date-field';
 
 afterEach(cleanup);
 
@@ -77,5 +77,45 @@ describe('DateField', () => {
     expect(onValue).not.toHaveBeenCalled();
     fireEvent.click(day(20));
     expect(onValue).toHaveBeenLastCalledWith('2026-12-20');
+  });
+});
+
+describe('DateTimeField', () => {
+  function Pair({ onValue, start }: { onValue: (value: string) => void; start: string }) {
+    const [value, setValue] = useState(start);
+    return (
+      <>
+        <label htmlFor="due">Bitiş</label>
+        <DateTimeField
+          id="due"
+          timeLabel="Bitiş Saati"
+          value={value}
+          onValueChange={(next) => {
+            setValue(next);
+            onValue(next);
+          }}
+        />
+        <button type="button" onClick={() => setValue('2027-01-04T08:15:00.000Z')}>
+          Yükle
+        </button>
+      </>
+    );
+  }
+
+  it('gives a value only once the day and a 24-hour time are complete, and shows a stored one', () => {
+    const onValue = vi.fn();
+    render(<Pair onValue={onValue} start="2026-12-28T10:00:00.000Z" />);
+    const day = screen.getByLabelText('Bitiş') as HTMLInputElement;
+    const time = screen.getByLabelText('Bitiş Saati') as HTMLInputElement;
+    expect([day.value, time.value]).toEqual(['28.12.2026', '10:00']);
+    fireEvent.change(time, { target: { value: '173' } });
+    expect(time.value).toBe('17:3');
+    expect(onValue).toHaveBeenLastCalledWith('');
+    fireEvent.change(time, { target: { value: '1730' } });
+    expect(onValue).toHaveBeenLastCalledWith('2026-12-28T17:30');
+    fireEvent.change(day, { target: { value: '03012027' } });
+    expect(onValue).toHaveBeenLastCalledWith('2027-01-03T17:30');
+    fireEvent.click(screen.getByRole('button', { name: 'Yükle' }));
+    expect([day.value, time.value]).toEqual(['04.01.2027', '08:15']);
   });
 });

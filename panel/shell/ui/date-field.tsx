@@ -1,7 +1,17 @@
 import { forwardRef, useState, type InputHTMLAttributes } from 'react';
 import * as Popover from '@radix-ui/react-popover';
 import { useController, type Control, type FieldValues, type Path } from 'react-hook-form';
-import { maskTypedDate, monthGrid, parseTypedDate, today, typedDateText } from '../format';
+import {
+  joinDateTime,
+  maskTypedDate,
+  maskTypedTime,
+  monthGrid,
+  parseTypedDate,
+  parseTypedTime,
+  splitDateTime,
+  today,
+  typedDateText,
+} from '../format';
 import { cn } from './cn';
 import { fieldControlClasses } from './input';
 
@@ -241,5 +251,87 @@ export function FormDateField<V extends FieldValues>({
       onValueChange={onChange}
       onBlur={onBlur}
     />
+  );
+}
+
+export interface DateTimeFieldProps {
+  /** The day's input; a `Field` around this control gives it. */
+  id?: string;
+  /** "yyyy-MM-ddTHH:mm", longer stored forms too ("…:00.000Z"), or the empty text. */
+  value: string | null | undefined;
+  /** "yyyy-MM-ddTHH:mm" once both the day and the time are complete, else the empty text. */
+  onValueChange: (value: string) => void;
+  /** The time input's accessible name ("Saat" unless named). */
+  timeLabel?: string;
+  /** The first and last day the calendar offers. */
+  min?: string;
+  max?: string;
+  disabled?: boolean;
+  'aria-invalid'?: boolean;
+  'aria-describedby'?: string;
+}
+
+/**
+ * A day and a time of day: the Turkish date field beside a 24-hour "ss:dd" time, whatever the system's
+ * locale (the browser's own date-and-time input shows mm/dd/yyyy and AM/PM on an English system).
+ */
+export function DateTimeField({
+  id,
+  value,
+  onValueChange,
+  timeLabel = 'Saat',
+  min,
+  max,
+  disabled,
+  ...aria
+}: DateTimeFieldProps) {
+  const [day, setDay] = useState(() => splitDateTime(value).day);
+  const [timeText, setTimeText] = useState(() => splitDateTime(value).time);
+  const [followed, setFollowed] = useState(value);
+  if (followed !== value) {
+    setFollowed(value);
+    if (joinDateTime(day, parseTypedTime(timeText) ?? '') !== (value ?? '').slice(0, 16)) {
+      const parts = splitDateTime(value);
+      setDay(parts.day);
+      setTimeText(parts.time);
+    }
+  }
+  return (
+    <div className="flex gap-2">
+      <div className="min-w-0 flex-1">
+        <DateField
+          id={id}
+          value={day}
+          min={min}
+          max={max}
+          disabled={disabled}
+          {...aria}
+          onValueChange={(next) => {
+            setDay(next);
+            onValueChange(joinDateTime(next, parseTypedTime(timeText) ?? ''));
+          }}
+        />
+      </div>
+      <input
+        type="text"
+        inputMode="numeric"
+        autoComplete="off"
+        placeholder="ss:dd"
+        aria-label={timeLabel}
+        value={timeText}
+        disabled={disabled}
+        {...aria}
+        onChange={(event) => {
+          const next = maskTypedTime(event.target.value);
+          setTimeText(next);
+          onValueChange(joinDateTime(day, parseTypedTime(next) ?? ''));
+        }}
+        onBlur={() => {
+          const parsed = parseTypedTime(timeText);
+          if (parsed) setTimeText(parsed);
+        }}
+        className={cn(fieldControlClasses, 'h-9 w-24 tabular-nums')}
+      />
+    </div>
   );
 }

@@ -34,4 +34,11 @@ export { VisuallyHidden } from './visually-hidden';
 export { CloseIcon } from './close-icon';
 export { MoneyInput, type MoneyInputProps } from './money-input';
 export { Switch, type SwitchProps } from './switch';
-export { DateField, FormDateField, type DateFieldProps, type FormDateFieldProps } from './date-field';
+export {
+  DateField,
+  DateTimeField,
+  FormDateField,
+  type DateFieldProps,
+  type DateTimeFieldProps,
+  type FormDateFieldProps,
+} from './date-field';

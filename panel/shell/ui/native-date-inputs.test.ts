@@ -4,11 +4,11 @@ import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 
-// The browser's own date input shows the system's locale (mm/dd/yyyy on an English system); every date a
-// user enters goes through the shared DateField instead. This walks the panel's sources so that none
-// creeps back.
+// The browser's own date and date-and-time inputs show the system's locale (mm/dd/yyyy and AM/PM on an
+// English system); every date a user enters goes through the shared DateField or DateTimeField instead. This
+// walks the panel's sources so that none creeps back.
 const panel = fileURLToPath(new URL('../..', import.meta.url));
-const NATIVE_DATE = /type\s*[=:]\s*\{?\s*["'`]date["'`]/;
+const NATIVE_DATE = /type\s*[=:]\s*\{?\s*["'`](?:date|datetime-local)["'`]/;
 
 function sources(folder: string): string[] {
   return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
@@ -20,9 +20,15 @@ function sources(folder: string): string[] {
 
 describe('date inputs', () => {
   it('recognises the native date input in the forms it is written', () => {
-    for (const line of ['<Input type="date" />', "<input type='date'>", 'type={"date"}', "{ type: 'date' }"])
+    for (const line of [
+      '<Input type="date" />',
+      "<input type='date'>",
+      'type={"date"}',
+      "{ type: 'date' }",
+      '<Input type="datetime-local" />',
+    ])
       expect(NATIVE_DATE.test(line), line).toBe(true);
-    for (const line of ['type="datetime-local"', 'type="text"', "format: 'date'"])
+    for (const line of ['type="text"', 'type="time"', "format: 'date'", "type: 'dateTime'"])
       expect(NATIVE_DATE.test(line), line).toBe(false);
   });
 

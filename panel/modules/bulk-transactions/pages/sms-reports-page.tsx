@@ -6,7 +6,17 @@ import { fileNameStamp } from '@shell/format';
 import { PageHeader } from '@shell/frame';
 import { useCompanyScope } from '@shell/session';
 import { DataTable, column, type TableColumn } from '@shell/table';
-import { Badge, Button, Card, CardContent, CardHeader, CardTitle, EmptyState, Field, Input } from '@shell/ui';
+import {
+  Badge,
+  Button,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  DateTimeField,
+  EmptyState,
+  Field,
+} from '@shell/ui';
 import { fetchReports, reportDateText, reportTotals, smsKeys, statusTone, type SmsReport } from '../api/sms';
 
 const two = (n: number) => String(n).padStart(2, '0');
@@ -155,15 +165,20 @@ export default function SmsReportsPage() {
             }}
           >
             <Field label="Başlangıç Tarihi ve Saati">
-              <Input
-                type="datetime-local"
-                max={max}
+              <DateTimeField
+                max={max.slice(0, 10)}
                 value={start}
-                onChange={(e) => setStart(e.target.value)}
+                onValueChange={setStart}
+                timeLabel="Başlangıç Saati"
               />
             </Field>
             <Field label="Bitiş Tarihi ve Saati">
-              <Input type="datetime-local" max={max} value={end} onChange={(e) => setEnd(e.target.value)} />
+              <DateTimeField
+                max={max.slice(0, 10)}
+                value={end}
+                onValueChange={setEnd}
+                timeLabel="Bitiş Saati"
+              />
             </Field>
             <Button type="submit" loading={reports.isFetching}>
               Raporları Getir

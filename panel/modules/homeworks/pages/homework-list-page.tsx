@@ -212,7 +212,11 @@ export default function HomeworkListPage() {
                 name="homework_time"
                 render={({ field }) => (
                   <Field label="Ödev Bitiş Tarihi" required error={errors.homework_time?.message}>
-                    <WallClockInput value={field.value} onChange={field.onChange} />
+                    <WallClockInput
+                      value={field.value}
+                      onChange={field.onChange}
+                      timeLabel="Ödev Bitiş Saati"
+                    />
                   </Field>
                 )}
               />

@@ -6,7 +6,7 @@ import { ListPage } from '@shell/list-page';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column } from '@shell/table';
-import { cn, Field, Input, MoneyInput, Textarea, DateField } from '@shell/ui';
+import { cn, DateField, DateTimeField, Field, MoneyInput, Textarea } from '@shell/ui';
 import { fieldControlClasses } from '@shell/ui/input';
 import { AccountSelect, banksQuery, cashesQuery } from '@modules/finance-accounts';
 import {
@@ -206,9 +206,19 @@ export default function IncomeExpenseEntriesPage() {
                   />
                 </Field>
               ) : null}
-              <Field label="İşlem Tarihi" required error={errors.transaction_date?.message}>
-                <Input type="datetime-local" {...form.register('transaction_date')} />
-              </Field>
+              <Controller
+                control={form.control}
+                name="transaction_date"
+                render={({ field }) => (
+                  <Field label="İşlem Tarihi" required error={errors.transaction_date?.message}>
+                    <DateTimeField
+                      value={field.value}
+                      onValueChange={field.onChange}
+                      timeLabel="İşlem Saati"
+                    />
+                  </Field>
+                )}
+              />
               <Field label="Tutar" required error={errors.price?.message}>
                 <Controller
                   control={form.control}

@@ -162,7 +162,7 @@ function ExamFields({ form, row }: { form: UseFormReturn<GeneralExamValues>; row
           name="exam_date"
           render={({ field }) => (
             <Field label="Sınav Tarihi" required error={errors.exam_date?.message}>
-              <WallClockInput value={field.value} onChange={field.onChange} />
+              <WallClockInput value={field.value} onChange={field.onChange} timeLabel="Sınav Saati" />
             </Field>
           )}
         />
