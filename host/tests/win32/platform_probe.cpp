@@ -1,4 +1,5 @@
-// The Win32 backend's native services, run for real under Wine: the save
+// The Win32 backend's native services, run for real under Wine: the update
+// offer's box (its two named buttons and closing it), the save
 // command through the system's save dialog (driven the way a user drives it:
 // the suggested name read from the name field, a path typed in, Save pressed,
 // the replace question answered), the clipboard, the opener's refusals, and
@@ -9,9 +10,11 @@
 
 #include "platform.h"
 #include "save_file.h"
+#include "updater/update_pass.h"
 
 #include "../../platform/win32/win32_platform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -26,10 +29,13 @@
 namespace {
 
 using namespace kelvora::host;
+namespace updater = kelvora::updater;
 using win32::narrow;
 using win32::widen;
 
 int failures = 0;
+// The box's child windows as the user thread last read them.
+std::vector<std::pair<HWND, std::wstring>> seen_children;
 
 void check(bool condition, const std::string& what) {
     std::printf("%s %s\n", condition ? "ok  " : "FAIL", what.c_str());
@@ -230,6 +236,59 @@ void check_save(win32::Win32Platform& platform) {
     std::filesystem::remove(*downloads / marker);
 }
 
+// The updater's question as the user sees it: which button or key gives
+// which answer.
+void check_update_box(win32::Win32Platform& platform) {
+    updater::MessageBoxRequest request{updater::update_box_title, updater::update_box_text("2.1.0"),
+                                       updater::update_button, updater::later_button};
+    struct Case {
+        const char* what;
+        const wchar_t* press;  // a button's label, or nothing for closing the box
+        updater::MessageBoxAnswer expected;
+    };
+    for (const Case& item :
+         {Case{"Güncelle answers the first button", L"Güncelle", updater::MessageBoxAnswer::First},
+          Case{"Sonra answers the second button", L"Sonra", updater::MessageBoxAnswer::Second},
+          Case{"closing the box answers closed", nullptr, updater::MessageBoxAnswer::Closed}}) {
+        std::wstring title, text;
+        std::vector<std::wstring> buttons;
+        std::thread user([&] {
+            HWND box = wait_for([] { return own_dialog(); });
+            if (!box) return;
+            title = text_of(box);
+            HWND target = nullptr;
+            EnumChildWindows(
+                box,
+                [](HWND child, LPARAM data) -> BOOL {
+                    auto* seen = reinterpret_cast<std::vector<std::pair<HWND, std::wstring>>*>(data);
+                    seen->emplace_back(child, text_of(child));
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&seen_children));
+            for (const auto& [child, label] : seen_children) {
+                if (has_class(child, L"Button")) buttons.push_back(label);
+                if (label.find(L"2.1.0") != std::wstring::npos) text = label;
+                if (item.press && label == item.press) target = child;
+            }
+            seen_children.clear();
+            if (target)
+                PostMessageW(target, BM_CLICK, 0, 0);
+            else
+                PostMessageW(box, WM_SYSCOMMAND, SC_CLOSE, 0);  // the close box
+        });
+        updater::MessageBoxAnswer answer = platform.show_message_box(request);
+        user.join();
+        check(answer == item.expected, std::string("update box: ") + item.what);
+        if (item.press) continue;
+        check(title == L"Güncelleme hazır", "update box: titled Güncelleme hazır");
+        check(narrow(text) == request.text,
+              "update box: shows the whole text (" + narrow(text).substr(0, 40) + "…)");
+        check(std::find(buttons.begin(), buttons.end(), L"Güncelle") != buttons.end() &&
+                  std::find(buttons.begin(), buttons.end(), L"Sonra") != buttons.end(),
+              "update box: offers the buttons Güncelle and Sonra");
+    }
+}
+
 void check_clipboard(win32::Win32Platform& platform) {
     const std::string text = "Öğrenci: Işıl Çağlar — 3 taksit ödendi ✓ 😀\r\nikinci satır";
     auto written = platform.write_clipboard_text(text);
@@ -309,6 +368,7 @@ int wmain(int argc, wchar_t** argv) {
     if (!created) return 1;
     auto& platform = static_cast<win32::Win32Platform&>(*created.value());
 
+    check_update_box(platform);
     check_save(platform);
     check_clipboard(platform);
     check_opener_refusals(platform);

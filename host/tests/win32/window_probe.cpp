@@ -149,7 +149,8 @@ void check_main_window(HWND window, const std::string& name) {
     int width = MulDiv(client.right, 96, static_cast<int>(dpi)),
         height = MulDiv(client.bottom, 96, static_cast<int>(dpi));
     check(width == 1280 && height == 800, name + ": inner size 1280 x 800 (got " + std::to_string(width) +
-                                              " x " + std::to_string(height) + ")");
+                                              " x " + std::to_string(height) + " at " + std::to_string(dpi) +
+                                              " dpi)");
     LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     check((style & WS_CAPTION) == WS_CAPTION && (style & WS_THICKFRAME) && (style & WS_MAXIMIZEBOX) &&
               (style & WS_MINIMIZEBOX) && (style & WS_SYSMENU),
