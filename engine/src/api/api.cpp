@@ -1,4 +1,5 @@
 #include "api.h"
+#include "model_store.h"
 
 namespace kelvora::engine::api {
 
@@ -15,6 +16,10 @@ json call(json const& request) {
     auto const& name = op->get_ref<std::string const&>();
     for (auto const& operation : operations()) {
         if (operation.name == name) {
+            if (operation.reads_model && request.contains("handle") && !open_model(request["handle"]))
+                return failure(
+                    "unknown-handle",
+                    "Ders programı modeli açık değil; sayfayı yeniden açın ya da son kaydı yükleyin.");
             json answer = operation.handler(request);
             if (answer.is_object() && !answer.contains("ok")) answer["ok"] = true;
             return answer;

@@ -15,6 +15,9 @@ using Handler = nlohmann::json (*)(nlohmann::json const& request);
 struct Operation {
     std::string_view name;
     Handler handler;
+    // The request may name an open model by `handle`; a handle that names no
+    // open model is refused before the handler runs.
+    bool reads_model = false;
 };
 
 std::span<Operation const> operations();

@@ -1,6 +1,7 @@
 #include "convert.h"
 #include "json_read.h"
 #include "model_store.h"
+#include "model_view.h"
 #include "ops.h"
 #include "plan_check.h"
 #include "schedule_check.h"
@@ -41,6 +42,11 @@ json op_open(json const& request) {
     auto read = read_document(document ? *document : json());
     json out = {{"notes", notes_json(read.notes)}, {"exists", read.exists}};
     if (read.revision) out["revision"] = *read.revision;
+    // "view": true also answers the written document in the form of a
+    // patch over nothing, as the edits on the handle answer theirs.
+    if (auto const* view = json_read::member(request, "view");
+        view && view->is_boolean() && view->get<bool>())
+        out["view"] = view_patch(nullptr, read.model);
     out["handle"] = open_model(std::move(read.model));
     return out;
 }

@@ -1,9 +1,14 @@
 // {"op": "edit", "action": name, "document": …, …}: one model operation,
-// answering the new document.
+// answering the new document. With "handle" in place of the document the
+// model open under it is edited and the result kept open under a new handle
+// (the old one stays, so earlier versions serve undo); the answer carries the
+// parts of the written document that changed.
 
 #include "class_hours.h"
 #include "convert.h"
 #include "json_read.h"
+#include "model_store.h"
+#include "model_view.h"
 #include "operations.h"
 #include "ops.h"
 
@@ -180,8 +185,12 @@ constexpr std::array edits{
 json op_edit(json const& request) {
     auto const action = text(member(request, "action"));
     for (auto const& entry : edits) {
-        if (action && entry.name == *action)
-            return {{"document", write_document(entry.edit(request_model(request), request))}};
+        if (!action || entry.name != *action) continue;
+        if (auto const* handle = member(request, "handle")) {
+            auto const base = open_model(*handle);
+            return open_changed(handle->get<int>(), *base, entry.edit(*base, request));
+        }
+        return {{"document", write_document(entry.edit(request_model(request), request))}};
     }
     return failure("unknown-action", "Bilinmeyen düzenleme: " + action.value_or(""));
 }

@@ -8,11 +8,17 @@
 #include "model.h"
 
 #include <memory>
+#include <nlohmann/json.hpp>
 
 namespace kelvora::engine::api {
 
 int open_model(Model model);
 std::shared_ptr<Model const> open_model(int handle);
+// The open model a request's `handle` member names; null when it is not an
+// integer or names no open model.
+std::shared_ptr<Model const> open_model(nlohmann::json const& handle);
 bool close_model(int handle);
+// How many models are open (for tests and leak checks).
+std::size_t open_model_count();
 
 }  // namespace kelvora::engine::api

@@ -17,6 +17,11 @@ json op_new_model(json const& request);
 // Keeps a read model for later calls that name its `handle`.
 json op_open(json const& request);
 json op_close(json const& request);
+// An open model's written document, the parts that changed against another
+// open model, and whether two open models hold the same timetable.
+json op_write(json const& request);
+json op_view(json const& request);
+json op_same(json const& request);
 json op_check(json const& request);
 json op_plan_check(json const& request);
 json op_schedule_check(json const& request);
@@ -28,7 +33,8 @@ json op_clear(json const& request);
 json op_move(json const& request);
 json op_feasibility(json const& request);
 
-// Model operations; each answers the changed document.
+// Model operations; each answers the changed document, or on an open model
+// a new handle and the changed parts.
 json op_edit(json const& request);
 
 // Views and figures.

@@ -1,6 +1,8 @@
 #include "class_hours.h"
 #include "convert.h"
 #include "json_read.h"
+#include "model_store.h"
+#include "model_view.h"
 #include "ops.h"
 #include "placement.h"
 
@@ -10,14 +12,23 @@ namespace {
 
 using json_read::member;
 
-json change_json(Change const& change) {
+// A change on an open model keeps the result open under a new handle and
+// answers the changed parts of the written document; on a document it
+// answers the whole new document.
+json change_json(Change const& change, json const& request) {
     json violations = json::array();
     for (auto const& violation : change.violations) violations.push_back(to_json(violation));
     json changed = json::array();
     for (auto const& slot : change.changed) changed.push_back(to_json(slot));
     json out = {
         {"applied", change.applied}, {"violations", std::move(violations)}, {"changed", std::move(changed)}};
-    if (change.applied) out["document"] = write_document(change.model);
+    if (!change.applied) return out;
+    if (auto const* handle = member(request, "handle")) {
+        auto const base = open_model(*handle);
+        out.update(open_changed(handle->get<int>(), *base, change.model));
+    } else {
+        out["document"] = write_document(change.model);
+    }
     return out;
 }
 
@@ -45,24 +56,26 @@ json op_place(json const& request) {
     auto const& model = *shared;
     auto const directory = request_directory(request);
     if (auto row = json_read::text(member(request, "rowId")))
-        return change_json(place_row(model, directory, *key, *slot, *row));
+        return change_json(place_row(model, directory, *key, *slot, *row), request);
     auto cell = read_cell(member(request, "cell"));
     if (!cell) return failure("bad-request", "Yerleştirilecek ders belirtilmeli.");
-    return change_json(place_cell(model, directory, *key, *slot, std::move(*cell)));
+    return change_json(place_cell(model, directory, *key, *slot, std::move(*cell)), request);
 }
 
 json op_clear(json const& request) {
     auto const slot = read_slot(&request);
     auto const key = json_read::text(member(request, "section"));
     if (!slot || !key) return failure("bad-request", "Şube ve ders saati belirtilmeli.");
-    return change_json(clear_slot(*shared_request_model(request), request_directory(request), *key, *slot));
+    return change_json(clear_slot(*shared_request_model(request), request_directory(request), *key, *slot),
+                       request);
 }
 
 json op_move(json const& request) {
     auto const from = read_section_slot(member(request, "from"));
     auto const to = read_section_slot(member(request, "to"));
     if (!from || !to) return failure("bad-request", "Taşınacak hücre ve hedef belirtilmeli.");
-    return change_json(move_cell(*shared_request_model(request), request_directory(request), *from, *to));
+    return change_json(move_cell(*shared_request_model(request), request_directory(request), *from, *to),
+                       request);
 }
 
 json op_feasibility(json const& request) {
