@@ -1,6 +1,7 @@
 // Typed functions over the engine's WebAssembly module. The module is loaded
-// once (Vite embeds the file through the URL below); every function is a pure
-// call: a document and its inputs in, a new document or findings out.
+// once (Vite embeds the file through the URL below). Functions take a stored
+// document or a model kept open in the module by handle; on an open model the
+// edits keep the result open under a new handle and answer only what changed.
 
 import { createEngineCall, type EngineCall } from './generator';
 import type {
@@ -11,6 +12,8 @@ import type {
   Directory,
   EditAction,
   Finding,
+  HandleEdit,
+  ModelView,
   PlanStatus,
   ReadResult,
   RoomUse,
@@ -64,7 +67,18 @@ export function bindEngine(call: EngineCall) {
      * `{ handle }` instead of the document to the checks and maps.
      */
     open: (document: unknown) => ask<Omit<ReadResult, 'document'> & { handle: number }>({ op: 'open', document }),
+    /** Opens the document and answers its written form as a view over nothing. */
+    openWithView: (document: unknown) =>
+      ask<Omit<ReadResult, 'document'> & { handle: number; view: ModelView }>({ op: 'open', document, view: true }),
     close: (handle: number) => ask<{ closed: boolean }>({ op: 'close', handle }).closed,
+    /** The written document of an open model. */
+    write: (handle: number) => ask<{ document: TimetableDocument }>({ op: 'write', handle }).document,
+    /** What changed in `handle`'s written document against `base`'s (everything without a base). */
+    view: (handle: number, base?: number) => ask<{ view: ModelView }>({ op: 'view', handle, base }).view,
+    /** Whether two open models hold the same timetable. */
+    same: (handle: number, other: number) => ask<{ same: boolean }>({ op: 'same', handle, other }).same,
+    /** An edit on an open model; the model under `handle` stays as it was. */
+    editOpen: (handle: number, edit: EditAction) => ask<HandleEdit>({ op: 'edit', handle, ...edit }),
     check: (document: unknown, directory: Directory) => {
       const { notes, plan, schedule } = ask<CheckResult>({ op: 'check', document, directory });
       return { notes, plan, schedule };
@@ -76,25 +90,27 @@ export function bindEngine(call: EngineCall) {
     computeClassHours: (document: TimetableDocument, count: number) =>
       ask<{ classHours: ClassHour[]; dayEndTime: string }>({ op: 'classHours', document, count }),
     classHourProblems: (classHours: ClassHour[]) => ask<{ problems: string[] }>({ op: 'classHours', classHours }).problems,
-    placeRow: (document: TimetableDocument, directory: Directory, section: string, day: number, period: number, rowId: string) =>
-      ask<Change>({ op: 'place', document, directory, section, day, period, rowId }),
-    placeCell: (document: TimetableDocument, directory: Directory, section: string, day: number, period: number, cell: CellInput) =>
-      ask<Change>({ op: 'place', document, directory, section, day, period, cell }),
-    clear: (document: TimetableDocument, directory: Directory, section: string, day: number, period: number) =>
-      ask<Change>({ op: 'clear', document, directory, section, day, period }),
-    move: (document: TimetableDocument, directory: Directory, from: SectionSlot, to: SectionSlot) =>
-      ask<Change>({ op: 'move', document, directory, from, to }),
+    placeRow: (model: ModelSource, directory: Directory, section: string, day: number, period: number, rowId: string) =>
+      ask<Change>({ op: 'place', ...source(model), directory, section, day, period, rowId }),
+    placeCell: (model: ModelSource, directory: Directory, section: string, day: number, period: number, cell: CellInput) =>
+      ask<Change>({ op: 'place', ...source(model), directory, section, day, period, cell }),
+    clear: (model: ModelSource, directory: Directory, section: string, day: number, period: number) =>
+      ask<Change>({ op: 'clear', ...source(model), directory, section, day, period }),
+    move: (model: ModelSource, directory: Directory, from: SectionSlot, to: SectionSlot) =>
+      ask<Change>({ op: 'move', ...source(model), directory, from, to }),
     rowFeasibility: (model: ModelSource, directory: Directory, section: string, rowId: string) =>
       ask<{ slots: SlotFeasibility[] }>({ op: 'feasibility', ...source(model), directory, section, rowId }).slots,
     moveFeasibility: (model: ModelSource, directory: Directory, from: SectionSlot) =>
       ask<{ slots: SlotFeasibility[] }>({ op: 'feasibility', ...source(model), directory, from }).slots,
     edit: (document: TimetableDocument, edit: EditAction) => ask<{ document: TimetableDocument }>({ op: 'edit', document, ...edit }).document,
-    teacherWeek: (document: TimetableDocument, teacherId: string) =>
-      ask<{ slots: ViewSlot[] }>({ op: 'teacherWeek', document, teacherId }).slots,
-    roomWeek: (document: TimetableDocument, roomId: string) => ask<{ slots: ViewSlot[] }>({ op: 'roomWeek', document, roomId }).slots,
-    roomUse: (document: TimetableDocument) => ask<{ rooms: RoomUse[] }>({ op: 'roomUse', document }).rooms,
-    teacherLoads: (document: TimetableDocument) => ask<{ teachers: TeacherLoad[] }>({ op: 'teacherLoads', document }).teachers,
-    planStatus: (document: TimetableDocument, section: string) => ask<PlanStatus>({ op: 'planStatus', document, section }),
+    teacherWeek: (model: ModelSource, teacherId: string) =>
+      ask<{ slots: ViewSlot[] }>({ op: 'teacherWeek', ...source(model), teacherId }).slots,
+    roomWeek: (model: ModelSource, roomId: string) => ask<{ slots: ViewSlot[] }>({ op: 'roomWeek', ...source(model), roomId }).slots,
+    roomUse: (model: ModelSource) => ask<{ rooms: RoomUse[] }>({ op: 'roomUse', ...source(model) }).rooms,
+    teacherLoads: (model: ModelSource) => ask<{ teachers: TeacherLoad[] }>({ op: 'teacherLoads', ...source(model) }).teachers,
+    planStatus: (model: ModelSource, section: string) => ask<PlanStatus>({ op: 'planStatus', ...source(model), section }),
+    widenSections: (model: ModelSource, sections: string[]) =>
+      ask<{ sections: string[]; added: string[] }>({ op: 'widenSections', ...source(model), sections }),
     stored: {
       weekday: (date: Date) =>
         ask<{ weekday: number }>({ op: 'stored', what: 'weekday', year: date.getFullYear(), month: date.getMonth() + 1, date: date.getDate() })

@@ -35,11 +35,32 @@ export type Violation = { code: string; message: string; at?: SectionSlot; teach
 
 export type Change = {
   applied: boolean;
-  /** Present when applied. */
+  /** Present when applied to a document. */
   document?: TimetableDocument;
   violations: Violation[];
   changed: SectionSlot[];
+  /** Applied to an open model: the new version's handle and what changed in its written document. */
+  handle?: number;
+  modified?: boolean;
+  view?: ModelView;
 };
+
+/** A section's parts of the written document. */
+export type SectionView = { plan: unknown[]; locks: [number, number][]; entry: Record<string, unknown> };
+
+/**
+ * What changed in an open model's written document: the settings (without plans and locks), the
+ * teacher settings, the section keys in order (when they changed) and each changed section.
+ */
+export type ModelView = {
+  settings?: Record<string, unknown>;
+  teacherSettings?: Record<string, unknown>;
+  order?: string[];
+  sections: Record<string, SectionView>;
+};
+
+/** An edit on an open model: the new version's handle (the same one when nothing changed). */
+export type HandleEdit = { handle: number; modified: boolean; view?: ModelView };
 
 export type Drop = 'allowed' | 'swaps' | 'unchanged' | 'refused';
 

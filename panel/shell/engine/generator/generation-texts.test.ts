@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { phaseLabel, resultToast, summaryText, unplacedLine, widenedNote } from './generation-texts';
+import { effortPercent, phaseLabel, resultToast, rootCauseLine, summaryText, unplacedLine, widenedNote } from './generation-texts';
 import type { GenerateResult, UnplacedEntry } from './types';
 
 function result(unplacedHours: number[], cancelled = false): GenerateResult {
@@ -85,5 +85,27 @@ describe('generation texts: labels and lines', () => {
     const entry = { ...result([2]).unplaced[0], shared: ['c1-1', 'c1-2'] };
     expect(unplacedLine(entry, '9 / A', 'Ayşe Kaya')).toBe('9 / A · Fizik (Ayşe Kaya) · ortak ders — 2 saat');
     expect(unplacedLine({ ...entry, shared: null }, '9 / A', null)).toBe('9 / A · Fizik — 2 saat');
+  });
+});
+
+describe('root causes and effort', () => {
+  it.each([
+    [{ message: 'Ayşe Yılmaz: planlanan yük uygun saatleri aşıyor.', overHours: 3 }, 'Ayşe Yılmaz: planlanan yük uygun saatleri aşıyor. (3 saat fazla)'],
+    [{ message: 'Spor Salonu dolu.', overHours: 0 }, 'Spor Salonu dolu.'],
+    [{ message: 'Spor Salonu dolu.' }, 'Spor Salonu dolu.'],
+  ])('names the hours planned too many: %o', (finding, line) => {
+    expect(rootCauseLine(finding)).toBe(line);
+  });
+
+  it.each([
+    [undefined, null],
+    [0, 0],
+    [0.374, 37],
+    [1, 100],
+    // The budget may be passed on purpose (repair finishing); the figure stays a share.
+    [1.18, 100],
+    [Number.NaN, null],
+  ])('effort %s is shown as %s', (effort, percent) => {
+    expect(effortPercent({ effort })).toBe(percent);
   });
 });

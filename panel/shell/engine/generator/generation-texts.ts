@@ -1,7 +1,8 @@
 // The texts of the generation panel, as pure functions of what the run
 // reported, so that the builder only composes them.
 
-import type { GeneratePhase, GenerateResult, UnplacedEntry } from './types';
+import type { Finding } from '../types';
+import type { GeneratePhase, GenerateProgress, GenerateResult, UnplacedEntry } from './types';
 
 const PHASE_LABELS: Record<GeneratePhase, string> = {
   construct: 'Dersler yerleştiriliyor…',
@@ -79,4 +80,17 @@ export function unplacedLine(entry: UnplacedEntry, branchName: string, teacherNa
   if (teacherName) line += ` (${teacherName})`;
   if (entry.shared) line += ' · ortak ders';
   return `${line} — ${entry.hours} saat`;
+}
+
+/** A root cause of unplaced hours: the plan check's finding, with the hours planned beyond the slots. */
+export function rootCauseLine(finding: Pick<Finding, 'message' | 'overHours'>): string {
+  return finding.overHours && finding.overHours > 0
+    ? `${finding.message} (${finding.overHours} saat fazla)`
+    : finding.message;
+}
+
+/** Under a time budget, the share of it used as a whole percent (0 to 100); null for a run bounded by steps. */
+export function effortPercent(progress: Pick<GenerateProgress, 'effort'>): number | null {
+  if (progress.effort === undefined || !Number.isFinite(progress.effort)) return null;
+  return Math.max(0, Math.min(100, Math.round(progress.effort * 100)));
 }

@@ -5,9 +5,11 @@ export { createEngineCall } from './engine-caller';
 export type { EngineCall } from './engine-caller';
 export * from './types';
 export {
+  effortPercent,
   joinNames,
   phaseLabel,
   resultToast,
+  rootCauseLine,
   summaryText,
   unplacedLine,
   widenedNote,

@@ -2,7 +2,7 @@
 // builder. Nothing here decides a rule: placements, checks and edits are the
 // engine's; these only say what stands where.
 
-import type { ClassHour, TimetableDocument } from '@shell/engine';
+import type { ClassHour, ModelView, TimetableDocument } from '@shell/engine';
 
 export const DAY_NAMES = ['Pazartesi', 'Salı', 'Çarşamba', 'Perşembe', 'Cuma', 'Cumartesi', 'Pazar'];
 
@@ -162,6 +162,43 @@ export function shownPeriods(document: TimetableDocument, sections: string[]): n
         if (cell.subject !== '' || cell.teacher !== '') width = Math.max(width, period + 1);
       });
   return width;
+}
+
+const entryKey = (entry: unknown) => {
+  const e = record(entry);
+  return `${String(e.classId)}-${String(e.section)}`;
+};
+
+/**
+ * The written document after an edit on an open model: `view` holds the parts the engine says
+ * changed; every other part is kept as the same object, so views of unchanged branches stay put.
+ * Without a document the view is the whole document (as `openWithView` answers it).
+ */
+export function withView(document: TimetableDocument | null, view: ModelView): TimetableDocument {
+  const before = record(document?.settings);
+  const oldPlans = record(before.plans);
+  const oldLocks = record(before.locks);
+  const entries = new Map(list(document?.timetables).map((entry) => [entryKey(entry), entry]));
+  const order = view.order ?? [...entries.keys()];
+  const changed = view.sections;
+  const plans: Raw = {};
+  const locks: Raw = {};
+  const timetables: unknown[] = [];
+  for (const key of order) {
+    const part = changed[key];
+    plans[key] = part ? part.plan : (oldPlans[key] ?? []);
+    const lock = part ? (part.locks.length > 0 ? part.locks : undefined) : oldLocks[key];
+    if (lock !== undefined) locks[key] = lock;
+    timetables.push(part ? part.entry : entries.get(key));
+  }
+  const { plans: _plans, locks: _locks, ...kept } = before;
+  void _plans;
+  void _locks;
+  return {
+    settings: { ...(view.settings ?? kept), plans, locks },
+    timetables,
+    teacher_settings: view.teacherSettings ?? document?.teacher_settings ?? {},
+  };
 }
 
 /** Whether two documents hold the same timetable (the engine writes members in a fixed order). */

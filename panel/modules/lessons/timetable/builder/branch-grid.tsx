@@ -16,7 +16,7 @@ import {
   slotLabel,
   type GridCell,
 } from '../api/document-view';
-import { withSection } from './plans-step';
+import { sectionAdding } from './plans-step';
 import type { BuilderSession } from './use-builder-session';
 
 export type Slot = { day: number; period: number };
@@ -64,6 +64,7 @@ function cellText(session: BuilderSession, cell: GridCell | null, roomName?: str
 
 export function BranchGrid({ session, branch, selected, onSelect, highlight, announce }: Props) {
   const { model, engine, directory } = session;
+  const modelHandle = session.version.handle;
   const confirm = useConfirm();
   const settings = settingsOf(model);
   const days = shownDays(model, [branch]);
@@ -71,7 +72,7 @@ export function BranchGrid({ session, branch, selected, onSelect, highlight, ann
   const locks = locksOf(model, branch);
   const plan = planOf(model, branch);
   const exists = sectionKeys(model).includes(branch);
-  const status = exists ? engine.planStatus(model, branch) : null;
+  const status = exists ? engine.planStatus(session.source, branch) : null;
   const rooms = new Map(settings.rooms.map((r) => [r.id, r.name]));
   const branchName = session.branchName(branch);
   const [dragging, setDragging] = useState<Dragging | null>(null);
@@ -116,12 +117,18 @@ export function BranchGrid({ session, branch, selected, onSelect, highlight, ann
   const startDrag = (what: Dragging) => {
     if (!session.staffReady) return;
     closeHandle();
-    const base = withSection(session, session.branches.find((b) => b.key === branch)!);
-    handle.current = engine.open(base).handle;
+    // The open model itself; a branch not in the timetable yet is added to a scratch version for the map.
+    let source = session.source;
+    const adding = sectionAdding(session, session.branches.find((b) => b.key === branch));
+    if (adding.length > 0) {
+      const scratch = engine.editOpen(source.handle, adding[0]!);
+      if (scratch.modified) handle.current = scratch.handle;
+      source = { handle: scratch.handle };
+    }
     const slots =
       what.kind === 'row'
-        ? engine.rowFeasibility({ handle: handle.current }, directory, branch, what.rowId)
-        : engine.moveFeasibility({ handle: handle.current }, directory, { section: branch, ...what.from });
+        ? engine.rowFeasibility(source, directory, branch, what.rowId)
+        : engine.moveFeasibility(source, directory, { section: branch, ...what.from });
     setFeasibility(new Map(slots.map((s) => [slotKey(s.day, s.period), s])));
     setDragging(what);
   };
@@ -138,7 +145,6 @@ export function BranchGrid({ session, branch, selected, onSelect, highlight, ann
       announce(text);
       return false;
     }
-    session.applyChange(answer);
     const partners = [...new Set(answer.changed.map((c) => c.section).filter((s) => s !== branch))];
     const note = partners.length
       ? ` Ortak ders: ${joinNames(partners.map(session.branchName))} şubesinin programı da ${verb}.`
@@ -148,8 +154,10 @@ export function BranchGrid({ session, branch, selected, onSelect, highlight, ann
   };
 
   const place = (rowId: string, at: Slot) => {
-    const base = withSection(session, session.branches.find((b) => b.key === branch)!);
-    const answer = engine.placeRow(base, directory, branch, at.day, at.period, rowId);
+    const answer = session.change(
+      (source) => engine.placeRow(source, directory, branch, at.day, at.period, rowId),
+      sectionAdding(session, session.branches.find((b) => b.key === branch)),
+    );
     const note = report(answer, 'Ders yerleştirilemedi.');
     if (note !== false) {
       const row = plan.find((r) => r.id === rowId);
@@ -157,24 +165,27 @@ export function BranchGrid({ session, branch, selected, onSelect, highlight, ann
     }
   };
   const move = (from: Slot, to: Slot) => {
-    const answer = engine.move(model, directory, { section: branch, ...from }, { section: branch, ...to });
+    const answer = session.change((source) =>
+      engine.move(source, directory, { section: branch, ...from }, { section: branch, ...to }),
+    );
     const note = report(answer, 'Ders taşınamadı.');
     if (note !== false) announce(`Ders ${slotLabel(to.day, to.period)} saatine taşındı.${note}`);
   };
   const clear = (at: Slot) => {
     if (!cellAt(model, branch, at.day, at.period)) return;
-    const answer = engine.clear(model, directory, branch, at.day, at.period);
+    const answer = session.change((source) => engine.clear(source, directory, branch, at.day, at.period));
     const note = report(answer, 'Hücre temizlenemedi.');
     if (note !== false) announce(`${slotLabel(at.day, at.period)} temizlendi.${note}`);
   };
   const toggleLock = (at: Slot) => {
     if (!exists) return;
     const before = sectionKeys(model).map((k) => locksOf(model, k).size);
-    const next = engine.edit(model, { action: 'toggleLock', section: branch, day: at.day, period: at.period });
+    const version = session.edit({ action: 'toggleLock', section: branch, day: at.day, period: at.period });
+    if (!version) return;
+    const next = version.doc;
     const keys = sectionKeys(next);
     const partners = keys.filter((k, i) => k !== branch && locksOf(next, k).size !== before[i]);
     const locked = locksOf(next, branch).has(slotKey(at.day, at.period));
-    session.replace(next);
     const verb = locked ? 'kilitlendi' : 'kilidi açıldı';
     if (partners.length) toast.info(`Ortak ders: ${joinNames(partners.map(session.branchName))} şubesinin programı da ${verb}.`);
     announce(`${slotLabel(at.day, at.period)} ${locked ? 'kilitlendi' : 'kilidi açıldı'}.`);
@@ -229,20 +240,16 @@ export function BranchGrid({ session, branch, selected, onSelect, highlight, ann
   const selectedRow = rowOf(selectedCell);
   const reasons = useMemo(() => {
     if (!selected || !session.staffReady || !exists) return new Map<string, SlotFeasibility | undefined>();
-    const { handle: h } = engine.open(model);
-    try {
-      return new Map(
-        plan.map((row) => [
-          row.id,
-          engine.rowFeasibility({ handle: h }, directory, branch, row.id).find(
-            (s) => s.day === selected.day && s.period === selected.period,
-          ),
-        ]),
-      );
-    } finally {
-      engine.close(h);
-    }
-  }, [selected, model, plan, engine, directory, branch, exists, session.staffReady]);
+    const source = { handle: modelHandle };
+    return new Map(
+      planOf(model, branch).map((row) => [
+        row.id,
+        engine.rowFeasibility(source, directory, branch, row.id).find(
+          (s) => s.day === selected.day && s.period === selected.period,
+        ),
+      ]),
+    );
+  }, [selected, modelHandle, model, engine, directory, branch, exists, session.staffReady]);
 
   const partnerCells = new Set(
     [...feasibility.values()].flatMap((s) => (s.partners ?? []).map((p) => `${p.section}@${p.day}:${p.period}`)),

@@ -3,9 +3,11 @@ import { toast } from '@shell/api';
 import { useConfirm } from '@shell/dialogs';
 import type { Finding } from '@shell/engine';
 import {
+  effortPercent,
   phaseLabel,
   progressPercent,
   resultToast,
+  rootCauseLine,
   startGeneration,
   summaryText,
   unplacedLine,
@@ -47,8 +49,7 @@ export function GenerationPanel({ session, onBusy, onOpenBranch, onOpenFinding, 
 
   const planned = session.branches.filter((b) => planOf(model, b.key).length > 0);
   const keys = sectionKeys(model);
-  const widen = (list: string[]) =>
-    engine.call({ op: 'widenSections', document: model, sections: list }) as unknown as { sections: string[]; added: string[] };
+  const widen = (list: string[]) => engine.widenSections(session.source, list);
   const widened = chosen.length > 0 ? widen(chosen) : null;
   const targets = widened ? widened.sections : planned.map((b) => b.key).filter((k) => keys.includes(k));
   const disabled = !session.staffReady || planned.length === 0 || progress !== null;
@@ -58,7 +59,8 @@ export function GenerationPanel({ session, onBusy, onOpenBranch, onOpenFinding, 
     onBusy(true);
     setSummary(null);
     setProgress({ phase: 'construct', steps: 0, placedHours: 0, totalHours: 0, score: 0, done: false });
-    const sent = model;
+    // The worker runs its own engine: it gets the written document.
+    const sent = engine.write(session.version.handle);
     const handle = startGeneration(
       {
         document: sent,
@@ -70,7 +72,7 @@ export function GenerationPanel({ session, onBusy, onOpenBranch, onOpenFinding, 
     run.current = handle;
     try {
       const result = await handle.result;
-      session.replace(engine.read(withGrids(sent, result.grids)).document);
+      session.replace(withGrids(sent, result.grids));
       const target = sections.reduce(
         (n, key) => n + planOf(sent, key).reduce((h, row) => h + (row.weeklyHours > 0 ? row.weeklyHours : 0), 0),
         0,
@@ -97,7 +99,7 @@ export function GenerationPanel({ session, onBusy, onOpenBranch, onOpenFinding, 
 
   const start = async (runMode = mode, runSeed = seed) => {
     const sections = targets;
-    const findings = engine.planCheck(model, session.directory, sections);
+    const findings = engine.planCheck(session.source, session.directory, sections);
     const go = async () => {
       setBefore(null);
       if (runMode === 'rebuild') {
@@ -130,6 +132,7 @@ export function GenerationPanel({ session, onBusy, onOpenBranch, onOpenFinding, 
   };
 
   const percent = progress ? progressPercent(progress) : 0;
+  const effort = progress ? effortPercent(progress) : null;
   return (
     <section aria-labelledby="tt-generate" className="flex flex-col gap-3 rounded border border-app-border p-3">
       <h3 id="tt-generate" className="font-semibold">
@@ -201,19 +204,42 @@ export function GenerationPanel({ session, onBusy, onOpenBranch, onOpenFinding, 
       {summary ? (
         <div className="flex flex-col gap-2 rounded bg-zinc-50 p-2 text-sm dark:bg-zinc-900" role="status">
           <p>{summary.text}</p>
+          {(summary.result.rootCauses ?? []).length > 0 ? (
+            <>
+              <h4 className="font-medium">Temel nedenler</h4>
+              <p className="text-xs text-app-muted">
+                Plan bu kaynakların haftalık saatlerini aşıyor; bu saatler hiçbir düzende yerleşemez. Önce bunları düzeltin.
+              </p>
+              <ul className="flex flex-col gap-1" aria-label="Temel nedenler">
+                {summary.result.rootCauses!.map((finding, i) => (
+                  <li key={i}>
+                    <button type="button" className="flex gap-2 text-left" onClick={() => onOpenFinding(finding)}>
+                      <Badge tone={finding.severity === 'error' ? 'danger' : 'warning'}>
+                        {finding.severity === 'error' ? 'hata' : 'uyarı'}
+                      </Badge>
+                      {rootCauseLine(finding)}
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            </>
+          ) : null}
           {summary.result.unplaced.length > 0 ? (
-            <ul className="flex flex-col gap-1">
-              {summary.result.unplaced.map((entry, i) => (
-                <li key={i}>
-                  <button type="button" className="text-left" onClick={() => onOpenBranch(entry.section)}>
-                    <span className="font-medium">
-                      {unplacedLine(entry, session.branchName(entry.section), entry.teacher ? session.teacherName(entry.teacher) : null)}
-                    </span>
-                    <span className="block text-xs text-app-muted">{entry.reason}</span>
-                  </button>
-                </li>
-              ))}
-            </ul>
+            <>
+              {(summary.result.rootCauses ?? []).length > 0 ? <h4 className="font-medium">Yerleşmeyen dersler</h4> : null}
+              <ul className="flex flex-col gap-1" aria-label="Yerleşmeyen dersler">
+                {summary.result.unplaced.map((entry, i) => (
+                  <li key={i}>
+                    <button type="button" className="text-left" onClick={() => onOpenBranch(entry.section)}>
+                      <span className="font-medium">
+                        {unplacedLine(entry, session.branchName(entry.section), entry.teacher ? session.teacherName(entry.teacher) : null)}
+                      </span>
+                      <span className="block text-xs text-app-muted">{entry.reason}</span>
+                    </button>
+                  </li>
+                ))}
+              </ul>
+            </>
           ) : null}
           <div className="flex gap-2">
             <Button
@@ -304,6 +330,22 @@ export function GenerationPanel({ session, onBusy, onOpenBranch, onOpenFinding, 
               <div className="h-2 rounded bg-primary" style={{ width: `${percent}%` }} />
             </div>
             <p className="text-sm">İlerleme: %{percent}</p>
+            {effort !== null ? (
+              <>
+                <p className="mt-2 text-sm">Ayrılan süre</p>
+                <div
+                  role="progressbar"
+                  aria-label="Ayrılan süre"
+                  aria-valuemin={0}
+                  aria-valuemax={100}
+                  aria-valuenow={effort}
+                  className="h-2 w-full rounded bg-zinc-200"
+                >
+                  <div className="h-2 rounded bg-zinc-500" style={{ width: `${effort}%` }} />
+                </div>
+                <p className="text-sm">Kullanılan süre: %{effort}</p>
+              </>
+            ) : null}
           </DialogContent>
         ) : null}
       </Dialog>

@@ -2,9 +2,11 @@ import { useEffect, useId, useRef, useState } from 'react';
 import { Link } from 'react-router';
 import { toast } from '@shell/api';
 import { useConfirm } from '@shell/dialogs';
-import { Alert, Button, Dialog, DialogContent, Input } from '@shell/ui';
+import { Alert, Badge, Button, Dialog, DialogContent, Input } from '@shell/ui';
 import { planOf, sectionKeys, settingsOf, type PlanRow } from '../api/document-view';
+import type { EditAction, Finding } from '@shell/engine';
 import { BranchChooser } from './branch-chooser';
+import { placePlanFindings } from './plan-findings';
 import type { Branch, BuilderSession } from './use-builder-session';
 
 interface Props {
@@ -14,10 +16,16 @@ interface Props {
   focusRowId?: string;
 }
 
-/** The model with the branch added when it has no section yet. */
-export function withSection(session: BuilderSession, branch: Branch) {
-  if (sectionKeys(session.model).includes(branch.key)) return session.model;
-  return session.engine.edit(session.model, { action: 'addSection', classId: branch.classId, sectionId: branch.sectionId });
+/** The edit that adds the branch to the timetable, when it has no section yet. */
+export function sectionAdding(session: BuilderSession, branch: Branch | undefined): EditAction[] {
+  if (!branch || sectionKeys(session.model).includes(branch.key)) return [];
+  return [{ action: 'addSection', classId: branch.classId, sectionId: branch.sectionId }];
+}
+
+/** The edits that add every listed branch missing from the timetable. */
+export function sectionsAdding(session: BuilderSession, keys: Iterable<string>): EditAction[] {
+  const wanted = new Set(keys);
+  return session.branches.filter((b) => wanted.has(b.key)).flatMap((b) => sectionAdding(session, b));
 }
 
 export function PlansStep({ session, branch, onBranch, focusRowId }: Props) {
@@ -59,13 +67,15 @@ export function PlansStep({ session, branch, onBranch, focusRowId }: Props) {
   const total = rows.reduce((n, row) => n + (row.weeklyHours > 0 ? row.weeklyHours : 0), 0);
   const placedOf = new Map(
     sectionKeys(model).includes(branch)
-      ? engine.planStatus(model, branch).rows.map((r) => [r.rowId, r.placed])
+      ? engine.planStatus(session.source, branch).rows.map((r) => [r.rowId, r.placed])
       : [],
   );
 
+  // The plan check of the deferred version, drawn where each finding belongs.
+  const found = placePlanFindings(session.planFindings, branch, rows);
+
   const addRow = () => {
-    const base = withSection(session, current);
-    session.replace(engine.edit(base, { action: 'addPlanRow', section: branch }));
+    session.edit([...sectionAdding(session, current), { action: 'addPlanRow', section: branch }]);
     setFocusNext(rows.length);
   };
   const update = (row: PlanRow, changes: Partial<PlanRow>, field: string) => {
@@ -216,6 +226,9 @@ export function PlansStep({ session, branch, onBranch, focusRowId }: Props) {
           <p className="text-sm text-red-600">Plan haftalık kapasiteyi {total - capacity} saat aşıyor.</p>
         ) : null}
       </div>
+      {found.branch.length > 0 ? (
+        <FindingList findings={found.branch} label="Bu şubenin plan sorunları" />
+      ) : null}
       {rows.length === 0 ? (
         <p className="text-sm text-app-muted">
           Bu şubenin ders planı boş. “Ders Ekle” ile başlayın ya da benzer bir şubeden kopyalayın.
@@ -246,6 +259,7 @@ export function PlansStep({ session, branch, onBranch, focusRowId }: Props) {
                 session={session}
                 branch={branch}
                 highlighted={row.id === focusRowId}
+                findings={found.rows.get(row.id) ?? []}
                 update={update}
                 remove={() => void remove(row)}
                 split={() => split(row)}
@@ -273,7 +287,22 @@ export function PlansStep({ session, branch, onBranch, focusRowId }: Props) {
   );
 }
 
+/** The plan check's findings, errors and warnings marked, for people and screen readers. */
+function FindingList({ findings, label, id }: { findings: Finding[]; label: string; id?: string }) {
+  return (
+    <ul id={id} aria-label={label} className="flex flex-col gap-1 text-xs">
+      {findings.map((f, i) => (
+        <li key={i} className="flex items-start gap-2">
+          <Badge tone={f.severity === 'error' ? 'danger' : 'warning'}>{f.severity === 'error' ? 'hata' : 'uyarı'}</Badge>
+          <span>{f.message}</span>
+        </li>
+      ))}
+    </ul>
+  );
+}
+
 interface RowProps {
+  findings: Finding[];
   row: PlanRow;
   index: number;
   last: boolean;
@@ -291,7 +320,9 @@ interface RowProps {
 }
 
 function PlanRowView(props: RowProps) {
-  const { row, listId, session, branch, update } = props;
+  const { row, listId, session, branch, update, findings } = props;
+  const confirm = useConfirm();
+  const findingsId = useId();
   const [menu, setMenu] = useState(false);
   const [sharing, setSharing] = useState(false);
   const partners = row.sharedId
@@ -299,6 +330,30 @@ function PlanRowView(props: RowProps) {
         (b) => b.key !== branch && planOf(session.model, b.key).some((r) => r.sharedId === row.sharedId),
       )
     : [];
+  // The row as it stands, sent again: the engine writes its lesson values into every partner row.
+  const applyToAll = async () => {
+    const action: EditAction = { action: 'updatePlanRow', section: branch, row: { ...row } };
+    const preview = session.engine.editOpen(session.source.handle, action);
+    const changing = preview.modified
+      ? session.branches.filter((b) => b.key !== branch && preview.view?.sections[b.key] !== undefined)
+      : [];
+    if (preview.modified) session.engine.close(preview.handle);
+    if (changing.length === 0) {
+      toast.info('Ortak dersin değerleri bütün şubelerde zaten aynı.');
+      return;
+    }
+    const mismatch = session.planFindings.find((f) => f.code === 'shared-mismatch' && f.sharedId === row.sharedId);
+    const ok = await confirm({
+      title: 'Değerler bütün şubelere uygulansın mı?',
+      message: `${row.subject || 'Bu ders'} satırının öğretmeni, haftalık saati, günde en çok saati ve dersliği ${changing
+        .map((b) => b.name)
+        .join(', ')} şubelerindeki ortak ders satırına yazılır.${mismatch ? ` ${mismatch.message}` : ''} İşlemi “Geri Al” ile döndürebilirsiniz.`,
+      confirmLabel: 'Bütün Şubelere Uygula',
+      tone: 'primary',
+    });
+    if (!ok) return;
+    if (session.edit(action)) toast.success(`Değerler ${changing.length} şubeye uygulandı`);
+  };
   const onEnter = (e: React.KeyboardEvent) => {
     if (e.key === 'Enter') {
       e.preventDefault();
@@ -316,6 +371,8 @@ function PlanRowView(props: RowProps) {
             data-subject=""
             list={listId}
             aria-label="Ders"
+            aria-invalid={findings.some((f) => f.severity === 'error') || undefined}
+            aria-describedby={findings.length > 0 ? findingsId : undefined}
             placeholder="Ders adını yazın."
             value={row.subject}
             readOnly={groups.length > 0}
@@ -411,11 +468,21 @@ function PlanRowView(props: RowProps) {
           </td>
         </tr>
       ) : null}
+      {findings.length > 0 ? (
+        <tr>
+          <td colSpan={7} className="pb-2">
+            <FindingList findings={findings} label={`${row.subject || '(adsız ders)'} satırının sorunları`} id={findingsId} />
+          </td>
+        </tr>
+      ) : null}
       {partners.length > 0 ? (
         <tr>
           <td colSpan={7} className="pb-2 text-xs text-app-muted">
             Ortak ders: {partners.map((p) => p.name).join(', ')} ile birlikte yapılır. Buradaki değişiklikler o şubelere de
-            uygulanır.
+            uygulanır.{' '}
+            <Button size="sm" variant="link" className="h-auto p-0 text-xs" onClick={() => void applyToAll()}>
+              Bu satırın değerlerini bütün şubelere uygula
+            </Button>
           </td>
         </tr>
       ) : null}
@@ -477,11 +544,10 @@ function ShareDialog({ session, branch, row, onClose }: { session: BuilderSessio
     return '(planına bu ders eklenir)';
   };
   const apply = () => {
-    let next = model;
-    for (const b of others) if (chosen.has(b.key) && !sectionKeys(next).includes(b.key))
-      next = engine.edit(next, { action: 'addSection', classId: b.classId, sectionId: b.sectionId });
-    next = engine.edit(next, { action: 'makeShared', section: branch, rowId: row.id, partners: [...chosen] });
-    session.replace(next);
+    session.edit([
+      ...sectionsAdding(session, chosen),
+      { action: 'makeShared', section: branch, rowId: row.id, partners: [...chosen] },
+    ]);
     onClose();
   };
   return (
@@ -541,7 +607,7 @@ function CopyPlanDialog({
   direction: 'from' | 'to';
   onClose: () => void;
 }) {
-  const { engine, model } = session;
+  const { model } = session;
   const planned = session.branches.filter(
     (b) => planOf(model, b.key).length > 0 && (direction === 'to' || b.key !== branch),
   );
@@ -550,12 +616,10 @@ function CopyPlanDialog({
   const [copyTeachers, setCopyTeachers] = useState(false);
   const others = session.branches.filter((b) => b.key !== source);
   const apply = () => {
-    let next = model;
-    for (const b of others)
-      if (targets.has(b.key) && !sectionKeys(next).includes(b.key))
-        next = engine.edit(next, { action: 'addSection', classId: b.classId, sectionId: b.sectionId });
-    next = engine.edit(next, { action: 'copyPlan', source, targets: [...targets], copyTeachers });
-    session.replace(next);
+    session.edit([
+      ...sectionsAdding(session, [...targets].filter((key) => key !== source)),
+      { action: 'copyPlan', source, targets: [...targets], copyTeachers },
+    ]);
     toast.success(targets.size > 1 ? `Plan ${targets.size} şubeye uygulandı` : 'Plan kopyalandı');
     onClose();
   };

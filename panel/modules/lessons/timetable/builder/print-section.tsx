@@ -45,9 +45,9 @@ export function PrintSection({ session, branch, teacherId, roomId }: Props) {
 
   const branches = session.branches
     .map((b) => b.key)
-    .filter((key) => sectionKeys(model).includes(key) && (engine.planStatus(model, key).placed > 0 || hasLessons(session, key)));
+    .filter((key) => sectionKeys(model).includes(key) && (engine.planStatus(session.source, key).placed > 0 || hasLessons(session, key)));
   const teachers = engine
-    .teacherLoads(model)
+    .teacherLoads(session.source)
     .filter((load) => load.taughtSlots > 0)
     .map((load) => load.teacherId)
     .sort((a, b) => session.teacherName(a).localeCompare(session.teacherName(b), 'tr'));
@@ -283,7 +283,7 @@ function PrintPages({ session, job, roomName }: { session: BuilderSession; job: 
   return (
     <>
       {job.ids.map((id, index) => {
-        const week = weekOf(job.group === 'teacher' ? engine.teacherWeek(model, id) : engine.roomWeek(model, id));
+        const week = weekOf(job.group === 'teacher' ? engine.teacherWeek(session.source, id) : engine.roomWeek(session.source, id));
         const body = (
           <>
             {weekTable(week.days, week.periods, (day, p) =>

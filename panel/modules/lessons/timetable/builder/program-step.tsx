@@ -100,7 +100,7 @@ export function ProgramStep(props: Props) {
           {props.teacherId ? (
             <WeekTable
               session={session}
-              slots={session.engine.teacherWeek(session.model, props.teacherId)}
+              slots={session.engine.teacherWeek(session.source, props.teacherId)}
               unavailable={new Set(teacherSettingsOf(session.model, props.teacherId).unavailable.map(([d, p]) => `${d}:${p}`))}
               onOpen={(key, slot) => {
                 props.onBranch(key);
@@ -132,7 +132,7 @@ export function ProgramStep(props: Props) {
             {props.roomId ? (
               <WeekTable
                 session={session}
-                slots={session.engine.roomWeek(session.model, props.roomId)}
+                slots={session.engine.roomWeek(session.source, props.roomId)}
                 unavailable={new Set()}
                 onOpen={(key, slot) => {
                   props.onBranch(key);

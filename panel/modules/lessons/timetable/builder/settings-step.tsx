@@ -79,7 +79,7 @@ export function SettingsStep({ session, workDaysUnconfirmed, onConfirmWorkDays, 
   };
 
   const hourProblems = engine.classHourProblems(settings.classHours);
-  const roomUse = new Map(engine.roomUse(model).map((use) => [use.roomId, use]));
+  const roomUse = new Map(engine.roomUse(session.source).map((use) => [use.roomId, use]));
   const rowsUsing = (roomId: string) =>
     sectionKeys(model).reduce(
       (n, key) =>

@@ -16,9 +16,9 @@ const limitFields = [
 ] as const;
 
 export function TeachersStep({ session, teacherId, onTeacher }: Props) {
-  const { model, engine } = session;
+  const { engine } = session;
   const [search, setSearch] = useState('');
-  const loads = new Map(engine.teacherLoads(model).map((load) => [load.teacherId, load]));
+  const loads = new Map(engine.teacherLoads(session.source).map((load) => [load.teacherId, load]));
   const normal = engine.normalForm(search);
   const shown = session.teachers.filter(
     (t) => normal === '' || engine.normalForm(`${t.name} ${t.major}`).includes(normal),
@@ -76,7 +76,7 @@ function TeacherDetail({ session, teacherId, name }: { session: BuilderSession; 
   const { model, engine } = session;
   const settings = settingsOf(model);
   const constraints = teacherSettingsOf(model, teacherId);
-  const load = engine.teacherLoads(model).find((l) => l.teacherId === teacherId);
+  const load = engine.teacherLoads(session.source).find((l) => l.teacherId === teacherId);
   const closed = new Set(constraints.unavailable.map(([d, p]) => `${d}:${p}`));
   const drag = useRef<boolean | null>(null);
   const periods = settings.classHours.length;

@@ -1,8 +1,10 @@
-// The builder's session: the engine, the stored timetable read into a model,
-// the edit history, the directory from the lookups, and the checks run on a
-// deferred copy of the model so that typing stays smooth.
+// The builder's session: the engine with the timetable open in it by handle,
+// the edit history of those handles, the directory from the lookups, and the
+// checks run on a deferred version so that typing stays smooth. Every version
+// is a model the engine keeps open; the session holds its handle and the
+// written document the engine answered for drawing, patched by each edit.
 
-import { useCallback, useDeferredValue, useMemo, useState } from 'react';
+import { useCallback, useDeferredValue, useEffect, useMemo, useRef, useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
 import { useCompanyScope } from '@shell/session';
 import {
@@ -11,6 +13,7 @@ import {
   type Directory,
   type EditAction,
   type Finding,
+  type HandleEdit,
   type Note,
   type TimetableDocument,
   type TimetableEngine,
@@ -23,7 +26,7 @@ import {
   type LoadedTimetable,
   type StaffRow,
 } from '../api/builder-calls';
-import { sameDocument, sectionKeys, planOf, settingsOf } from '../api/document-view';
+import { sectionKeys, planOf, settingsOf, withView } from '../api/document-view';
 import { edited, isDirty, loaded, redone, savedAs, undone, type EditHistory } from '../api/edit-history';
 import type { StepId } from './step-badges';
 
@@ -41,10 +44,24 @@ export interface Branch {
   sectionId: string;
 }
 
+/** One version of the timetable: the engine's open model and its written document. */
+export interface Version {
+  handle: number;
+  doc: TimetableDocument;
+}
+
+const sameVersion = (a: Version, b: Version) => a.handle === b.handle;
+
 export interface BuilderSession {
   engine: TimetableEngine;
-  history: EditHistory<TimetableDocument>;
+  history: EditHistory<Version>;
+  /** The current version's written document, for drawing. */
   model: TimetableDocument;
+  version: Version;
+  /** The current version for the engine's calls. */
+  source: { handle: number };
+  /** A version that follows the current one when the page has time: figures over every branch read it. */
+  deferred: Version;
   dirty: boolean;
   revision?: string;
   notes: Note[];
@@ -60,15 +77,22 @@ export interface BuilderSession {
   schoolYear: string;
   planFindings: Finding[];
   scheduleFindings: Finding[];
-  /** An engine edit; edits with the same tag close together form one undo step. */
-  edit: (action: EditAction, tag?: string | null) => void;
-  /** A placement change the engine answered; only applied ones change anything. */
-  applyChange: (change: Change) => void;
+  /**
+   * Engine edits on the current version, one after the other, as one undo step; edits with the
+   * same tag close together join one step. Answers the new version, or null when nothing changed.
+   */
+  edit: (action: EditAction | EditAction[], tag?: string | null) => Version | null;
+  /**
+   * A placement on the current version after the given edits (say, adding the branch), as one
+   * undo step when the engine applies it; the engine's answer is handed back.
+   */
+  change: (call: (source: { handle: number }) => Change, before?: EditAction[]) => Change;
+  /** A whole document (a generator's result) as the next version. */
   replace: (document: TimetableDocument, tag?: string | null) => void;
   undo: () => void;
   redo: () => void;
-  /** After a save: the sent model is the saved one, the new revision the base. */
-  markSaved: (sent: TimetableDocument, revision: string) => void;
+  /** After a save: the sent version (with the document sent) is the saved one, the new revision the base. */
+  markSaved: (sent: Version, document: TimetableDocument, revision: string) => void;
   /** Loads a stored timetable as current and saved; the undo history is emptied. */
   load: (stored: LoadedTimetable) => void;
 }
@@ -98,18 +122,35 @@ function teachersOf(rows: StaffRow[]): { all: Teacher[]; offered: Teacher[] } {
 }
 
 interface Loaded {
-  history: EditHistory<TimetableDocument>;
+  history: EditHistory<Version>;
   revision?: string;
   notes: Note[];
   firstStep: StepId;
 }
 
 function readStored(engine: TimetableEngine, stored: LoadedTimetable): Loaded {
-  const read = engine.read(stored.document);
+  const read = engine.openWithView(stored.document);
+  const doc = withView(null, read.view);
   const derived = read.notes.some((note) => note.code === 'work-days-derived');
-  const first: StepId =
-    !read.exists || sectionKeys(read.document).length === 0 || derived ? 'settings' : 'program';
-  return { history: loaded(read.document), revision: stored.revision, notes: read.notes, firstStep: first };
+  const first: StepId = !read.exists || sectionKeys(doc).length === 0 || derived ? 'settings' : 'program';
+  return { history: loaded({ handle: read.handle, doc }), revision: stored.revision, notes: read.notes, firstStep: first };
+}
+
+function handlesOf(history: EditHistory<Version> | undefined): Set<number> {
+  if (!history) return new Set();
+  return new Set([history.current, history.saved, ...history.past, ...history.future].map((v) => v.handle));
+}
+
+/** Edits applied one after the other; handles made on the way (not the last) are closed. */
+function chained(engine: TimetableEngine, base: Version, actions: EditAction[]): Version {
+  let at = base;
+  for (const action of actions) {
+    const answer: HandleEdit = engine.editOpen(at.handle, action);
+    if (!answer.modified || !answer.view) continue;
+    if (at !== base) engine.close(at.handle);
+    at = { handle: answer.handle, doc: withView(at.doc, answer.view) };
+  }
+  return at;
 }
 
 export function useBuilderSession(): BuilderState {
@@ -134,11 +175,53 @@ export function useBuilderSession(): BuilderState {
     () => (engine && stored.data ? readStored(engine, stored.data) : null),
     [engine, stored.data],
   );
-  const [own, setState] = useState<Loaded | null>(null);
+  const [own, setOwn] = useState<Loaded | null>(null);
   const state = own ?? initial;
+  // The state the next edit starts from: set at once by every change, before React draws it.
+  const ownRef = useRef<Loaded | null>(null);
+  const initialRef = useRef<Loaded | null>(initial);
+  useEffect(() => {
+    initialRef.current = initial;
+  }, [initial]);
+  const latest = useCallback(() => ownRef.current ?? initialRef.current, []);
+  // Handles that left the history, closed once the deferred version no longer reads them.
+  const leaving = useRef<number[]>([]);
 
   const current = state?.history.current;
-  const deferred = useDeferredValue(current);
+  const deferredVersion = useDeferredValue(current);
+  const deferred = deferredVersion?.doc;
+
+  const commit = useCallback(
+    (next: Loaded) => {
+      const keep = handlesOf(next.history);
+      for (const handle of handlesOf(latest()?.history)) if (!keep.has(handle)) leaving.current.push(handle);
+      ownRef.current = next;
+      setOwn(next);
+    },
+    [latest],
+  );
+  useEffect(() => {
+    if (!engine || deferredVersion !== current || leaving.current.length === 0) return;
+    const live = handlesOf(latest()?.history);
+    for (const handle of leaving.current) if (!live.has(handle)) engine.close(handle);
+    leaving.current = [];
+  });
+  // A stored version read but never taken over (a refetch while nothing was edited) is closed.
+  useEffect(
+    () => () => {
+      if (!engine || !initial) return;
+      const live = handlesOf(latest()?.history);
+      for (const handle of handlesOf(initial.history)) if (!live.has(handle)) engine.close(handle);
+    },
+    [engine, initial, latest],
+  );
+  useEffect(
+    () => () => {
+      if (!engine) return;
+      for (const handle of [...handlesOf(latest()?.history), ...leaving.current]) engine.close(handle);
+    },
+    [engine, latest],
+  );
 
   const teachers = useMemo(() => teachersOf(staff.data ?? []), [staff.data]);
 
@@ -180,13 +263,15 @@ export function useBuilderSession(): BuilderState {
 
   const staffReady = staff.isSuccess;
   const checks = useMemo(() => {
-    if (!engine || !deferred || !staffReady) return { plan: [] as Finding[], schedule: [] as Finding[] };
-    const planned = sectionKeys(deferred).filter((key) => planOf(deferred, key).length > 0);
+    if (!engine || !deferredVersion || !staffReady) return { plan: [] as Finding[], schedule: [] as Finding[] };
+    const doc = deferredVersion.doc;
+    const planned = sectionKeys(doc).filter((key) => planOf(doc, key).length > 0);
+    const source = { handle: deferredVersion.handle };
     return {
-      plan: engine.planCheck(deferred, directory, planned),
-      schedule: engine.scheduleCheck(deferred, directory),
+      plan: engine.planCheck(source, directory, planned),
+      schedule: engine.scheduleCheck(source, directory),
     };
-  }, [engine, deferred, directory, staffReady]);
+  }, [engine, deferredVersion, directory, staffReady]);
 
   const subjects = useMemo(() => {
     if (!engine) return [];
@@ -201,31 +286,48 @@ export function useBuilderSession(): BuilderState {
     return engine.sortTurkish([...seen.values()]);
   }, [engine, lessons.data, teachers.offered, deferred]);
 
-  const change = useCallback((next: (history: EditHistory<TimetableDocument>) => EditHistory<TimetableDocument>) => {
-    setState((s) => {
-      const base = s ?? initial;
-      return base ? { ...base, history: next(base.history) } : base;
-    });
-  }, [initial]);
+  const update = useCallback(
+    (next: (history: EditHistory<Version>) => EditHistory<Version>) => {
+      const base = latest();
+      if (base) commit({ ...base, history: next(base.history) });
+    },
+    [commit, latest],
+  );
 
   const retry = useCallback(() => {
-    setState(null);
+    ownRef.current = null;
+    setOwn(null);
     void stored.refetch();
     if (engineQuery.isError) void engineQuery.refetch();
   }, [stored, engineQuery]);
 
   if (stored.isError || engineQuery.isError) return { phase: 'failed', retry };
-  if (!engine || !state || !current) return { phase: 'loading' };
+  if (!engine || !state || !current || !deferredVersion) return { phase: 'loading' };
 
   const names = new Map(branches.map((b) => [b.key, b.name]));
   const teacherNames = new Map(teachers.all.map((t) => [t.id, t.name]));
   const activePeriod = (periods.data ?? []).find((row) => row.is_active === true) ?? periods.data?.[0];
 
+  const step = (next: Version, tag: string | null) => {
+    update((h) => edited(h, next, sameVersion, tag, Date.now()));
+  };
+  const editing = (actions: EditAction[], tag: string | null): Version | null => {
+    const base = latest()?.history.current;
+    if (!base) return null;
+    const next = chained(engine, base, actions);
+    if (next === base) return null;
+    step(next, tag);
+    return next;
+  };
+
   const session: BuilderSession = {
     engine,
     history: state.history,
-    model: current,
-    dirty: isDirty(state.history, sameDocument),
+    model: current.doc,
+    version: current,
+    source: { handle: current.handle },
+    deferred: deferredVersion,
+    dirty: isDirty(state.history, (a, b) => a.handle === b.handle || engine.same(a.handle, b.handle)),
     revision: state.revision,
     notes: state.notes,
     workDaysDerived: state.notes.some((note) => note.code === 'work-days-derived'),
@@ -240,23 +342,37 @@ export function useBuilderSession(): BuilderState {
     schoolYear: typeof activePeriod?.name === 'string' ? activePeriod.name : '',
     planFindings: checks.plan,
     scheduleFindings: checks.schedule,
-    edit: (action, tag = null) => change((h) => edited(h, engine.edit(h.current, action), sameDocument, tag, Date.now())),
-    applyChange: (answer) => {
-      if (answer.applied && answer.document) {
-        const next = answer.document;
-        change((h) => edited(h, next, sameDocument, null, Date.now()));
+    edit: (action, tag = null) => editing(Array.isArray(action) ? action : [action], tag),
+    change: (call, before = []) => {
+      const base = latest()?.history.current;
+      if (!base) return { applied: false, violations: [], changed: [] };
+      const at = chained(engine, base, before);
+      const answer = call({ handle: at.handle });
+      // The version the edits before the call made is only a step on the way.
+      if (at !== base) engine.close(at.handle);
+      if (answer.applied && answer.modified && answer.view && answer.handle !== undefined)
+        step({ handle: answer.handle, doc: withView(at.doc, answer.view) }, null);
+      return answer;
+    },
+    replace: (document, tag = null) => {
+      const base = latest()?.history.current;
+      const opened = engine.openWithView(document);
+      if (!base || engine.same(opened.handle, base.handle)) {
+        engine.close(opened.handle);
+        return;
       }
+      step({ handle: opened.handle, doc: withView(null, opened.view) }, tag);
     },
-    replace: (document, tag = null) => change((h) => edited(h, document, sameDocument, tag, Date.now())),
-    undo: () => change(undone),
-    redo: () => change(redone),
-    markSaved: (sent, revision) => {
-      setState((s) => {
-        const base = s ?? initial;
-        return base ? { ...base, revision, history: savedAs(base.history, sent) } : base;
-      });
+    undo: () => update(undone),
+    redo: () => update(redone),
+    markSaved: (sent, document, revision) => {
+      const base = latest();
+      if (!base) return;
+      // The sent version may have left the history while the save ran: keep it open again.
+      const kept = handlesOf(base.history).has(sent.handle) ? sent : { handle: engine.open(document).handle, doc: sent.doc };
+      commit({ ...base, revision, history: savedAs(base.history, kept) });
     },
-    load: (next) => setState(readStored(engine, next)),
+    load: (next) => commit(readStored(engine, next)),
   };
   return { phase: 'editing', session, firstStep: state.firstStep };
 }

@@ -66,10 +66,11 @@ export function useSaveFlow(session: BuilderSession | null): SaveFlow {
       }))
     )
       return false;
-    const sent = session.model;
+    const sent = session.version;
+    const document = session.engine.write(sent.handle);
     try {
-      const answer = await mutation.mutateAsync({ document: sent, baseRevision: session.revision, notify });
-      session.markSaved(sent, answer.revision);
+      const answer = await mutation.mutateAsync({ document, baseRevision: session.revision, notify });
+      session.markSaved(sent, document, answer.revision);
       toast.success(savedToast(notify, answer.notified));
       return true;
     } catch (error) {

@@ -1,4 +1,4 @@
-import { useDeferredValue, useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { useLocation } from 'react-router';
 import { PageHeader } from '@shell/frame';
 import { usePermission } from '@shell/permissions';
@@ -94,25 +94,25 @@ function BuilderEditor({ session, firstStep }: { session: BuilderSession; firstS
   }, [session, generating]);
 
   // Figures over every branch follow a deferred copy, so that typing stays smooth.
-  const figuresModel = useDeferredValue(session.model);
+  const figures = session.deferred;
   const placement = useMemo(() => {
     let placed = 0;
     let target = 0;
-    for (const key of sectionKeys(figuresModel)) {
-      if (planOf(figuresModel, key).length === 0) continue;
-      const status = session.engine.planStatus(figuresModel, key);
+    for (const key of sectionKeys(figures.doc)) {
+      if (planOf(figures.doc, key).length === 0) continue;
+      const status = session.engine.planStatus({ handle: figures.handle }, key);
       placed += status.placed - status.extra;
       target += status.target;
     }
     return { placed, target };
-  }, [figuresModel, session.engine]);
+  }, [figures, session.engine]);
 
   const teachersOver = useMemo(
     () =>
       session.engine
-        .teacherLoads(figuresModel)
+        .teacherLoads({ handle: figures.handle })
         .filter((load) => load.overLimit || load.plannedHours > load.availableSlots).length,
-    [figuresModel, session.engine],
+    [figures, session.engine],
   );
 
   const settings = settingsOf(session.model);
