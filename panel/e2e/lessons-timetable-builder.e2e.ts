@@ -100,6 +100,20 @@ describe('timetable builder', () => {
     expect(await page.locator('tbody tr[data-row]').count()).toBe(1);
     await addRow('Türkçe', teachers[2]!, 4);
 
+    // The plan check's finding shows under the row it names, and goes once the row is mended.
+    await page.getByRole('button', { name: 'Ders Ekle' }).click();
+    const blank = page.getByRole('list', { name: '(adsız ders) satırının sorunları' });
+    await expect.poll(() => blank.textContent()).toContain('ders adı boş bir plan satırı var.');
+    expect(await page.locator('tbody tr[data-row]').last().getByLabel('Ders', { exact: true }).getAttribute('aria-invalid')).toBe(
+      'true',
+    );
+    await page.locator('tbody tr[data-row]').last().getByRole('button', { name: 'Satırı sil' }).click();
+    await expect.poll(() => blank.count()).toBe(0);
+
+    // The shared PE already holds the same values in both branches: nothing to apply.
+    await page.getByRole('button', { name: 'Bu satırın değerlerini bütün şubelere uygula' }).click();
+    await page.getByText('Ortak dersin değerleri bütün şubelerde zaten aynı.').waitFor();
+
     await branch.selectOption(keys[2]!);
     await addRow('Tarih', teachers[3]!, 3);
     const language = await addRow('Almanca', teachers[4]!, 2);

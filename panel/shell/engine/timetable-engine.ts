@@ -56,8 +56,21 @@ function answer<T>(call: EngineCall, request: Record<string, unknown>): T {
   return result as unknown as T;
 }
 
+/** Normal forms asked again and again while drawing (a grid compares every cell with every plan row). */
+const NORMAL_CACHE_LIMIT = 10_000;
+
 export function bindEngine(call: EngineCall) {
   const ask = <T>(request: Record<string, unknown>) => answer<T>(call, request);
+  const normals = new Map<string, string>();
+  const normalForm = (text: string) => {
+    let normal = normals.get(text);
+    if (normal === undefined) {
+      normal = ask<{ normal: string }>({ op: 'text', text }).normal;
+      if (normals.size >= NORMAL_CACHE_LIMIT) normals.clear();
+      normals.set(text, normal);
+    }
+    return normal;
+  };
   return {
     call,
     read: (document: unknown) => ask<ReadResult>({ op: 'read', document }),
@@ -125,7 +138,7 @@ export function bindEngine(call: EngineCall) {
       workDays: (document: unknown, extra: number[] = []) =>
         ask<{ workDays: number[] }>({ op: 'stored', what: 'workDays', document, extra }).workDays,
     },
-    normalForm: (text: string) => ask<{ normal: string }>({ op: 'text', text }).normal,
+    normalForm,
     sortTurkish: (names: string[]) => ask<{ sorted: string[] }>({ op: 'text', sort: names }).sorted,
   };
 }

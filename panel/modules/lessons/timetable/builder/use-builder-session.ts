@@ -52,6 +52,9 @@ export interface Version {
 
 const sameVersion = (a: Version, b: Version) => a.handle === b.handle;
 
+/** How long typing must pause before the checks follow it. */
+export const CHECK_PAUSE_MS = 300;
+
 export interface BuilderSession {
   engine: TimetableEngine;
   history: EditHistory<Version>;
@@ -188,7 +191,15 @@ export function useBuilderSession(): BuilderState {
   const leaving = useRef<number[]>([]);
 
   const current = state?.history.current;
-  const deferredVersion = useDeferredValue(current);
+  // The checks and figures over every branch follow the current version once typing pauses, and
+  // then at the page's leisure: a key press never waits for them.
+  const [checked, setChecked] = useState<Version | undefined>(current);
+  const typing = state !== null && state.history.lastTag !== null;
+  useEffect(() => {
+    const timer = setTimeout(() => setChecked(current), typing ? CHECK_PAUSE_MS : 0);
+    return () => clearTimeout(timer);
+  }, [current, typing]);
+  const deferredVersion = useDeferredValue(checked ?? current);
   const deferred = deferredVersion?.doc;
 
   const commit = useCallback(

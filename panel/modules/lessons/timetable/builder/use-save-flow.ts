@@ -44,7 +44,9 @@ export function useSaveFlow(session: BuilderSession | null): SaveFlow {
       setConflictDialog(true);
       return false;
     }
-    const errors = session.scheduleFindings.filter((f) => f.severity === 'error').length;
+    // The version about to be sent, not the deferred one the list shows (typing may not have paused yet).
+    const findings = session.staffReady ? session.engine.scheduleCheck(session.source, session.directory) : [];
+    const errors = findings.filter((f) => f.severity === 'error').length;
     if (
       errors > 0 &&
       !(await confirm({
