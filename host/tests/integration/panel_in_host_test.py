@@ -416,6 +416,14 @@ class PanelInHostTest(unittest.TestCase):
             host.wait_until("return !document.getElementById('kelvora-print-root')", 70)
             printed[button] = path
 
+        # The host's own print command prints the page as the window shows it, to the next file.
+        self.assertEqual(host.invoke("plugin:webview|print"), {"ok": None})
+        screen = os.path.join(folder, "print-3.pdf")
+        deadline = time.monotonic() + 60
+        while not os.path.exists(screen):
+            self.assertLess(time.monotonic(), deadline, "the print command printed nothing: " + host.stderr_text())
+            time.sleep(0.1)
+
         def text_of(path, page=None):
             pages = ["-f", str(page), "-l", str(page)] if page else []
             return subprocess.run(["pdftotext", "-layout", *pages, path, "-"], capture_output=True, text=True,
@@ -479,6 +487,10 @@ class PanelInHostTest(unittest.TestCase):
                                 ("KURS MERKEZİ (YETKİLİ KİŞİ)", "Adı Soyadı : " + parent)):
                 [page] = [page for page in pages if first in page]
                 self.assertIn(last, page)
+
+        with self.subTest("the print command"):
+            self.assertIn("Kayıt Detayları", text_of(screen))
+            self.assertIn("Sözleşme", text_of(screen))
 
         # The pages as pictures, for looking at (KELVORA_SHOTS_DIR).
         shots = os.environ.get("KELVORA_SHOTS_DIR")
