@@ -8,7 +8,8 @@ import { startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
 import { ADMIN, signedInPage, waitForPath } from './frame-fixture';
 
 const repoRoot = join(__dirname, '../..');
-const tool = join(process.env.KELVORA_BUILD ?? join(repoRoot, 'build'), 'omr', 'kelvora-omr');
+const tool =
+  process.env.KELVORA_OMR_BIN ?? join(process.env.KELVORA_BUILD ?? join(repoRoot, 'build'), 'omr', 'kelvora-omr');
 const work = mkdtempSync(join(tmpdir(), 'kelvora-optical-e2e-'));
 
 // A phone photo of the 4-lesson form, 3° askew, with the given marks.

@@ -53,6 +53,7 @@ export interface RunningServices {
 const repoRoot = fileURLToPath(new URL('../../../', import.meta.url));
 
 export function servicesBinary(): string {
+  if (process.env.KELVORA_SERVICES_BIN) return process.env.KELVORA_SERVICES_BIN;
   const build = process.env.KELVORA_BUILD ?? join(repoRoot, 'build');
   return join(build, 'services', 'kelvora-services');
 }
