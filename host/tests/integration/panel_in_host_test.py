@@ -497,6 +497,7 @@ class PanelInHostTest(unittest.TestCase):
         if shots:
             os.makedirs(shots, exist_ok=True)
             for button, prefix in (("Yazdır", "kayit-ciktisi"), ("Sözleşme", "sozlesme-ciktisi")):
+                shutil.copy(printed[button], os.path.join(shots, prefix + ".pdf"))
                 subprocess.run(["pdftoppm", "-png", "-r", "80", printed[button], os.path.join(shots, prefix)],
                                check=True, timeout=60)
         self.assertIsNone(host.process.poll())

@@ -11,8 +11,7 @@ export interface PrintAreaProps {
 /**
  * The element a printable page prints: always light, white and padded, hidden on screen unless asked.
  * Contextual alternates stay off: the font's alternate colon and brackets carry no text in a PDF, so
- * "Madde 1: …" would copy and search as "Madde 1 …". The padding repeats on every printed page, which
- * has no margin of its own.
+ * "Madde 1: …" would copy and search as "Madde 1 …".
  */
 export const PrintArea = forwardRef<HTMLDivElement, PrintAreaProps>(function PrintArea(
   { visible = false, className, children },
@@ -24,7 +23,7 @@ export const PrintArea = forwardRef<HTMLDivElement, PrintAreaProps>(function Pri
         ref={ref}
         data-print-area=""
         className={cn(
-          'bg-white p-10 text-sm text-zinc-900 [color-scheme:light] [font-variant-ligatures:no-contextual] [-webkit-box-decoration-break:clone] [box-decoration-break:clone]',
+          'bg-white p-10 text-sm text-zinc-900 [color-scheme:light] [font-variant-ligatures:no-contextual]',
           className,
         )}
       >
