@@ -79,8 +79,10 @@ describe('list widths at 1280 × 800', () => {
           `${layout} ${tab}: ${fit.scrollWidth} > ${fit.clientWidth}`,
         ).toBeLessThanOrEqual(fit.clientWidth);
         expect(fit.overlaps, `${layout} ${tab}`).toEqual([]);
-        // Columns that did not fit are one click away, under the row.
+        // Columns that did not fit are one click away, under the row; the definite and pre-registrations keep
+        // all their main columns (class, period, registration date) in the table.
         const toggle = page.getByRole('button', { name: 'Ayrıntılar' }).first();
+        if (tab !== 'Silinen Kayıtlar') expect(await toggle.count(), `${layout} ${tab}`).toBe(0);
         if (await toggle.isVisible()) {
           await toggle.click();
           expect(await toggle.getAttribute('aria-expanded')).toBe('true');

@@ -61,7 +61,8 @@ export function registrationColumns(tab: RegistrationState): TableColumn<Registr
       width: 150,
       optional: 'hidden',
     }),
-    column.phone<Registration>('phone', 'Telefon'),
+    // "(555) 675-8041" needs no more, and the period and registration date then fit beside it at 1280 px.
+    column.phone<Registration>('phone', 'Telefon', { minWidth: 140 }),
   ];
   const className = column.text<Registration>('classes', 'Sınıfı', {
     value: (row) => row.classes?.name,
@@ -75,7 +76,11 @@ export function registrationColumns(tab: RegistrationState): TableColumn<Registr
     return [
       ...common,
       className,
-      column.text<Registration>('period', 'Dönem', { value: (row) => row.period?.name }),
+      column.text<Registration>('period', 'Dönem', {
+        value: (row) => row.period?.name,
+        width: 170,
+        minWidth: 120,
+      }),
       registered,
     ];
   }
