@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,17 @@ void check_main_window(HWND window, const std::string& name) {
           name + ": framed, resizable, can be minimized and maximized");
     check(!IsZoomed(window) && !IsIconic(window), name + ": opens neither maximized nor minimized");
     check(!(GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST), name + ": not always on top");
+    // The system places the window; the host does not centre it.
+    RECT frame{};
+    GetWindowRect(window, &frame);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& area = monitor.rcWork;
+    bool centred = std::abs((frame.left + frame.right) - (area.left + area.right)) <= 2 &&
+                   std::abs((frame.top + frame.bottom) - (area.top + area.bottom)) <= 2;
+    check(!centred, name + ": placed by the system, not centred (at " + std::to_string(frame.left) + ", " +
+                        std::to_string(frame.top) + ")");
 }
 
 // Asks for a far smaller window and reads back what the window accepted.
