@@ -15,8 +15,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <atomic>
-#include <cwctype>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 namespace kelvora::host::win32 {
@@ -130,6 +132,9 @@ using NewWindowRequested =
 using ProcessFailed =
     Callback<ICoreWebView2ProcessFailedEventHandler, &IID_ICoreWebView2ProcessFailedEventHandler,
              ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
+using CertificateError = Callback<ICoreWebView2ServerCertificateErrorDetectedEventHandler,
+                                  &IID_ICoreWebView2ServerCertificateErrorDetectedEventHandler,
+                                  ICoreWebView2*, ICoreWebView2ServerCertificateErrorDetectedEventArgs*>;
 using CloseRequested =
     Callback<ICoreWebView2WindowCloseRequestedEventHandler,
              &IID_ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
@@ -267,6 +272,40 @@ std::string path_under(std::string_view uri, std::string_view origin) {
     return std::string(rest.substr(0, rest.find_first_of("?#")));
 }
 
+// The certificates of a PEM text, each as its Base64 text without line breaks.
+std::vector<std::string> pem_certificates_of_text(const std::string& text) {
+    std::vector<std::string> found;
+    constexpr std::string_view begin = "-----BEGIN CERTIFICATE-----", end = "-----END CERTIFICATE-----";
+    for (std::size_t at = text.find(begin); at != std::string::npos; at = text.find(begin, at)) {
+        std::size_t stop = text.find(end, at);
+        if (stop == std::string::npos) break;
+        std::string body;
+        for (char c : text.substr(at + begin.size(), stop - at - begin.size()))
+            if (c != '\r' && c != '\n' && c != ' ' && c != '\t') body += c;
+        found.push_back(body);
+        at = stop;
+    }
+    return found;
+}
+
+std::vector<std::string> pem_certificates(const std::vector<std::filesystem::path>& files) {
+    std::vector<std::string> found;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (auto& pem : pem_certificates_of_text(text)) found.push_back(std::move(pem));
+    }
+    return found;
+}
+
+bool is_local_https(std::string_view uri) {
+    for (std::string_view host : {"https://127.0.0.1", "https://localhost"}) {
+        if (uri.substr(0, host.size()) != host) continue;
+        if (uri.size() == host.size() || uri[host.size()] == ':' || uri[host.size()] == '/') return true;
+    }
+    return false;
+}
+
 class WebView2View final : public Webview {
 public:
     WebView2View(Win32Platform& platform, HWND window, WebviewSettings settings, PageHandlers& handlers)
@@ -292,6 +331,7 @@ private:
     HRESULT on_environment(HRESULT result, ICoreWebView2Environment* environment);
     HRESULT on_controller(HRESULT result, ICoreWebView2Controller* controller);
     void configure();
+    void trust_local_certificates();
     void answer(ICoreWebView2WebResourceRequestedEventArgs* args);
     void answer_command(const Ref<ICoreWebView2WebResourceRequestedEventArgs>& args,
                         const Ref<ICoreWebView2WebResourceRequest>& request, const std::string& uri);
@@ -372,6 +412,7 @@ HRESULT WebView2View::on_controller(HRESULT result, ICoreWebView2Controller* con
         return S_OK;
     }
     configure();
+    trust_local_certificates();
     RECT client{};
     GetClientRect(m_window, &client);
     resize(client);
@@ -469,6 +510,38 @@ void WebView2View::configure() {
                 std::fputs("Kelvora: web işlemi yeniden başlatılıyor\n", stderr);
                 m_view->Reload();
             }
+            return S_OK;
+        }).get(),
+        &token);
+}
+
+// The local run profile: the given certificates are trusted for 127.0.0.1
+// and localhost only, compared with the certificate the server presents.
+void WebView2View::trust_local_certificates() {
+    if (m_settings.local_certificates.empty()) return;
+    auto trusted =
+        std::make_shared<std::vector<std::string>>(pem_certificates(m_settings.local_certificates));
+    Ref<ICoreWebView2_14> view;
+    if (FAILED(m_view->QueryInterface(IID_ICoreWebView2_14, reinterpret_cast<void**>(view.out()))) || !view) {
+        std::fputs("Kelvora: bu WebView2 sürümü yerel sertifikaya güvenemiyor\n", stderr);
+        return;
+    }
+    EventRegistrationToken token{};
+    view->add_ServerCertificateErrorDetected(
+        make<CertificateError>([trusted](ICoreWebView2*,
+                                         ICoreWebView2ServerCertificateErrorDetectedEventArgs* args) {
+            LPWSTR raw_uri = nullptr;
+            args->get_RequestUri(&raw_uri);
+            if (!is_local_https(take(raw_uri))) return S_OK;
+            Ref<ICoreWebView2Certificate> certificate;
+            LPWSTR raw_pem = nullptr;
+            if (FAILED(args->get_ServerCertificate(certificate.out())) || !certificate ||
+                FAILED(certificate->ToPemEncoding(&raw_pem)))
+                return S_OK;
+            std::vector<std::string> presented = pem_certificates_of_text(take(raw_pem));
+            for (const auto& pem : presented)
+                if (std::find(trusted->begin(), trusted->end(), pem) != trusted->end())
+                    args->put_Action(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW);
             return S_OK;
         }).get(),
         &token);
