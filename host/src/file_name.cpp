@@ -80,6 +80,34 @@ void trim_white_space(std::vector<char32_t>& text) {
                                  text.begin() + static_cast<std::ptrdiff_t>(end));
 }
 
+#if defined(_WIN32)
+char32_t ascii_upper(char32_t c) {
+    return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+}
+
+// Windows gives these names to devices in every folder, with any extension
+// and with spaces before it: "nul .txt" is the null device, not a file.
+bool is_reserved_on_windows(const std::vector<char32_t>& name) {
+    std::size_t stem_end = 0;
+    while (stem_end < name.size() && name[stem_end] != '.') ++stem_end;
+    while (stem_end > 0 && name[stem_end - 1] == ' ') --stem_end;
+    std::u32string stem;
+    for (std::size_t i = 0; i < stem_end; ++i) stem.push_back(ascii_upper(name[i]));
+    if (stem == U"CON" || stem == U"PRN" || stem == U"AUX" || stem == U"NUL" || stem == U"CONIN$" ||
+        stem == U"CONOUT$")
+        return true;
+    if (stem.size() != 4 || !(stem.starts_with(U"COM") || stem.starts_with(U"LPT"))) return false;
+    char32_t digit = stem[3];
+    return (digit >= '0' && digit <= '9') || digit == U'\u00B9' || digit == U'\u00B2' || digit == U'\u00B3';
+}
+
+// Windows drops dots and spaces at the end of a name, so "rapor." would be
+// saved as "rapor"; the suggestion shows the name the file will really get.
+void trim_trailing_dots_and_spaces(std::vector<char32_t>& name) {
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+}
+#endif
+
 }  // namespace
 
 std::optional<std::string> decode_file_name_header(std::optional<std::string_view> header_value) {
@@ -109,8 +137,17 @@ std::string clean_file_name(std::optional<std::string_view> proposed) {
         if (dots == 0) break;
         name.erase(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dots));
     }
+#if defined(_WIN32)
+    trim_trailing_dots_and_spaces(name);
+    if (!name.empty() && is_reserved_on_windows(name)) name.insert(name.begin(), '_');
+#endif
     if (name.empty()) return std::string(default_file_name);
     if (name.size() > max_file_name_code_points) name.resize(max_file_name_code_points);
+#if defined(_WIN32)
+    // The cut may leave a dot or a space at the end.
+    trim_trailing_dots_and_spaces(name);
+    if (name.empty()) return std::string(default_file_name);
+#endif
 
     std::string out;
     for (char32_t c : name) append_utf8(out, c);

@@ -16,7 +16,10 @@ inline constexpr std::size_t max_file_name_code_points = 200;
 
 // Turns a proposed name into one the save dialog can suggest: no control
 // characters, none of " * / : < > ? \ |, no outer white space, no leading
-// dots, at most 200 code points; "dosya" when nothing is left.
+// dots, at most 200 code points; "dosya" when nothing is left. On Windows
+// also no dots or spaces at the end (the system would drop them) and no
+// device name (CON, NUL, COM1, …, with any extension), which gets a leading
+// "_".
 std::string clean_file_name(std::optional<std::string_view> proposed);
 
 }  // namespace kelvora::host

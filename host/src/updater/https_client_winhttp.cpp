@@ -165,8 +165,36 @@ std::optional<Certificate> read_pem_certificate(const std::filesystem::path& fil
     return certificate;
 }
 
-// The server's chain must end in the local authority itself, and the SSL
-// policy (name, dates, key use) must hold with that authority as the root.
+// The loopback site's certificate must name the address asked for among its
+// alternative names: the IP address 127.0.0.1, or the DNS name localhost.
+// Checked here rather than by the SSL policy, which on some systems does not
+// match IP addresses.
+bool names_loopback_host(PCCERT_CONTEXT certificate, const std::wstring& host) {
+    PCERT_EXTENSION extension = CertFindExtension(szOID_SUBJECT_ALT_NAME2, certificate->pCertInfo->cExtension,
+                                                  certificate->pCertInfo->rgExtension);
+    if (!extension) return false;
+    CERT_ALT_NAME_INFO* names = nullptr;
+    DWORD size = 0;
+    if (!CryptDecodeObjectEx(X509_ASN_ENCODING, X509_ALTERNATE_NAME, extension->Value.pbData,
+                             extension->Value.cbData, CRYPT_DECODE_ALLOC_FLAG, nullptr, &names, &size))
+        return false;
+    bool found = false;
+    for (DWORD i = 0; i < names->cAltEntry && !found; ++i) {
+        const CERT_ALT_NAME_ENTRY& entry = names->rgAltEntry[i];
+        if (host == L"127.0.0.1" && entry.dwAltNameChoice == CERT_ALT_NAME_IP_ADDRESS) {
+            const BYTE loopback[4] = {127, 0, 0, 1};
+            found = entry.IPAddress.cbData == 4 && std::equal(loopback, loopback + 4, entry.IPAddress.pbData);
+        } else if (host == L"localhost" && entry.dwAltNameChoice == CERT_ALT_NAME_DNS_NAME) {
+            found = entry.pwszDNSName && _wcsicmp(entry.pwszDNSName, L"localhost") == 0;
+        }
+    }
+    LocalFree(names);
+    return found;
+}
+
+// The server's chain must end in the local authority itself, name the
+// loopback host, and pass the SSL policy (dates, key use) with that
+// authority as the root.
 bool chains_to_local_authority(HINTERNET request, const std::filesystem::path& ca_file,
                                const std::wstring& host) {
     PCCERT_CONTEXT raw_server = nullptr;
@@ -174,6 +202,7 @@ bool chains_to_local_authority(HINTERNET request, const std::filesystem::path& c
     if (!WinHttpQueryOption(request, WINHTTP_OPTION_SERVER_CERT_CONTEXT, &raw_server, &size) || !raw_server)
         return false;
     Certificate server(raw_server);
+    if (!names_loopback_host(server.get(), host)) return false;
     auto authority = read_pem_certificate(ca_file);
     if (!authority) return false;
 
@@ -202,7 +231,7 @@ bool chains_to_local_authority(HINTERNET request, const std::filesystem::path& c
     SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl{};
     ssl.cbSize = sizeof ssl;
     ssl.dwAuthType = AUTHTYPE_SERVER;
-    ssl.fdwChecks = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+    ssl.fdwChecks = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
     std::wstring name = host;
     ssl.pwszServerName = name.data();
     CERT_CHAIN_POLICY_PARA policy{};
@@ -263,11 +292,6 @@ Result<std::string> HttpsClient::get_once(const std::string& url, const Transfer
     Internet session(WinHttpOpen(widen(m_user_agent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                                  WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return Error{"winhttp", "aktarım başlatılamadı"};
-    DWORD protocols = WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_2;
-#ifdef WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3
-    protocols |= WINHTTP_FLAG_SECURE_PROTOCOL_TLS1_3;
-#endif
-    WinHttpSetOption(session.get(), WINHTTP_OPTION_SECURE_PROTOCOLS, &protocols, sizeof protocols);
     auto connect_ms = milliseconds(limits.connect_timeout);
     auto receive_ms = milliseconds(limits.stall_time);
     if (capped) receive_ms = std::min(receive_ms, milliseconds(limits.total_timeout));
@@ -280,16 +304,19 @@ Result<std::string> HttpsClient::get_once(const std::string& url, const Transfer
                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                         WINHTTP_FLAG_SECURE));
     if (!request) return network_error(GetLastError(), url);
-    DWORD features = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION;
+    // No keep-alive: a connection set up under the loopback site's relaxed
+    // flags must never be handed to a later request from the system's pool.
+    DWORD features = WINHTTP_DISABLE_REDIRECTS | WINHTTP_DISABLE_COOKIES | WINHTTP_DISABLE_AUTHENTICATION |
+                     WINHTTP_DISABLE_KEEP_ALIVE;
     WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &features, sizeof features);
 
-    // The local authority is in no system store: WinHTTP is told to accept an
-    // unknown root for the loopback site only, and the chain is then checked
-    // against that one authority before anything of the answer is read. Name
-    // and date checks stay on throughout.
+    // The local authority is in no system store: for the loopback site only,
+    // WinHTTP is told to accept an unknown root and leave the name to us, and
+    // the chain and the name are then checked against that one authority
+    // before anything of the answer is read. Date checks stay on throughout.
     const bool local = m_local_ca && is_loopback_name(address->host);
     if (local) {
-        DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA;
+        DWORD flags = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID;
         WinHttpSetOption(request.get(), WINHTTP_OPTION_SECURITY_FLAGS, &flags, sizeof flags);
     }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -201,7 +205,13 @@ TEST_F(SaveFileCommand, AFailedWriteNamesTheReasonAndLeavesNoPartialFile) {
     auto missing_folder =
         save_file(request("x", "a.txt"), answer_with(chosen(folder / "yok" / "a.txt")), folder);
     EXPECT_EQ(missing_folder.status, ReplyStatus::Failed);
+#if defined(_WIN32)
+    // The system's own text, in the user's language on a real Windows.
+    EXPECT_EQ(missing_folder.body,
+              "Dosya yazılamadı: " + std::system_category().message(ERROR_PATH_NOT_FOUND));
+#else
     EXPECT_EQ(missing_folder.body, "Dosya yazılamadı: No such file or directory");
+#endif
 
     // Renaming over a folder fails after the bytes are written: the
     // temporary file must go too.
@@ -211,6 +221,18 @@ TEST_F(SaveFileCommand, AFailedWriteNamesTheReasonAndLeavesNoPartialFile) {
     EXPECT_TRUE(over_folder.body.starts_with("Dosya yazılamadı: ")) << over_folder.body;
     EXPECT_EQ(entries(), std::vector<fs::path>{"klasor"});
 
+#if defined(_WIN32)
+    // A read-only file is not replaced, and keeps what it had.
+    auto read_only = folder / "salt-okunur.txt";
+    std::ofstream(read_only) << "eski";
+    fs::permissions(read_only, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    auto refused = save_file(request("yeni", "a.txt"), answer_with(chosen(read_only)), folder);
+    EXPECT_EQ(refused.status, ReplyStatus::Failed);
+    EXPECT_EQ(refused.body, "Dosya yazılamadı: " + std::system_category().message(ERROR_ACCESS_DENIED));
+    EXPECT_EQ(read(read_only), "eski");
+    EXPECT_EQ(entries(), (std::vector<fs::path>{"klasor", "salt-okunur.txt"}));
+    fs::permissions(read_only, fs::perms::owner_all);
+#else
     // A folder the process may not write to; root may write anywhere but
     // into sysfs.
     fs::path read_only = folder / "salt-okunur";
@@ -225,7 +247,80 @@ TEST_F(SaveFileCommand, AFailedWriteNamesTheReasonAndLeavesNoPartialFile) {
     EXPECT_TRUE(refused.body.starts_with("Dosya yazılamadı: ")) << refused.body;
     EXPECT_GT(refused.body.size(), std::string_view("Dosya yazılamadı: ").size());
     EXPECT_FALSE(fs::exists(read_only / "kelvora-a.txt"));
+#endif
 }
+
+#if defined(_WIN32)
+// What Windows itself does to names: devices in every folder, dots and
+// spaces dropped at the end, drive letters and backslashes.
+TEST(FileNameCleaning, AvoidsWhatWindowsDoesToNames) {
+    struct Case {
+        std::string_view proposed;
+        std::string cleaned;
+    };
+    std::vector<Case> cases{
+        {"CON", "_CON"},
+        {"con.txt", "_con.txt"},
+        {"NUL.tar.gz", "_NUL.tar.gz"},
+        {"nul .txt", "_nul .txt"},
+        {"Aux", "_Aux"},
+        {"prn.pdf", "_prn.pdf"},
+        {"COM1.xlsx", "_COM1.xlsx"},
+        {"lpt9", "_lpt9"},
+        {"COM\xC2\xB9.txt", "_COM\xC2\xB9.txt"},
+        {"CONOUT$", "_CONOUT$"},
+        // Names that only start like a device are names.
+        {"CONTROL.txt", "CONTROL.txt"},
+        {"COM10.txt", "COM10.txt"},
+        {"nulls.csv", "nulls.csv"},
+        {"rapor CON.txt", "rapor CON.txt"},
+        {"rapor.", "rapor"},
+        {"rapor . . ", "rapor"},
+        {"rapor.xlsx...", "rapor.xlsx"},
+        {"C:\\Users\\okul\\rapor.xlsx", "CUsersokulrapor.xlsx"},
+        {"C:rapor", "Crapor"},
+        {"..\\..\\Windows\\win.ini", "Windowswin.ini"},
+        {"\\\\sunucu\\pay\\liste.csv", "sunucupayliste.csv"},
+        {". . .", "dosya"},
+    };
+    for (auto const& c : cases) EXPECT_EQ(clean_file_name(c.proposed), c.cleaned) << c.proposed;
+
+    // A cut that ends on a dot or a space does not leave it.
+    std::string long_name(199, 'a');
+    long_name += ". b";
+    EXPECT_EQ(clean_file_name(long_name), std::string(199, 'a'));
+}
+
+fs::path from_utf8(const std::string& name) {
+    return fs::path(std::u8string(name.begin(), name.end()));
+}
+
+std::string to_utf8(const fs::path& path) {
+    auto text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+// Each suggestion is saved under exactly that name: no device swallows the
+// bytes and the system renames nothing.
+TEST_F(SaveFileCommand, WindowsKeepsEverySuggestedName) {
+    for (std::string_view header :
+         {"NUL.txt", "con", "COM1.csv", "rapor.%20.", "%C3%96%C4%9Frenci%20%F0%9F%93%8A.xlsx"}) {
+        auto ask = [&](const SaveDialogRequest& shown) {
+            offered = shown;
+            return chosen(folder / from_utf8(shown.suggested_name));
+        };
+        auto reply = save_file(request(std::string(header), std::string(header)), ask, folder);
+        EXPECT_EQ(reply.body, "true") << header;
+        auto path = folder / from_utf8(offered.suggested_name);
+        EXPECT_EQ(read(path), header) << offered.suggested_name;
+    }
+    std::vector<std::string> names;
+    for (auto const& entry : fs::directory_iterator(folder))
+        names.push_back(to_utf8(entry.path().filename()));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"_COM1.csv", "_NUL.txt", "_con", "rapor", "Öğrenci 📊.xlsx"}));
+}
+#endif
 
 }  // namespace
 }  // namespace kelvora::host

@@ -48,6 +48,13 @@ std::string sign_file(const KeyPair& key, const std::filesystem::path& file,
                       SignatureFormat format = SignatureFormat::Prehashed,
                       const std::string& trusted_comment = "file:kelvora.deb");
 
+#if defined(_WIN32)
+// The folder's access list grants only this user, the system and the
+// administrators. (Whether it is also marked protected is not asked: Wine
+// keeps the grants but not that mark.)
+bool only_this_user_and_the_system_may_open(const std::filesystem::path& folder);
+#endif
+
 class TestSite {
 public:
     TestSite();

@@ -213,8 +213,12 @@ TEST_F(UpdateChecksTest, UpdateVerifiesWritesAndStartsThePassiveInstaller) {
     std::filesystem::path written = started.arguments.back();
     EXPECT_EQ(written.filename(), "kelvora_2.1.0_amd64.deb");
     EXPECT_EQ(written.parent_path().parent_path(), temp.path());
+#if defined(_WIN32)
+    EXPECT_TRUE(testing::only_this_user_and_the_system_may_open(written.parent_path()));
+#else
     EXPECT_EQ(std::filesystem::status(written.parent_path()).permissions(),
               std::filesystem::perms::owner_all);
+#endif
     EXPECT_EQ(started.package, package);
     EXPECT_EQ(host.quits, 1);
 }
