@@ -19,9 +19,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# pkg-config reads only the Windows libraries' files, never the build machine's.
-set(ENV{PKG_CONFIG_LIBDIR} "${KELVORA_WINDOWS_DEPS}/lib/pkgconfig")
-set(ENV{PKG_CONFIG_PATH} "")
+# pkg-config reads only the Windows libraries' files, never the build machine's. The compiler checks
+# read this file again in the same process without the project's cache: they get the setting passed
+# on, and leave the environment alone when they have none.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KELVORA_WINDOWS_DEPS)
+if(KELVORA_WINDOWS_DEPS)
+  set(ENV{PKG_CONFIG_LIBDIR} "${KELVORA_WINDOWS_DEPS}/lib/pkgconfig")
+  set(ENV{PKG_CONFIG_PATH} "")
+endif()
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
