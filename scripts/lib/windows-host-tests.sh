@@ -1,10 +1,18 @@
 # The Windows host's own tests under Wine, each on a virtual display of its own: two starts of
-# the host (window title, inner and minimum size, icon, the box about the missing WebView2
-# runtime, exit status 101), the native services (save dialog writing atomically, clipboard,
-# opener, program start) and the release's installer package (built, listed, installed,
-# upgraded passively, downgrade refused, removed).
-# Source it; then windows_host_tests BUILD_DIR runs them in the Windows build tree.
+# the host (window title, inner and minimum size at 100 % and 150 %, icon, the box about the
+# missing WebView2 runtime, exit status 101), the native services (update box, save dialog
+# writing atomically, clipboard, opener, program start) and the release's installer package
+# (built, listed, installed, upgraded passively, downgrade refused, removed).
+# Source it after windows-build.sh; then windows_host_tests [RESULTS_DIR] builds the host and
+# its test programs in the configured Windows tree and runs them (JUnit report
+# RESULTS_DIR/windows-host.xml). About 40 s and 16 CPU-seconds.
 windows_host_tests() {
-  local build=$1
-  ctest --test-dir "$build" -L wine-host --output-on-failure --timeout 240
+  local results=${1:-$KELVORA_WINDOWS_BUILD/test-results}
+  mkdir -p "$results"
+  log "Building the Windows host and its test programs"
+  cmake --build "$KELVORA_WINDOWS_BUILD" -j "$KELVORA_JOBS" --target \
+    kelvora kelvora-win32-window-probe kelvora-win32-platform-probe
+  log "Under Wine on a virtual display: the host's window, native services and installer package"
+  ctest --test-dir "$KELVORA_WINDOWS_BUILD" -L wine-host --output-on-failure --timeout 240 \
+    --output-junit "$results/windows-host.xml"
 }
