@@ -45,4 +45,7 @@ for runner in "${runners[@]}"; do
     failed=1
   fi
 done
+# The host itself on a virtual display: its window, native services and installer package.
+source "$KELVORA_ROOT/scripts/lib/windows-host-tests.sh"
+windows_host_tests "$results" || failed=1
 exit "$failed"
