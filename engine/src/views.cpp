@@ -38,8 +38,7 @@ void add_lesson(ViewSlot& view, ViewLesson lesson, std::string const& section_ke
 }
 
 template <typename Lessons>
-std::vector<ViewSlot> week(Model const& model, Lessons lessons_at) {
-    ModelIndex const index(model);
+std::vector<ViewSlot> week(Model const& model, ModelIndex const& index, Lessons lessons_at) {
     std::vector<ViewSlot> result;
     int const width = week_width(model);
     for (int day = 0; day < days_in_week; ++day) {
@@ -79,10 +78,9 @@ int planned_hours(Model const& model, Uses uses, int* rows = nullptr) {
     return hours;
 }
 
-}  // namespace
-
-std::vector<ViewSlot> teacher_week(Model const& model, std::string_view teacher_id) {
-    return week(model, [&](Cell const& cell, PlanItem const* row) -> std::optional<ViewLesson> {
+std::vector<ViewSlot> teacher_week_with(Model const& model, ModelIndex const& index,
+                                        std::string_view teacher_id) {
+    return week(model, index, [&](Cell const& cell, PlanItem const* row) -> std::optional<ViewLesson> {
         ViewLesson lesson;
         lesson.teacher_ids = {std::string(teacher_id)};
         if (cell.is_split()) {
@@ -101,8 +99,8 @@ std::vector<ViewSlot> teacher_week(Model const& model, std::string_view teacher_
     });
 }
 
-std::vector<ViewSlot> room_week(Model const& model, std::string_view room_id) {
-    return week(model, [&](Cell const& cell, PlanItem const* row) -> std::optional<ViewLesson> {
+std::vector<ViewSlot> room_week_with(Model const& model, ModelIndex const& index, std::string_view room_id) {
+    return week(model, index, [&](Cell const& cell, PlanItem const* row) -> std::optional<ViewLesson> {
         if (row == nullptr) return std::nullopt;
         ViewLesson lesson;
         lesson.room_id = std::string(room_id);
@@ -125,14 +123,25 @@ std::vector<ViewSlot> room_week(Model const& model, std::string_view room_id) {
     });
 }
 
+}  // namespace
+
+std::vector<ViewSlot> teacher_week(Model const& model, std::string_view teacher_id) {
+    return teacher_week_with(model, ModelIndex(model), teacher_id);
+}
+
+std::vector<ViewSlot> room_week(Model const& model, std::string_view room_id) {
+    return room_week_with(model, ModelIndex(model), room_id);
+}
+
 std::vector<RoomUse> room_use(Model const& model) {
+    ModelIndex const index(model);
     std::vector<RoomUse> result;
     int const capacity = model.settings.period_count() * static_cast<int>(model.settings.work_days.size());
     for (auto const& room : model.settings.rooms) {
         RoomUse use;
         use.room_id = room.id;
         use.capacity = capacity;
-        use.used_slots = static_cast<int>(room_week(model, room.id).size());
+        use.used_slots = static_cast<int>(room_week_with(model, index, room.id).size());
         use.planned_hours = planned_hours(
             model,
             [&](PlanItem const& row) {
@@ -146,7 +155,10 @@ std::vector<RoomUse> room_use(Model const& model) {
     return result;
 }
 
-TeacherLoad teacher_load(Model const& model, std::string_view teacher_id) {
+namespace {
+
+// One teacher's figures over an index built once for all of them.
+TeacherLoad teacher_load_with(Model const& model, ModelIndex const& index, std::string_view teacher_id) {
     TeacherLoad load;
     load.teacher_id = std::string(teacher_id);
     load.per_day.assign(days_in_week, 0);
@@ -155,7 +167,7 @@ TeacherLoad teacher_load(Model const& model, std::string_view teacher_id) {
         load.weekly_limit = constraints->weekly_hours;
         load.max_daily = constraints->max_daily;
     }
-    for (auto const& slot : teacher_week(model, teacher_id)) {
+    for (auto const& slot : teacher_week_with(model, index, teacher_id)) {
         ++load.taught_slots;
         ++load.per_day[static_cast<size_t>(slot.slot.day)];
         for (auto const& lesson : slot.lessons) {
@@ -182,6 +194,12 @@ TeacherLoad teacher_load(Model const& model, std::string_view teacher_id) {
     return load;
 }
 
+}  // namespace
+
+TeacherLoad teacher_load(Model const& model, std::string_view teacher_id) {
+    return teacher_load_with(model, ModelIndex(model), teacher_id);
+}
+
 std::vector<TeacherLoad> teacher_loads(Model const& model) {
     std::set<std::string> ids;
     for (auto const& section : model.sections) {
@@ -200,14 +218,16 @@ std::vector<TeacherLoad> teacher_loads(Model const& model) {
         (void)constraints;
         ids.insert(id);
     }
+    ModelIndex const index(model);
     std::vector<TeacherLoad> loads;
-    for (auto const& id : ids) loads.push_back(teacher_load(model, id));
+    for (auto const& id : ids) loads.push_back(teacher_load_with(model, index, id));
     return loads;
 }
 
-PlanStatus plan_status(Model const& model, std::string_view section_key) {
+namespace {
+
+PlanStatus plan_status_with(Model const& model, ModelIndex const& index, std::string_view section_key) {
     PlanStatus status;
-    ModelIndex const index(model);
     int const s = index.section_position(section_key);
     if (s < 0) return status;
     auto const& section = model.sections[static_cast<size_t>(s)];
@@ -241,6 +261,20 @@ PlanStatus plan_status(Model const& model, std::string_view section_key) {
     }
     status.complete = status.missing == 0 && status.extra == 0 && status.off_plan_hours == 0;
     return status;
+}
+
+}  // namespace
+
+PlanStatus plan_status(Model const& model, std::string_view section_key) {
+    return plan_status_with(model, ModelIndex(model), section_key);
+}
+
+std::vector<PlanStatus> plan_statuses(Model const& model, std::span<std::string const> section_keys) {
+    ModelIndex const index(model);
+    std::vector<PlanStatus> result;
+    result.reserve(section_keys.size());
+    for (auto const& key : section_keys) result.push_back(plan_status_with(model, index, key));
+    return result;
 }
 
 }  // namespace kelvora::engine

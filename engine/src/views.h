@@ -4,6 +4,7 @@
 #include "model.h"
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -78,5 +79,7 @@ struct PlanStatus {
     bool complete = false;
 };
 PlanStatus plan_status(Model const& model, std::string_view section_key);
+// The same for several sections, reading the model once.
+std::vector<PlanStatus> plan_statuses(Model const& model, std::span<std::string const> section_keys);
 
 }  // namespace kelvora::engine

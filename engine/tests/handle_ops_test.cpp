@@ -297,6 +297,21 @@ TEST(HandleOps, OpeningWithAViewAnswersTheWholeDocument) {
     call({{"op", "close"}, {"handle", opened["handle"]}});
 }
 
+TEST(HandleOps, PlanStatusOfSeveralSectionsMatchesEachOnItsOwn) {
+    int const handle = call({{"op", "open"}, {"document", fixture()}})["handle"];
+    json const statuses =
+        call({{"op", "planStatus"}, {"handle", handle}, {"sections", {"5-A", "6-A", "9-Z"}}})["statuses"];
+    ASSERT_EQ(statuses.size(), 3u);
+    for (char const* key : {"5-A", "6-A", "9-Z"}) {
+        json one = call({{"op", "planStatus"}, {"handle", handle}, {"section", key}});
+        one.erase("ok");
+        EXPECT_EQ(statuses[key], one) << key;
+    }
+    EXPECT_EQ(statuses["5-A"]["placed"], 1);
+    EXPECT_EQ(statuses["6-A"]["placed"], 1);
+    call({{"op", "close"}, {"handle", handle}});
+}
+
 TEST(HandleOps, ClosingFreesTheHandle) {
     auto const open_before = api::open_model_count();
     int const handle = call({{"op", "open"}, {"document", fixture()}})["handle"];

@@ -310,6 +310,27 @@ try {
     return times;
   }, 'Matematik Uygulamaları');
 
+  // What the two measuring methods take with no work at all (waiting for the next frame), to read
+  // the figures above against: an input no listener watches, and an empty double frame.
+  const floors = await page.evaluate(async (count) => {
+    const input = document.createElement('input');
+    document.body.append(input);
+    const typing = [];
+    const frames = [];
+    for (let i = 0; i < count; i += 1) {
+      let at = performance.now();
+      input.value = String(i);
+      input.dispatchEvent(new Event('input', { bubbles: false }));
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+      typing.push(performance.now() - at);
+      at = performance.now();
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      frames.push(performance.now() - at);
+    }
+    input.remove();
+    return { typing, frames };
+  }, 22);
+
   // Printing every branch: from the click to the print call with all pages in place.
   await page.getByRole('tab', { name: /^5\. Kaydet ve Yazdır/ }).click();
   const prints = [];
@@ -328,6 +349,8 @@ try {
   line('drag start (map + repaint)', stats(drag.starts));
   line('hovered cell (feedback + frame)', stats(drag.hovers));
   line('typing in the plan step, per key', stats(typing));
+  line('  the same with no work (frame wait)', stats(floors.typing));
+  line('  drag method with no work (2 frames)', stats(floors.frames));
   line('generation in the page', stats(generations));
   line(`printing all branches (${printedPages} pages)`, stats(prints));
   line('services save with validation', stats(saves));

@@ -84,9 +84,9 @@ json op_teacher_loads(json const& request) {
     return {{"teachers", std::move(out)}};
 }
 
-json op_plan_status(json const& request) {
-    auto const status =
-        plan_status(*shared_request_model(request), json_read::text_or_empty(member(request, "section")));
+namespace {
+
+json plan_status_json(PlanStatus const& status) {
     json rows = json::array();
     for (auto const& row : status.rows)
         rows.push_back({{"rowId", row.row_id},
@@ -109,6 +109,24 @@ json op_plan_status(json const& request) {
             {"extra", status.extra},
             {"offPlanHours", status.off_plan_hours},
             {"complete", status.complete}};
+}
+
+}  // namespace
+
+// One section's status, or with "sections": [keys] {"statuses": {key: status}}.
+json op_plan_status(json const& request) {
+    auto const model = shared_request_model(request);
+    if (auto const* list = member(request, "sections"); list && list->is_array()) {
+        std::vector<std::string> keys;
+        for (auto const& key : *list) {
+            if (auto text = json_read::text(&key)) keys.push_back(*text);
+        }
+        auto const statuses = plan_statuses(*model, keys);
+        json out = json::object();
+        for (size_t i = 0; i < keys.size(); ++i) out[keys[i]] = plan_status_json(statuses[i]);
+        return {{"statuses", std::move(out)}};
+    }
+    return plan_status_json(plan_status(*model, json_read::text_or_empty(member(request, "section"))));
 }
 
 json op_stored(json const& request) {

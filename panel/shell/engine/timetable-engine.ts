@@ -122,6 +122,9 @@ export function bindEngine(call: EngineCall) {
     roomUse: (model: ModelSource) => ask<{ rooms: RoomUse[] }>({ op: 'roomUse', ...source(model) }).rooms,
     teacherLoads: (model: ModelSource) => ask<{ teachers: TeacherLoad[] }>({ op: 'teacherLoads', ...source(model) }).teachers,
     planStatus: (model: ModelSource, section: string) => ask<PlanStatus>({ op: 'planStatus', ...source(model), section }),
+    /** The plan status of several sections in one reading of the model. */
+    planStatuses: (model: ModelSource, sections: string[]) =>
+      ask<{ statuses: Record<string, PlanStatus> }>({ op: 'planStatus', ...source(model), sections }).statuses,
     widenSections: (model: ModelSource, sections: string[]) =>
       ask<{ sections: string[]; added: string[] }>({ op: 'widenSections', ...source(model), sections }),
     stored: {

@@ -43,9 +43,9 @@ export function PrintSection({ session, branch, teacherId, roomId }: Props) {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [job]);
 
-  const branches = session.branches
-    .map((b) => b.key)
-    .filter((key) => sectionKeys(model).includes(key) && (engine.planStatus(session.source, key).placed > 0 || hasLessons(session, key)));
+  const stored = session.branches.map((b) => b.key).filter((key) => sectionKeys(model).includes(key));
+  const statuses = engine.planStatuses(session.source, stored);
+  const branches = stored.filter((key) => (statuses[key]?.placed ?? 0) > 0 || hasLessons(session, key));
   const teachers = engine
     .teacherLoads(session.source)
     .filter((load) => load.taughtSlots > 0)

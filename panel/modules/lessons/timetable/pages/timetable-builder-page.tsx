@@ -98,9 +98,8 @@ function BuilderEditor({ session, firstStep }: { session: BuilderSession; firstS
   const placement = useMemo(() => {
     let placed = 0;
     let target = 0;
-    for (const key of sectionKeys(figures.doc)) {
-      if (planOf(figures.doc, key).length === 0) continue;
-      const status = session.engine.planStatus({ handle: figures.handle }, key);
+    const planned = sectionKeys(figures.doc).filter((key) => planOf(figures.doc, key).length > 0);
+    for (const status of Object.values(session.engine.planStatuses({ handle: figures.handle }, planned))) {
       placed += status.placed - status.extra;
       target += status.target;
     }
