@@ -1,9 +1,11 @@
 import { describe, expect, it } from 'vitest';
 import {
   joinDateTime,
+  maskTypedClock,
   maskTypedDate,
   maskTypedTime,
   monthGrid,
+  parseTypedClock,
   parseTypedDate,
   parseTypedTime,
   splitDateTime,
@@ -90,5 +92,29 @@ describe('date-input: times and days with times', () => {
     expect(joinDateTime('2026-12-28', '10:00')).toBe('2026-12-28T10:00');
     expect(joinDateTime('2026-12-28', '')).toBe('');
     expect(joinDateTime('', '10:00')).toBe('');
+  });
+});
+
+describe('date-input: a time of day with or without seconds', () => {
+  it.each<[string, string | null]>([
+    ['09:05', '09:05'],
+    ['9.05', '09:05'],
+    ['0905', '09:05'],
+    ['09:05:30', '09:05:30'],
+    ['090530', '09:05:30'],
+    ['23:59:59', '23:59:59'],
+    ['09:05:60', null],
+    ['24:00', null],
+    ['09:05:3', null],
+  ])('reads %j as %j', (typed, time) => {
+    expect(parseTypedClock(typed)).toBe(time);
+  });
+
+  it.each([
+    ['0930', '09:30'],
+    ['09301', '09:30:1'],
+    ['0930155', '09:30:15'],
+  ])('masks %j as %j while typing', (typed, shown) => {
+    expect(maskTypedClock(typed)).toBe(shown);
   });
 });

@@ -83,3 +83,25 @@ export function splitDateTime(value: string | null | undefined): { day: string; 
   const match = /^(\d{4}-\d{2}-\d{2})[T ](\d{2}:\d{2})/.exec(value ?? '');
   return match ? { day: match[1]!, time: match[2]! } : { day: '', time: '' };
 }
+
+/**
+ * A time of day typed with seconds or without ("09:05", "9.05", "0905", "09:05:30", "090530"), as "HH:mm" or
+ * "HH:mm:ss" as typed; null for anything else.
+ */
+export function parseTypedClock(text: string): string | null {
+  const typed = text.trim();
+  const match = /^(\d{1,2})[:.]?(\d{2})(?:[:.]?(\d{2}))?$/.exec(typed);
+  if (!match) return null;
+  const [hour, minute, second] = [Number(match[1]), Number(match[2]), match[3]];
+  if (hour > 23 || minute > 59 || (second !== undefined && Number(second) > 59)) return null;
+  return `${pad(hour)}:${pad(minute)}${second === undefined ? '' : `:${second}`}`;
+}
+
+/** The clock field's text while typing: digits get their colons ("093015" → "09:30:15"). */
+export function maskTypedClock(text: string): string {
+  if (/^\d+$/.test(text)) {
+    const digits = text.slice(0, 6);
+    return (digits.match(/\d{1,2}/g) ?? []).join(':');
+  }
+  return text.replace(/[^\d:.]/g, '').slice(0, 8);
+}

@@ -50,9 +50,11 @@ export {
 export { formatMoneyInput, moneyInputText, MONEY_INPUT_SUFFIX, parseMoneyInput } from './money-input';
 export {
   joinDateTime,
+  maskTypedClock,
   maskTypedDate,
   maskTypedTime,
   monthGrid,
+  parseTypedClock,
   parseTypedDate,
   parseTypedTime,
   splitDateTime,

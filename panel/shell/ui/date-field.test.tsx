@@ -1,7 +1,7 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { useState } from 'react';
-import { DateField, DateTimeField } from './date-field';
+import { DateField, DateTimeField, TimeField } from './date-field';
 
 afterEach(cleanup);
 
@@ -117,5 +117,21 @@ describe('DateTimeField', () => {
     expect(onValue).toHaveBeenLastCalledWith('2027-01-03T17:30');
     fireEvent.click(screen.getByRole('button', { name: 'Yükle' }));
     expect([day.value, time.value]).toEqual(['04.01.2027', '08:15']);
+  });
+});
+
+describe('TimeField', () => {
+  it.each([
+    ['minutes', false, '093015', '09:30:15', '09:30'],
+    ['seconds', true, '093015', '09:30:15', '09:30:15'],
+  ])('with %s gives the typed 24-hour time once complete', (_name, seconds, typed, shown, given) => {
+    const onValue = vi.fn();
+    render(<TimeField aria-label="Saat" value="" seconds={seconds} onValueChange={onValue} />);
+    const input = screen.getByLabelText('Saat') as HTMLInputElement;
+    fireEvent.change(input, { target: { value: '093' } });
+    expect(onValue).toHaveBeenLastCalledWith('');
+    fireEvent.change(input, { target: { value: typed } });
+    expect(input.value).toBe(shown);
+    expect(onValue).toHaveBeenLastCalledWith(given);
   });
 });

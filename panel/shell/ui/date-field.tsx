@@ -3,9 +3,11 @@ import * as Popover from '@radix-ui/react-popover';
 import { useController, type Control, type FieldValues, type Path } from 'react-hook-form';
 import {
   joinDateTime,
+  maskTypedClock,
   maskTypedDate,
   maskTypedTime,
   monthGrid,
+  parseTypedClock,
   parseTypedDate,
   parseTypedTime,
   splitDateTime,
@@ -333,5 +335,77 @@ export function DateTimeField({
         className={cn(fieldControlClasses, 'h-9 w-24 tabular-nums')}
       />
     </div>
+  );
+}
+
+export interface TimeFieldProps extends Omit<
+  InputHTMLAttributes<HTMLInputElement>,
+  'value' | 'onChange' | 'type' | 'defaultValue'
+> {
+  /** "HH:mm" (or "HH:mm:ss" with `seconds`), or the empty text. */
+  value: string | null | undefined;
+  /** The typed time, 24-hour; the empty text while it is not yet a time. */
+  onValueChange: (value: string) => void;
+  /** Seconds may be typed too ("ss:dd:sn"). */
+  seconds?: boolean;
+}
+
+/** A 24-hour time of day typed as "ss:dd" (colons come by themselves), whatever the system's locale. */
+export const TimeField = forwardRef<HTMLInputElement, TimeFieldProps>(function TimeField(
+  { value, onValueChange, seconds = false, className, onBlur, ...rest },
+  ref,
+) {
+  const read = (text: string) => {
+    const parsed = parseTypedClock(text);
+    return parsed && !seconds ? parsed.slice(0, 5) : parsed;
+  };
+  const [text, setText] = useState(value ?? '');
+  const [followed, setFollowed] = useState(value);
+  if (followed !== value) {
+    setFollowed(value);
+    if ((read(text) ?? '') !== (value ?? '')) setText(value ?? '');
+  }
+  return (
+    <input
+      ref={ref}
+      type="text"
+      inputMode="numeric"
+      autoComplete="off"
+      placeholder={seconds ? 'ss:dd:sn' : 'ss:dd'}
+      value={text}
+      onChange={(event) => {
+        const next = maskTypedClock(event.target.value);
+        setText(next);
+        onValueChange(read(next) ?? '');
+      }}
+      onBlur={(event) => {
+        const parsed = read(text);
+        if (parsed) setText(parsed);
+        onBlur?.(event);
+      }}
+      className={cn(fieldControlClasses, 'h-9 tabular-nums', className)}
+      {...rest}
+    />
+  );
+});
+
+/** The time field bound to a form's field; put it straight inside a `Field`, like a registered input. */
+export function FormTimeField<V extends FieldValues>({
+  control,
+  name,
+  ...rest
+}: Omit<TimeFieldProps, 'value' | 'onValueChange' | 'name'> & { control: Control<V>; name: Path<V> }) {
+  const {
+    field: { ref, value, onChange, onBlur },
+  } = useController({ control, name });
+  return (
+    <TimeField
+      {...rest}
+      ref={ref}
+      name={name}
+      value={typeof value === 'string' ? value : ''}
+      onValueChange={onChange}
+      onBlur={onBlur}
+    />
   );
 }

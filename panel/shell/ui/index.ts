@@ -38,7 +38,10 @@ export {
   DateField,
   DateTimeField,
   FormDateField,
+  FormTimeField,
+  TimeField,
   type DateFieldProps,
+  type TimeFieldProps,
   type DateTimeFieldProps,
   type FormDateFieldProps,
 } from './date-field';

@@ -4,11 +4,11 @@ import { join, relative } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { describe, expect, it } from 'vitest';
 
-// The browser's own date and date-and-time inputs show the system's locale (mm/dd/yyyy and AM/PM on an
-// English system); every date a user enters goes through the shared DateField or DateTimeField instead. This
-// walks the panel's sources so that none creeps back.
+// The browser's own date, date-and-time and time inputs show the system's locale (mm/dd/yyyy and AM/PM on an
+// English system); every date and time a user enters goes through the shared DateField, DateTimeField or
+// TimeField instead. This walks the panel's sources so that none creeps back.
 const panel = fileURLToPath(new URL('../..', import.meta.url));
-const NATIVE_DATE = /type\s*[=:]\s*\{?\s*["'`](?:date|datetime-local)["'`]/;
+const NATIVE_DATE = /type\s*[=:]\s*\{?\s*["'`](?:date|datetime-local|time)["'`]/;
 
 function sources(folder: string): string[] {
   return readdirSync(folder, { withFileTypes: true }).flatMap((entry) => {
@@ -26,9 +26,10 @@ describe('date inputs', () => {
       'type={"date"}',
       "{ type: 'date' }",
       '<Input type="datetime-local" />',
+      '<Input type="time" step={1} />',
     ])
       expect(NATIVE_DATE.test(line), line).toBe(true);
-    for (const line of ['type="text"', 'type="time"', "format: 'date'", "type: 'dateTime'"])
+    for (const line of ['type="text"', 'type="timezone"', "format: 'date'", "type: 'dateTime'"])
       expect(NATIVE_DATE.test(line), line).toBe(false);
   });
 

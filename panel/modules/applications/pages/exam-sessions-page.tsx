@@ -5,7 +5,7 @@ import { ListPage } from '@shell/list-page';
 import { useListParams } from '@shell/lists';
 import { useCompanyScope } from '@shell/session';
 import { column } from '@shell/table';
-import { Field, Input, DateField, FormDateField } from '@shell/ui';
+import { DateField, Field, FormDateField, FormTimeField, Input } from '@shell/ui';
 import { isPastSessionDate, type ExamSession } from '../api/exam-applications';
 import { examListOptions, useExamChange } from '../api/exam-lists-query';
 
@@ -113,7 +113,7 @@ export default function ExamSessionsPage() {
                 <FormDateField control={form.control} name="exam_at" />
               </Field>
               <Field label="Oturum Saati" required error={errors.exam_hour?.message}>
-                <Input type="time" {...form.register('exam_hour')} />
+                <FormTimeField control={form.control} name="exam_hour" />
               </Field>
             </>
           );

@@ -5,7 +5,7 @@ import { z } from 'zod';
 import { FormDialog } from '@shell/dialogs';
 import { formatMoney } from '@shell/format';
 import { useCompanyScope } from '@shell/session';
-import { Button, Field, FormDateField, Input, MoneyInput, Switch, Textarea } from '@shell/ui';
+import { Button, Field, FormDateField, FormTimeField, Input, MoneyInput, Switch, Textarea } from '@shell/ui';
 import {
   buyerCandidatesQuery,
   codeListsQuery,
@@ -242,7 +242,7 @@ function DraftFields({
           <FormDateField control={form.control} name="date" />
         </Field>
         <Field label="Fatura Düzenleme Saati" required error={errors.time?.message}>
-          <Input type="time" step={1} {...form.register('time')} />
+          <FormTimeField control={form.control} name="time" seconds />
         </Field>
         {isCompany ? (
           <>

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useConfirm } from '@shell/dialogs';
-import { Alert, Button, Field, Input } from '@shell/ui';
+import { Alert, Button, Field, Input, TimeField } from '@shell/ui';
 import { DAY_NAMES, lessonsWhere, planOf, sectionKeys, settingsOf } from '../api/document-view';
 import { joinNames } from '@shell/engine/generator';
 import type { BuilderSession } from './use-builder-session';
@@ -84,8 +84,9 @@ export function SettingsStep({ session, workDaysUnconfirmed, onConfirmWorkDays, 
     sectionKeys(model).reduce(
       (n, key) =>
         n +
-        planOf(model, key).filter((row) => row.roomId === roomId || row.groups?.some((p) => p.roomId === roomId))
-          .length,
+        planOf(model, key).filter(
+          (row) => row.roomId === roomId || row.groups?.some((p) => p.roomId === roomId),
+        ).length,
       0,
     );
   const sameName = (a: string, b: string) => engine.normalForm(a) === engine.normalForm(b);
@@ -122,7 +123,8 @@ export function SettingsStep({ session, workDaysUnconfirmed, onConfirmWorkDays, 
         <Alert tone="warning" title="Çalışma günlerini onaylayın">
           <p>
             Bu kayıtta çalışma günleri yazılı değildi; programda ders olan günlerden türetildi:{' '}
-            {joinNames(settings.workDays.map((d) => DAY_NAMES[d]))}. Yanlışsa aşağıdan düzeltin, doğruysa onaylayın.
+            {joinNames(settings.workDays.map((d) => DAY_NAMES[d]))}. Yanlışsa aşağıdan düzeltin, doğruysa
+            onaylayın.
           </p>
           <Button size="sm" className="mt-2" onClick={onConfirmWorkDays}>
             Günler Doğru
@@ -147,7 +149,9 @@ export function SettingsStep({ session, workDaysUnconfirmed, onConfirmWorkDays, 
             </Button>
           ))}
         </div>
-        {settings.workDays.length === 0 ? <p className="text-sm text-red-600">En az bir çalışma günü seçin.</p> : null}
+        {settings.workDays.length === 0 ? (
+          <p className="text-sm text-red-600">En az bir çalışma günü seçin.</p>
+        ) : null}
       </section>
 
       <section aria-labelledby="tt-hours" className="flex flex-col gap-3">
@@ -155,15 +159,14 @@ export function SettingsStep({ session, workDaysUnconfirmed, onConfirmWorkDays, 
           Ders saatleri
         </h3>
         <p className="text-sm text-app-muted">
-          Süreleri girin; tablo kendiliğinden hesaplanır. Farklı bir saat gerekiyorsa tabloda elle düzeltebilirsiniz
-          (süreleri yeniden değiştirirseniz tablo baştan hesaplanır).
+          Süreleri girin; tablo kendiliğinden hesaplanır. Farklı bir saat gerekiyorsa tabloda elle
+          düzeltebilirsiniz (süreleri yeniden değiştirirseniz tablo baştan hesaplanır).
         </p>
         <div className="grid grid-cols-2 gap-3 md:grid-cols-3">
           <Field label="İlk dersin başlangıcı">
-            <Input
-              type="time"
+            <TimeField
               value={settings.dayStartTime}
-              onChange={(e) => e.target.value && durations({ dayStartTime: e.target.value })}
+              onValueChange={(time) => time && durations({ dayStartTime: time })}
             />
           </Field>
           <Field label="Günlük ders sayısı">
@@ -206,7 +209,9 @@ export function SettingsStep({ session, workDaysUnconfirmed, onConfirmWorkDays, 
             </Field>
           ))}
         </div>
-        {count === 0 ? <p className="text-sm text-red-600">Ders saati tanımlı değil. Günlük ders sayısını girin.</p> : null}
+        {count === 0 ? (
+          <p className="text-sm text-red-600">Ders saati tanımlı değil. Günlük ders sayısını girin.</p>
+        ) : null}
         {count > 0 ? (
           <table className="w-auto text-sm">
             <thead>
@@ -222,16 +227,17 @@ export function SettingsStep({ session, workDaysUnconfirmed, onConfirmWorkDays, 
                   <td className="px-2">{period + 1}. ders</td>
                   {(['startTime', 'endTime'] as const).map((field) => (
                     <td key={field} className="px-2 py-1">
-                      <Input
-                        type="time"
+                      <TimeField
                         aria-label={`${period + 1}. ders ${field === 'startTime' ? 'başlangıcı' : 'bitişi'}`}
                         value={hour[field]}
-                        onChange={(e) =>
+                        // A time still being typed changes nothing yet.
+                        onValueChange={(time) =>
+                          time &&
                           session.edit(
                             {
                               action: 'setClassHours',
                               classHours: settings.classHours.map((h, i) =>
-                                i === period ? { ...h, [field]: e.target.value } : h,
+                                i === period ? { ...h, [field]: time } : h,
                               ),
                             },
                             `hours:${period}:${field}`,
@@ -255,7 +261,11 @@ export function SettingsStep({ session, workDaysUnconfirmed, onConfirmWorkDays, 
           </Alert>
         ) : null}
         <div>
-          <Button variant="outline" size="sm" onClick={() => durations({ dayStartTime: settings.dayStartTime })}>
+          <Button
+            variant="outline"
+            size="sm"
+            onClick={() => durations({ dayStartTime: settings.dayStartTime })}
+          >
             Tabloyu Sürelerden Yeniden Hesapla
           </Button>
         </div>
@@ -266,14 +276,17 @@ export function SettingsStep({ session, workDaysUnconfirmed, onConfirmWorkDays, 
           Derslikler
         </h3>
         <p className="text-sm text-app-muted">
-          Laboratuvar, spor salonu gibi aynı saatte tek dersin yapılabildiği yerleri ekleyin. Ders Planı adımında derse
-          derslik seçerseniz program aynı dersliğe aynı saatte iki ders koymaz. Böyle bir yeriniz yoksa boş bırakın.
+          Laboratuvar, spor salonu gibi aynı saatte tek dersin yapılabildiği yerleri ekleyin. Ders Planı
+          adımında derse derslik seçerseniz program aynı dersliğe aynı saatte iki ders koymaz. Böyle bir
+          yeriniz yoksa boş bırakın.
         </p>
         <ul className="flex flex-col gap-2">
           {settings.rooms.map((room) => {
             const use = roomUse.get(room.id);
             const rows = rowsUsing(room.id);
-            const taken = settings.rooms.some((other) => other.id !== room.id && sameName(other.name, room.name));
+            const taken = settings.rooms.some(
+              (other) => other.id !== room.id && sameName(other.name, room.name),
+            );
             return (
               <li
                 key={room.id}
@@ -284,7 +297,10 @@ export function SettingsStep({ session, workDaysUnconfirmed, onConfirmWorkDays, 
                     aria-label="Derslik adı"
                     value={room.name}
                     onChange={(e) =>
-                      session.edit({ action: 'renameRoom', roomId: room.id, name: e.target.value }, `room:${room.id}`)
+                      session.edit(
+                        { action: 'renameRoom', roomId: room.id, name: e.target.value },
+                        `room:${room.id}`,
+                      )
                     }
                   />
                 </Field>
