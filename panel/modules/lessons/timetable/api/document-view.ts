@@ -201,11 +201,6 @@ export function withView(document: TimetableDocument | null, view: ModelView): T
   };
 }
 
-/** Whether two documents hold the same timetable (the engine writes members in a fixed order). */
-export function sameDocument(a: TimetableDocument, b: TimetableDocument): boolean {
-  return a === b || JSON.stringify(a) === JSON.stringify(b);
-}
-
 /** The document with the given branches' grids replaced (a generator result), as stored. */
 export function withGrids(
   document: TimetableDocument,
