@@ -5,7 +5,7 @@
 # (built, listed, installed, upgraded passively, downgrade refused, removed).
 # Source it after windows-build.sh; then windows_host_tests [RESULTS_DIR] builds the host and
 # its test programs in the configured Windows tree and runs them (JUnit report
-# RESULTS_DIR/windows-host.xml). About 40 s and 16 CPU-seconds.
+# RESULTS_DIR/windows-host.xml). About 40 s and 15 CPU-seconds of tests.
 windows_host_tests() {
   local results=${1:-$KELVORA_WINDOWS_BUILD/test-results}
   mkdir -p "$results"
@@ -13,6 +13,7 @@ windows_host_tests() {
   cmake --build "$KELVORA_WINDOWS_BUILD" -j "$KELVORA_JOBS" --target \
     kelvora kelvora-win32-window-probe kelvora-win32-platform-probe
   log "Under Wine on a virtual display: the host's window, native services and installer package"
-  ctest --test-dir "$KELVORA_WINDOWS_BUILD" -L wine-host --output-on-failure --timeout 240 \
+  # The installer test has a prefix of its own and runs beside the two that share one.
+  ctest --test-dir "$KELVORA_WINDOWS_BUILD" -L wine-host -j 2 --output-on-failure --timeout 240 \
     --output-junit "$results/windows-host.xml"
 }

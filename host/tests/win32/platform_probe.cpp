@@ -1,4 +1,6 @@
-// The Win32 backend's native services, run for real under Wine: the update
+// The Win32 backend's native services, run for real under Wine: the main
+// window's life (the view fitted to it, the close box and the updater's quit
+// ending the run with 0, a start that fails late with 101), the update
 // offer's box (its two named buttons and closing it), the save
 // command through the system's save dialog (driven the way a user drives it:
 // the suggested name read from the name field, a path typed in, Save pressed,
@@ -25,6 +27,26 @@
 #include <vector>
 
 #include <commctrl.h>
+
+// A view that only follows the window, in place of the build's own.
+namespace kelvora::host::win32 {
+
+struct StubView final : Webview {
+    RECT fitted{};
+    void resize(const RECT& client) override { fitted = client; }
+    void focus() override {}
+    Result<void> print() override { return {}; }
+};
+StubView* stub_view = nullptr;
+
+Result<std::unique_ptr<Webview>> create_webview(Win32Platform&, HWND, const WebviewSettings&, PageHandlers&) {
+    auto view = std::make_unique<StubView>();
+    stub_view = view.get();
+    std::unique_ptr<Webview> made = std::move(view);
+    return made;
+}
+
+}  // namespace kelvora::host::win32
 
 namespace {
 
@@ -348,6 +370,60 @@ void check_program_start(win32::Win32Platform& platform, const std::wstring& sel
           "a missing program is an error with the system's reason");
 }
 
+bool same_size(const RECT& a, const RECT& b) {
+    return a.right - a.left == b.right - b.left && a.bottom - a.top == b.bottom - b.top;
+}
+
+void check_window_life(win32::Win32Platform& platform) {
+    const WindowSettings settings{"main", "Kelvora", 1280, 800, 1024, 700, true, {}};
+    auto open = [&] {
+        auto shown = platform.create_main_window(settings, WebviewSettings{}, PageHandlers{});
+        return shown && platform.window() && IsWindowVisible(platform.window());
+    };
+
+    check(open(), "the main window opens with a view");
+    RECT client{};
+    GetClientRect(platform.window(), &client);
+    int scale = static_cast<int>(GetDpiForWindow(platform.window()));
+    check(same_size(win32::stub_view->fitted, client) && client.right == MulDiv(1280, scale, 96),
+          "the view fills the window's inner area");
+    SetWindowPos(platform.window(), nullptr, 0, 0, 1500, 950, SWP_NOMOVE | SWP_NOZORDER);
+    GetClientRect(platform.window(), &client);
+    check(same_size(win32::stub_view->fitted, client), "the view follows the window's new size");
+
+    // The close box, pressed while the loop runs.
+    HWND window = platform.window();
+    std::thread user([window] { PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0); });
+    int status = platform.run();
+    user.join();
+    check(status == 0 && !platform.window() && !IsWindow(window), "closing the window ends the run with 0");
+
+    // The updater's quit comes from its own thread.
+    check(open(), "the main window opens again");
+    std::thread updater([&platform] { platform.post_to_main([&platform] { platform.quit(); }); });
+    status = platform.run();
+    updater.join();
+    check(status == 0 && !platform.window(), "the updater's quit ends the run with 0");
+
+    // The view fails after the window is up (as WebView2 does when its
+    // environment cannot start): the user is told, then the run ends with 101.
+    check(open(), "the main window opens a third time");
+    std::wstring told;
+    std::thread answer([&told] {
+        HWND box = wait_for([] { return own_dialog(); });
+        if (!box) return;
+        HWND button = find_child(box, [](HWND child) { return text_of(child) == L"Tamam"; });
+        told = text_of(find_child(
+            box, [](HWND child) { return text_of(child).find(L"motoru durdu") != std::wstring::npos; }));
+        PostMessageW(button ? button : box, button ? BM_CLICK : WM_CLOSE, 0, 0);
+    });
+    platform.post_to_main([&platform] { platform.fail_start("görünüm motoru durdu"); });
+    status = platform.run();
+    answer.join();
+    check(!told.empty(), "a late start failure is shown to the user");
+    check(status == 101 && !platform.window(), "a late start failure ends the run with 101, no window left");
+}
+
 int echo_arguments(int argc, wchar_t** argv) {
     std::ofstream out(std::filesystem::path(argv[2]) += L".part", std::ios::binary);
     for (int i = 3; i < argc; ++i) out << narrow(argv[i]) << "\n";
@@ -375,6 +451,7 @@ int wmain(int argc, wchar_t** argv) {
     wchar_t self[MAX_PATH];
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     check_program_start(platform, self);
+    check_window_life(platform);
 
     std::printf("%s\n", failures ? "platform probe: FAILED" : "platform probe: all checks passed");
     return failures ? 1 : 0;
