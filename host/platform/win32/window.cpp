@@ -79,6 +79,7 @@ SIZE outer_size_for(int inner_width, int inner_height, UINT dpi, DWORD style, DW
 void Win32Platform::load_icons(const std::string& ico_bytes) {
     // The executable's own icon resource, at the system's sizes (32 x 32
     // when it reports none); the page's icon only when the resource is gone.
+    if (m_big_icon || m_small_icon) return;  // a window opened again keeps the icons it had
     int big = system_icon_size(SM_CXICON, 32), small = system_icon_size(SM_CXSMICON, 16);
     m_big_icon = static_cast<HICON>(
         LoadImageW(m_instance, MAKEINTRESOURCEW(application_icon_id), IMAGE_ICON, big, big, LR_DEFAULTCOLOR));
