@@ -11,12 +11,14 @@ windows_configure() {
   windows_deps_build "$KELVORA_WINDOWS_DEPS"
   log "Configuring the Windows tree in $KELVORA_WINDOWS_BUILD"
   # Size over speed and no debug information by default: the programs stay small and the tests
-  # compile quickly. KELVORA_WINDOWS_CMAKE_ARGS may ask for another build type.
+  # compile quickly; so does the unity build, which compiles the sources in groups and halves the
+  # compile time of the test runners. KELVORA_WINDOWS_CMAKE_ARGS may ask for other settings.
   # shellcheck disable=SC2086 # lists of arguments
   cmake -S "$KELVORA_ROOT" -B "$KELVORA_WINDOWS_BUILD" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$KELVORA_ROOT/cmake/toolchains/mingw-w64-x86_64.cmake" \
     -DKELVORA_WINDOWS_DEPS="$KELVORA_WINDOWS_DEPS/prefix" \
-    -DCMAKE_BUILD_TYPE=MinSizeRel -DKELVORA_DEBUG_INFO=OFF -DKELVORA_UNIT_TESTS="${KELVORA_WINDOWS_UNIT_TESTS:-OFF}" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DKELVORA_DEBUG_INFO=OFF -DCMAKE_UNITY_BUILD=ON \
+    -DKELVORA_UNIT_TESTS="${KELVORA_WINDOWS_UNIT_TESTS:-OFF}" \
     ${KELVORA_CMAKE_ARGS:-} ${KELVORA_WINDOWS_CMAKE_ARGS:-} >/dev/null
 }
 
