@@ -140,7 +140,9 @@ private:
     void undo_swap(Swap const& swap, size_t moved_to_b, size_t moved_to_a);
     // Whether the improvement keeps a move that changes the cost by `change`.
     bool accepts(double change, bool annealing, double progress);
-    void block_move(int section, int a, bool annealing, double progress);
+    // False when it does not apply to the lesson at a (a single hour with no
+    // hour of the lesson on the days beside it).
+    bool day_move(int section, int a, bool annealing, double progress);
     void run_finish();
     void rebuild_queue();
     void mark_changed(int unit);

@@ -1,5 +1,5 @@
 // The improvement phase: random swaps of two slots of a branch, and moves of
-// a double period to another day, kept unless they raise the cost (while
+// a lesson's hours of one day to another day, kept unless they raise the cost (while
 // annealing, now and then even then).
 
 #include "generator/search.h"
@@ -8,14 +8,18 @@
 #include "generator/stable_exp.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kelvora::engine::generator {
 
 namespace {
 
 constexpr size_t largest_swap_group = 8;
-// The share of improvement steps that move a double period to another day.
-constexpr double block_move_share = 0.2;
+// The share of improvement steps that move a lesson's hours of one day to
+// another day.
+constexpr double day_move_share = 0.4;
+// Hours of one lesson on one day that a day move carries at most.
+constexpr int max_day_move = 4;
 
 }  // namespace
 
@@ -73,10 +77,7 @@ bool Search::improve_step() {
         m_improve_sections[static_cast<size_t>(m_random.below(static_cast<int>(m_improve_sections.size())))];
     auto const& free = m_free_slots[static_cast<size_t>(section)];
     int const a = free[static_cast<size_t>(m_random.below(static_cast<int>(free.size())))];
-    if (m_random.next() < block_move_share) {
-        block_move(section, a, annealing, progress);
-        return true;
-    }
+    if (m_random.next() < day_move_share && day_move(section, a, annealing, progress)) return true;
     int const b = free[static_cast<size_t>(m_random.below(static_cast<int>(free.size())))];
     if (a == b || m_state.section_unit(section, a) == m_state.section_unit(section, b)) return true;
     auto const swap = swap_for(section, a, b);
@@ -108,45 +109,92 @@ bool Search::accepts(double change, bool annealing, double progress) {
     return temperature > 0 && m_random.next() < stable_exp(-change / temperature);
 }
 
-// A double period moves to another day as a whole: the two slots it holds
-// trade places with two consecutive slots of that day, each pair with
-// everything it drags along, priced and kept or undone together. Single
-// swaps would split the block on the way and are rarely kept.
-void Search::block_move(int section, int a, bool annealing, double progress) {
+// All of a lesson's hours on one day move to another day that has none of
+// them, in the same shape (a double period stays a double period): each hour
+// trades places with the slot of that day at the same offset, with everything
+// it drags along, and the whole move is priced and kept or undone together.
+// Single swaps would split a block on the way, or move one hour of a lesson
+// onto the day of another of its hours, and are rarely kept; this move lets
+// the improvement choose a lesson's days, not only its periods.
+bool Search::day_move(int section, int a, bool annealing, double progress) {
     int const unit = m_state.section_unit(section, a);
-    if (unit < 0 || m_problem->period_of(a) + 1 >= m_problem->periods ||
-        m_state.section_unit(section, a + 1) != unit)
-        return;
+    if (unit < 0 || m_state.section_fixed(section, a)) return false;
+    int const day_a = m_problem->day_of(a);
+    auto used = [&](int day) {
+        return day >= 0 && day < week_days && day != day_a && m_state.unit_day_count(unit, day) > 0;
+    };
+    // A single hour on a day without the lesson on either side is left to
+    // the plain swaps.
+    bool const adjacent = used(day_a - 1) || used(day_a + 1);
+    if (!adjacent && m_state.unit_day_count(unit, day_a) < 2) return false;
     auto const& free = m_free_slots[static_cast<size_t>(section)];
-    int const b = free[static_cast<size_t>(m_random.below(static_cast<int>(free.size())))];
-    if (m_problem->day_of(b) == m_problem->day_of(a) || m_problem->period_of(b) + 1 >= m_problem->periods)
-        return;
-    auto const first = swap_for(section, a, b);
-    if (!first) return;
-    auto const second = swap_for(section, a + 1, b + 1);
-    if (!second) return;
-    // Both swaps touch the same two days: one price covers them.
-    Swap both = *first;
-    for (int branch : second->group) add_once(both.group, branch);
-    for (int moving : first->from_b) add_once(both.from_a, moving);
-    for (int moving : second->from_a) add_once(both.from_a, moving);
-    for (int moving : second->from_b) add_once(both.from_a, moving);
-    both.from_b.clear();
-    for (int teacher : second->teachers) add_once(both.teachers, teacher);
+    int b = free[static_cast<size_t>(m_random.below(static_cast<int>(free.size())))];
+    // Hours on a day next to another day of the lesson go, where one is
+    // left, to a day whose neighbours do not have the lesson either.
+    if (adjacent) {
+        std::array<int, week_days> clear{};
+        int clear_count = 0;
+        for (int day = 0; day < week_days; ++day) {
+            if (m_problem->work_days[static_cast<size_t>(day)] && day != day_a && !used(day) &&
+                !used(day - 1) && !used(day + 1))
+                clear[static_cast<size_t>(clear_count++)] = day;
+        }
+        if (clear_count > 0)
+            b = clear[static_cast<size_t>(m_random.below(clear_count))] * m_problem->width +
+                m_random.below(m_problem->periods);
+    }
+    int const day_b = m_problem->day_of(b);
+    if (day_a == day_b || m_state.unit_day_count(unit, day_b) > 0) return true;
+    // The unit's hours on a's day, as periods; they land from b's period on.
+    std::array<int, max_day_move> periods{};
+    int count = 0;
+    int first = -1;
+    for (int period = 0; period < m_problem->periods; ++period) {
+        if (m_state.section_unit(section, day_a * m_problem->width + period) != unit) continue;
+        if (count == max_day_move) return true;
+        if (first < 0) first = period;
+        periods[static_cast<size_t>(count++)] = period;
+    }
+    int const shift = m_problem->period_of(b) - first;
+    std::vector<Swap> swaps;
+    Swap both;
+    for (int i = 0; i < count; ++i) {
+        int const from = day_a * m_problem->width + periods[static_cast<size_t>(i)];
+        int const to_period = periods[static_cast<size_t>(i)] + shift;
+        if (to_period < 0 || to_period >= m_problem->periods) return true;
+        auto swap = swap_for(section, from, day_b * m_problem->width + to_period);
+        if (!swap) return true;
+        if (i == 0) {
+            both = *swap;
+            both.from_a.clear();
+            both.from_b.clear();
+            both.teachers.clear();
+            both.group.clear();
+        }
+        for (int branch : swap->group) add_once(both.group, branch);
+        for (auto const* moving : {&swap->from_a, &swap->from_b}) {
+            for (int u : *moving) add_once(both.from_a, u);
+        }
+        for (int teacher : swap->teachers) add_once(both.teachers, teacher);
+        swaps.push_back(std::move(*swap));
+    }
+    if (swaps.empty()) return true;
+    // Every swap touches the same two days: one price covers them.
     double const before = swap_cost(both);
-    if (!apply_swap(*first)) return;
-    if (!apply_swap(*second)) {
-        undo_swap(*first, first->from_a.size(), first->from_b.size());
-        return;
+    for (size_t i = 0; i < swaps.size(); ++i) {
+        if (apply_swap(swaps[i])) continue;
+        while (i-- > 0) undo_swap(swaps[i], swaps[i].from_a.size(), swaps[i].from_b.size());
+        return true;
     }
     double const change = swap_cost(both) - before;
     if (accepts(change, annealing, progress)) {
         m_score += change;
         if (change < -tie_tolerance) m_since_improvement = 0;
-        return;
+        return true;
     }
-    undo_swap(*second, second->from_a.size(), second->from_b.size());
-    undo_swap(*first, first->from_a.size(), first->from_b.size());
+    for (size_t i = swaps.size(); i-- > 0;)
+        undo_swap(swaps[i], swaps[i].from_a.size(), swaps[i].from_b.size());
+    return true;
 }
 
 std::optional<Search::Swap> Search::swap_for(int section, int a, int b) const {
