@@ -25,6 +25,36 @@ namespace kelvora::host::win32 {
 
 namespace {
 
+// WebView2Loader.dll, loaded from the executable's own folder (it ships
+// beside kelvora.exe): the SDK's static loader is a Visual C++ library that
+// mingw-w64 cannot link.
+struct Loader {
+    using Create = HRESULT(STDAPICALLTYPE*)(PCWSTR, PCWSTR, ICoreWebView2EnvironmentOptions*,
+                                            ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler*);
+    using Version = HRESULT(STDAPICALLTYPE*)(PCWSTR, LPWSTR*);
+    Create create{nullptr};
+    Version version{nullptr};
+};
+
+Result<Loader> load_loader() {
+    std::wstring executable(MAX_PATH, L'\0');
+    DWORD length = GetModuleFileNameW(nullptr, executable.data(), static_cast<DWORD>(executable.size()));
+    executable.resize(length);
+    auto path = std::filesystem::path(executable).parent_path() / L"WebView2Loader.dll";
+    HMODULE module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!module)
+        return Error{"webview", "WebView2Loader.dll yüklenemedi (" + narrow(path.wstring()) +
+                                    "): " + system_message(GetLastError()) + ". Kelvora'yı yeniden kurun."};
+    Loader loader;
+    loader.create = reinterpret_cast<Loader::Create>(
+        reinterpret_cast<void*>(GetProcAddress(module, "CreateCoreWebView2EnvironmentWithOptions")));
+    loader.version = reinterpret_cast<Loader::Version>(
+        reinterpret_cast<void*>(GetProcAddress(module, "GetAvailableCoreWebView2BrowserVersionString")));
+    if (!loader.create || !loader.version)
+        return Error{"webview", "WebView2Loader.dll beklenen işlevleri içermiyor. Kelvora'yı yeniden kurun."};
+    return loader;
+}
+
 // The runtime that brought custom schemes to the environment options.
 constexpr wchar_t target_runtime_version[] = L"110.0.1587.40";
 constexpr std::string_view bridge_origin = "ipc://localhost";
@@ -352,8 +382,10 @@ private:
 };
 
 Result<void> WebView2View::start() {
+    auto loader = load_loader();
+    if (!loader) return loader.error();
     LPWSTR version = nullptr;
-    HRESULT found = GetAvailableCoreWebView2BrowserVersionString(nullptr, &version);
+    HRESULT found = loader.value().version(nullptr, &version);
     std::string installed = take(version);
     if (FAILED(found) || installed.empty()) return Error{"webview", std::string(missing_webview_runtime)};
 
@@ -376,9 +408,9 @@ Result<void> WebView2View::start() {
     auto created = make<EnvironmentCreated>([this](HRESULT result, ICoreWebView2Environment* environment) {
         return on_environment(result, environment);
     });
-    HRESULT result = CreateCoreWebView2EnvironmentWithOptions(
-        nullptr, profile.c_str(), static_cast<ICoreWebView2EnvironmentOptions*>(options.get()),
-        created.get());
+    HRESULT result =
+        loader.value().create(nullptr, profile.c_str(),
+                              static_cast<ICoreWebView2EnvironmentOptions*>(options.get()), created.get());
     if (FAILED(result))
         return Error{"webview",
                      "WebView2 ortamı oluşturulamadı: " + system_message(static_cast<DWORD>(result))};

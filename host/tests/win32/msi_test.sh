@@ -67,6 +67,17 @@ assert windows["url"] == "https://127.0.0.1:8445/downloads/masaustu/kelvora_2.0.
 assert base64.b64decode(windows["signature"]) == open(sys.argv[2], "rb").read()
 assert manifest["platforms"]["linux-x86_64-deb"]["signature"] == "c2ln"
 PY
+check "the package carries no WebView2 loader for a host built without one" \
+  bash -c "! grep -q WebView2Loader <<<'$files'"
+# A host built with the WebView2 SDK has the loader beside it; the package carries it too.
+mkdir -p "$work/with-loader"
+cp "$host" "$work/with-loader/kelvora.exe"
+printf 'MZ stand-in' > "$work/with-loader/WebView2Loader.dll"
+bash "$repo/scripts/release" --target windows --key "$work/release.key" --host-binary "$work/with-loader/kelvora.exe" \
+  --out "$work/loader-site" 2> "$work/release.log" || fail "scripts/release with the loader: $(cat "$work/release.log")"
+check "the package of a WebView2 build carries WebView2Loader.dll beside the host" \
+  grep -q $'^WebView2Loader\tHost\tWebView2Loader.dll\t' \
+  <(msiinfo export "$(find "$work/loader-site" -name '*.msi')" File)
 check "a pre-release version, which Windows Installer cannot order, is refused" \
   bash -c "! bash '$repo/scripts/release' --target windows --version 2.1.0-beta.1 --key '$work/release.key' \
              --host-binary '$host' --out '$work/beta' 2>/dev/null"
