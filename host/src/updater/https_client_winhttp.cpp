@@ -289,8 +289,14 @@ Result<std::string> HttpsClient::get_once(const std::string& url, const Transfer
     const bool capped = limits.total_timeout.count() > 0;
     const auto deadline = started + limits.total_timeout;
 
-    Internet session(WinHttpOpen(widen(m_user_agent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
-                                 WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
+    // The proxy the user set in Windows' settings (a school network often
+    // has one); systems that do not know that kind fall back to WinHTTP's own.
+    auto agent = widen(m_user_agent);
+    Internet session(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, WINHTTP_NO_PROXY_NAME,
+                                 WINHTTP_NO_PROXY_BYPASS, 0));
+    if (!session)
+        session.reset(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                  WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) return Error{"winhttp", "aktarım başlatılamadı"};
     auto connect_ms = milliseconds(limits.connect_timeout);
     auto receive_ms = milliseconds(limits.stall_time);

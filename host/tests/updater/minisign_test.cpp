@@ -124,7 +124,10 @@ TEST_F(MinisignTest, RefusesEveryTamperedCase) {
 
 TEST_F(MinisignTest, ReadsThePublicKeyAndNamesItsIdAsTheToolDoes) {
     auto file = testing::read_file(release->public_key);
-    EXPECT_EQ(release->setting.size(), 152u);
+    // The tool names the id without leading zeros, so the file is shorter
+    // for some keys.
+    EXPECT_GE(release->setting.size(), 132u);
+    EXPECT_LE(release->setting.size(), 152u);
     auto key = parse_public_key_setting(release->setting);
     ASSERT_TRUE(key) << key.error().message;
     // "untrusted comment: minisign public key <ID>"; the tool writes the id
