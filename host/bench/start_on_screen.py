@@ -4,7 +4,8 @@ the same files from a local static server (the peer), run in turn with fresh
 profiles. The screen itself is recorded from before each program starts; the
 figures are the first frame with content, the first frame after which the screen
 stays within 0.5 % of its final frame (the start page has settled into the
-sign-in form), and the memory (PSS) of the whole process tree once settled.
+sign-in form), and the memory of the whole process tree once settled: PSS and
+the private part alone (USS), which other programs' sharing does not move.
 
 Then the same for a user who signs in and opens the registrations list against
 the local services (host and peer; the bare window has no certificate set-up):
@@ -140,7 +141,10 @@ class Screen:
                              share_differing(frame, away_from) > CONTENT_SHARE, timeout)
 
 
-def pss_mib(root):
+def memory_mib(root):
+    """(PSS, private) of the process tree under `root`. PSS shares each library
+    page among every process on the machine mapping it, so it falls as other
+    browsers run; the private part (USS) does not depend on them."""
     children = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
@@ -151,7 +155,7 @@ def pss_mib(root):
             children.setdefault(parent, []).append(int(entry))
         except OSError:
             pass
-    total, queue = 0, [root]
+    pss, private, queue = 0, 0, [root]
     while queue:
         pid = queue.pop()
         queue.extend(children.get(pid, []))
@@ -159,10 +163,12 @@ def pss_mib(root):
             with open("/proc/%d/smaps_rollup" % pid) as rollup:
                 for line in rollup:
                     if line.startswith("Pss:"):
-                        total += int(line.split()[1])
+                        pss += int(line.split()[1])
+                    elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                        private += int(line.split()[1])
         except OSError:
             pass
-    return total / 1024
+    return pss / 1024, private / 1024
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -219,14 +225,14 @@ def start_run(watcher, name, command, seconds):
     started = time.monotonic()
     program = Program(command(home), home)
     time.sleep(seconds)
-    memory = pss_mib(program.process.pid)
+    memory = memory_mib(program.process.pid)
     screen.stop()
     program.stop()
     first, settled = screen_figures(screen.frames, started)
     keep_frame(name + "-start", screen.frames[-1][1], recording_size(recording))
     final = screen.frames[-1][1]
     shutil.rmtree(home, ignore_errors=True)
-    return (first, settled, memory), final
+    return (first, settled, *memory), final
 
 
 def xdotool(*steps):
@@ -271,7 +277,7 @@ def signed_in_run(watcher, name, command, account, form):
         chosen = time.monotonic()
         if not screen.settle(hits, 1.5, 30):
             return None
-        memory = pss_mib(program.process.pid)
+        memory = memory_mib(program.process.pid)
         screen.stop()
         frames = screen.frames
         signed_in = next((at - submitted for at, frame in frames
@@ -284,7 +290,7 @@ def signed_in_run(watcher, name, command, account, form):
         size = recording_size(recording)
         keep_frame(name + "-dashboard", dashboard, size)
         keep_frame(name + "-list", frames[-1][1], size)
-        return signed_in, shown, settled, memory
+        return (signed_in, shown, settled, *memory)
     finally:
         screen.stop()
         program.stop()
@@ -298,14 +304,15 @@ def median(values):
 
 def print_table(title, columns, figures, pairs):
     print(title)
-    print("%-10s" % "" + "".join("%18s" % column for column in columns))
+    print("%-12s" % "" + "".join("%18s" % column for column in columns))
     medians = {}
     for name, values in figures.items():
         medians[name] = [median(column) for column in values]
-        cells = ["%15.0f ms" % (value * 1000) for value in medians[name][:-1]] + ["%18.1f" % medians[name][-1]]
-        print("%-10s" % name + "".join(cells))
+        cells = ["%15.0f ms" % (value * 1000) for value in medians[name][:-2]] + \
+            ["%18.1f" % value for value in medians[name][-2:]]
+        print("%-12s" % name + "".join(cells))
     for one, other in pairs:
-        print("%-10s" % ("%s/%s" % (one, other)) +
+        print("%-12s" % ("%s/%s" % (one, other)) +
               "".join("%17.2fx" % (a / b) for a, b in zip(medians[one], medians[other])))
 
 
@@ -373,7 +380,12 @@ def main():
         "limit": lambda home: [os.path.join(build, "host", "bench", "kelvora-bare-webview"), dist],
         "peer": chromium_command(peer_url, []),
     }
-    figures = {name: ([], [], []) for name in contenders}
+    # KELVORA_BENCH_HOSTS names other builds of the host ("before=PATH,other=PATH"),
+    # run in the same rounds, so that a change is measured under the same machine load.
+    others = dict(item.split("=", 1) for item in os.environ.get("KELVORA_BENCH_HOSTS", "").split(",") if item)
+    for name, path in others.items():
+        contenders[name] = functools.partial(lambda path, home: [path], path)
+    figures = {name: ([], [], [], []) for name in contenders}
     forms = {name: [] for name in contenders}
     for _ in range(runs):
         for name, command in contenders.items():
@@ -381,8 +393,8 @@ def main():
             for column, value in zip(figures[name], values):
                 column.append(value)
             forms[name].append(final)
-    print_table("Start to the sign-in form", ["first content", "settled (form)", "PSS MiB"], figures,
-                [("host", "limit"), ("host", "peer")])
+    print_table("Start to the sign-in form", ["first content", "settled (form)", "PSS MiB", "private MiB"],
+                figures, [("host", "limit"), ("host", "peer")] + [("host", name) for name in others])
 
     ports = baked_services(dist)
     if not ports:
@@ -398,14 +410,17 @@ def main():
     origin = "http://127.0.0.1:%d" % server.server_address[1]
     process = start_services(services, data, ports, origin)
     try:
+        ca = os.path.join(data, "tls", "ca.pem")
         with open(os.path.join(data, "seed-accounts.json")) as f:
             account = json.load(f)[0]
         signed = {
-            "host": lambda home: [host, "--local-ca", os.path.join(data, "tls", "ca.pem")],
+            "host": lambda home: [host, "--local-ca", ca],
             "peer": chromium_command(peer_url, ["--ignore-certificate-errors-spki-list=" +
                                                 spki_hash(os.path.join(data, "tls", "cert.pem"))]),
         }
-        listed = {name: ([], [], [], []) for name in signed}
+        for name, path in others.items():
+            signed[name] = functools.partial(lambda path, home: [path, "--local-ca", ca], path)
+        listed = {name: ([], [], [], [], []) for name in signed}
         failed = {name: 0 for name in signed}
         for run in range(runs):
             for name, command in signed.items():
@@ -418,7 +433,8 @@ def main():
                     column.append(value)
         print()
         print_table("Signed in: the registrations list",
-                    ["to dashboard", "list shown", "list settled", "PSS MiB"], listed, [("host", "peer")])
+                    ["to dashboard", "list shown", "list settled", "PSS MiB", "private MiB"], listed,
+                    [("host", "peer")] + [("host", name) for name in others])
         if any(failed.values()):
             print("runs where a step never showed: " + ", ".join("%s %d" % item for item in failed.items()))
     finally:

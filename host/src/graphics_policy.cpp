@@ -27,4 +27,18 @@ AccelerationChoice choose_acceleration(std::optional<std::string_view> renderer)
             "Kelvora: grafik işlemcisi " + name + "; donanım hızlandırması açık"};
 }
 
+bool has_gpu_device(const std::filesystem::path& devices) {
+    std::error_code error;
+    if (std::filesystem::exists(devices / "nvidiactl", error)) return true;
+    for (std::filesystem::directory_iterator entry(devices / "dri", error), end; !error && entry != end;
+         entry.increment(error)) {
+        if (entry->path().filename().string().starts_with("renderD")) return true;
+    }
+    return false;
+}
+
+AccelerationChoice choose_acceleration_without_gpu() {
+    return {Acceleration::Never, "Kelvora: grafik işlemcisi bulunamadı; donanım hızlandırması kapalı"};
+}
+
 }  // namespace kelvora::host

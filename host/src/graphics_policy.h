@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,5 +24,15 @@ bool is_software_renderer(std::string_view renderer);
 // `renderer` is the OpenGL renderer string, or nothing when no GL context
 // could be made at all (which also means software).
 AccelerationChoice choose_acceleration(std::optional<std::string_view> renderer);
+
+// Whether the machine has a GPU device the webview could draw with: a DRM
+// render node (dri/renderD*) or the NVIDIA driver's control device under
+// `devices`. Without one, OpenGL can only be a software rasteriser, and loading
+// it just to read its name costs the host a GL context and tens of
+// milliseconds of its main thread.
+bool has_gpu_device(const std::filesystem::path& devices = "/dev");
+
+// The choice on a machine without a GPU device.
+AccelerationChoice choose_acceleration_without_gpu();
 
 }  // namespace kelvora::host

@@ -40,7 +40,7 @@ void GtkPlatform::start_without_compositing(WebKitSettings* settings) {
 }
 
 void GtkPlatform::choose_compositing() {
-    auto choice = choose_acceleration(gl_renderer());
+    auto choice = has_gpu_device() ? choose_acceleration(gl_renderer()) : choose_acceleration_without_gpu();
     std::fputs((choice.log_line + "\n").c_str(), stderr);
     if (choice.acceleration == Acceleration::WebviewDefault && m_view)
         webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(m_view),

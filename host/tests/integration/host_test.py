@@ -3,6 +3,7 @@ screen, policy, bridge, profile persistence, exit status and save_file with the
 real GTK dialog. Run: xvfb-run -a python3 host_test.py <kelvora> <close-window>
 <drag-source> <read-clipboard> <identifier> [unittest arguments]; ctest does."""
 
+import glob
 import hashlib
 import http.server
 import json
@@ -315,9 +316,11 @@ class HostTest(unittest.TestCase):
 
     def test_compositing_follows_the_renderer(self):
         # Xvfb draws with Mesa's software renderer: WebKit's OpenGL compositing is turned off.
+        # On a machine without a GPU device the host knows that without loading OpenGL.
         host = self.start(self.new_home("renderer"))
         line = next((l for l in host.stderr_text().splitlines() if "donanım hızlandırması" in l), "")
-        self.assertIn("yazılımla çiziliyor", line)
+        has_gpu = glob.glob("/dev/dri/renderD*") or os.path.exists("/dev/nvidiactl")
+        self.assertIn("yazılımla çiziliyor" if has_gpu else "grafik işlemcisi bulunamadı", line)
         self.assertIn("donanım hızlandırması kapalı", line)
 
     def test_interrupt_and_terminate_close_the_window_and_exit_zero(self):
