@@ -1,5 +1,4 @@
 import { startPrintSession } from './print-session';
-import { parsePrintableHtml } from './sanitize-print-html';
 import type { PrintOptions, UsePrintOptions } from './types';
 import { whenLoaded } from './when-loaded';
 
@@ -32,6 +31,8 @@ export async function printHtmlOnDesktop(
   html: string,
   { documentTitle, pageStyle }: PrintOptions = {},
 ): Promise<void> {
+  // The sanitiser loads with the first printout, not with the desktop adapter at the start.
+  const { parsePrintableHtml } = await import('./sanitize-print-html');
   const parsed = parsePrintableHtml(html);
   const session = startPrintSession({ documentTitle, pageStyle });
   try {

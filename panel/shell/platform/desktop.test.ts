@@ -195,6 +195,8 @@ describe('desktop adapter', () => {
         };
       });
       document.title = 'Kelvora';
+      // The sanitiser loads with the first printout; have it loaded before the clock stops.
+      await import('./sanitize-print-html');
       // The test window loads no images or style sheets, so printing waits out its loading cap.
       vi.useFakeTimers();
       const printing = platform.printHtml(
