@@ -87,9 +87,8 @@ Result<WebKitWebContext*> GtkPlatform::create_context() {
                      "base-cache-directory", cache_folder.get(), nullptr)));
     G_GNUC_END_IGNORE_DEPRECATIONS
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager.get());
-    // Every file of the page comes from the executable: the smallest memory
-    // and disk caches, as for a viewer of local documents.
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+    // The default (web browser) cache model stays: the document viewer's saved
+    // no memory at the start and the sign-in form settled about 0.2 s later.
 
     for (auto const& path : m_webview.local_certificates) {
         GError* raw_error = nullptr;
@@ -145,13 +144,9 @@ void GtkPlatform::create_view(WebKitWebContext* context) {
         webkit_user_script_unref(policy);
     }
 
-    // The panel is one document served from memory and draws no WebGL and plays
-    // no generated sound: no back-forward cache of earlier documents, and none of
-    // those features kept ready in the web process. Media stays for the help videos.
     WebKitSettings* settings = webkit_settings_new_with_settings(
         "media-playback-requires-user-gesture", FALSE, "enable-developer-extras",
-        m_webview.document_policy.has_value(), "javascript-can-open-windows-automatically", FALSE,
-        "enable-page-cache", FALSE, "enable-webgl", FALSE, "enable-webaudio", FALSE, nullptr);
+        m_webview.document_policy.has_value(), "javascript-can-open-windows-automatically", FALSE, nullptr);
     start_without_compositing(settings);
 
     m_view = WEBKIT_WEB_VIEW(g_object_new(
