@@ -831,5 +831,43 @@ describe("the payments list", () => {
       page.results.map((r) => r.id),
       [cashOld],
     );
+
+    // Only the maturity method's payments carry a maturity date, and no method of the seed is that one:
+    // two of the payments get one straight in the database (the field index follows the write).
+    setField("payments", cashOld, "$.expiration_date", turkeyDay(30));
+    setField("payments", bankMid, "$.expiration_date", turkeyDay(60));
+    const maturity = [
+      ["a maturity day", `expiration_date=${turkeyDay(30)}`, [cashOld]],
+      ["a maturity day sent with its time", `expiration_date=${turkeyDay(60)}T00:00:00.000Z`, [bankMid]],
+      ["a day no payment falls due", `expiration_date=${turkeyDay(31)}`, []],
+      ["only those with a maturity date", "is_active_expire_date=true", [bankMid, cashOld]],
+      ["with a maturity date, oldest first", "is_active_expire_date=true&sortBy=asc", [cashOld, bankMid]],
+      ["not only those with a maturity date", "is_active_expire_date=false", [cashNew, bankMid, cashOld]],
+      ["a maturity day and a method", `expiration_date=${turkeyDay(60)}&payment_method_id=${look.cash.id}`, []],
+    ];
+    for (const [name, query, ids] of maturity) {
+      const rows = await listed(`${mine}&${query}`);
+      assert.deepEqual(
+        rows.map((r) => r.id),
+        ids,
+        name,
+      );
+    }
+  });
+
+  test("refuses a filter it cannot read", async () => {
+    const cases = [
+      ["registration_id=abc", "Öğrenci geçersiz."],
+      ["payment_method_id=0", "Ödeme yöntemi geçersiz."],
+      ["start_date=2026-02-30", "Tarih geçersiz."],
+      ["end_date=yarin", "Tarih geçersiz."],
+      ["expiration_date=2026-13-01", "Vade tarihi geçersiz."],
+      ["active_period=-1", "Dönem geçersiz."],
+    ];
+    for (const [query, message] of cases) {
+      const res = await s.api.get(`/payments/list?payment_id=${company}&${query}`, auth);
+      assert.equal(res.status, 400, query);
+      assert.equal(res.data.message, message, query);
+    }
   });
 });
