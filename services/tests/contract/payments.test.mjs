@@ -815,14 +815,17 @@ describe("the payments list", () => {
       ["only those with a maturity date", "is_active_expire_date=true", []],
       ["an emptied filter sends nothing", "payment_method_id=&start_date=", [cashNew, bankMid, cashOld]],
     ];
-    for (const [name, query, ids] of cases) {
-      const rows = await listed(`${mine}&${query}`);
-      assert.deepEqual(
-        rows.map((r) => r.id),
-        ids,
-        name,
-      );
-    }
+    const expectListed = async (table) => {
+      for (const [name, query, ids] of table) {
+        const rows = await listed(`${mine}&${query}`);
+        assert.deepEqual(
+          rows.map((r) => r.id),
+          ids,
+          name,
+        );
+      }
+    };
+    await expectListed(cases);
     const page = (
       await s.api.get(`/payments/list?payment_id=${company}&${mine}&page=2&limit=2`, auth)
     ).data;
@@ -836,23 +839,20 @@ describe("the payments list", () => {
     // two of the payments get one straight in the database (the field index follows the write).
     setField("payments", cashOld, "$.expiration_date", turkeyDay(30));
     setField("payments", bankMid, "$.expiration_date", turkeyDay(60));
+    // Entered last but paid first: the list goes by the payment's day, not by the order of entry.
+    const backdated = await pay(id, [], 50, { transaction_date: turkeyDay(-4) });
     const maturity = [
+      ["by the payment's day, newest first", "", [cashNew, bankMid, cashOld, backdated]],
+      ["by the payment's day, oldest first", "sortBy=asc", [backdated, cashOld, bankMid, cashNew]],
       ["a maturity day", `expiration_date=${turkeyDay(30)}`, [cashOld]],
       ["a maturity day sent with its time", `expiration_date=${turkeyDay(60)}T00:00:00.000Z`, [bankMid]],
       ["a day no payment falls due", `expiration_date=${turkeyDay(31)}`, []],
       ["only those with a maturity date", "is_active_expire_date=true", [bankMid, cashOld]],
       ["with a maturity date, oldest first", "is_active_expire_date=true&sortBy=asc", [cashOld, bankMid]],
-      ["not only those with a maturity date", "is_active_expire_date=false", [cashNew, bankMid, cashOld]],
+      ["not only those with a maturity date", "is_active_expire_date=false", [cashNew, bankMid, cashOld, backdated]],
       ["a maturity day and a method", `expiration_date=${turkeyDay(60)}&payment_method_id=${look.cash.id}`, []],
     ];
-    for (const [name, query, ids] of maturity) {
-      const rows = await listed(`${mine}&${query}`);
-      assert.deepEqual(
-        rows.map((r) => r.id),
-        ids,
-        name,
-      );
-    }
+    await expectListed(maturity);
   });
 
   test("refuses a filter it cannot read", async () => {
