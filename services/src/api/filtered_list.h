@@ -38,13 +38,26 @@ public:
     // Keeps only the rows for which condition holds, its placeholders taking values in order.
     FilteredList& where(SqlCondition condition, std::vector<db::Value> values = {});
 
+    // Keeps only the rows whose top-level field `name` has a value for which condition holds; the
+    // condition reads the field's text as `value`. It goes through the field index, so it stays quick
+    // however many records the institution holds.
+    FilteredList& where_field(std::string_view name, SqlCondition condition,
+                              std::vector<db::Value> values = {});
+
+    // Orders the page by the text of the top-level field `name` first, then by id, both in the direction
+    // sortBy asks for. Without it the rows come in the order of their ids.
+    FilteredList& order_by_field(std::string_view name);
+
     // The page the call asks for with page (from 1), limit (1 to 100,000, 10 by default) and sortBy ("asc"
     // for the oldest first, else the newest first): the ids in that order and the count of every match.
     [[nodiscard]] FilteredIds page(db::Session& session, const http::Call& call) const;
 
 private:
+    std::string m_collection;
+    std::int64_t m_company_id;
     std::string m_where;
     std::vector<db::Value> m_values;
+    std::string m_order_field;
 };
 
 }  // namespace kelvora::api

@@ -5,6 +5,7 @@
 #include "api/payments.h"
 
 #include "api/earchive.h"
+#include "api/filtered_list.h"
 #include "api/finance_common.h"
 #include "api/online_payments.h"
 #include "api/registrations_common.h"
@@ -482,75 +483,44 @@ std::int64_t query_id(const http::Call& call, const char* key, const char* messa
 
 http::Response list_payments(http::Call& call) {
     auto company_id = call.company_id("payment_id");
-    auto page = std::max<std::int64_t>(call.query.integer("page").value_or(1), 1);
-    auto limit = std::clamp<std::int64_t>(call.query.integer("limit").value_or(10), 1, 100000);
-    bool ascending = call.query.get("sortBy").value_or("") == "asc";
-    std::string where = " WHERE r.collection = ? AND r.company_id = ?";
-    std::vector<db::Value> values{std::string{finance::k_payments}, company_id};
     // Every filter on a top-level field goes through the field index, so a first page stays quick however
-    // many payments the institution holds. `condition` tests the field's text value `v`.
-    auto field_filter = [&](const char* name, const std::string& condition,
-                            std::vector<db::Value> arguments) {
-        where +=
-            " AND r.id IN (SELECT record_id FROM record_fields WHERE collection = ? AND company_id = ? AND "
-            "name = ? AND " +
-            condition + ")";
-        values.emplace_back(std::string{finance::k_payments});
-        values.emplace_back(company_id);
-        values.emplace_back(std::string{name});
-        for (auto& argument : arguments) values.push_back(std::move(argument));
-    };
+    // many payments the institution holds.
+    FilteredList list(finance::k_payments, company_id);
     if (auto id = query_id(call, "registration_id", "Öğrenci geçersiz."))
-        field_filter("registration_id", "value = ?", {std::to_string(id)});
+        list.where_field("registration_id", "value = ?", {std::to_string(id)});
     if (auto id = query_id(call, "payment_method_id", "Ödeme yöntemi geçersiz."))
-        field_filter("payment_method_id", "value = ?", {std::to_string(id)});
-    for (auto [key, op] : {std::pair{"start_date", ">="}, std::pair{"end_date", "<="}}) {
+        list.where_field("payment_method_id", "value = ?", {std::to_string(id)});
+    // Days of the payment, both ends included.
+    struct DayBound {
+        const char* key;
+        SqlCondition condition;
+    };
+    for (const auto& [key, condition] : {DayBound{"start_date", "substr(value, 1, 10) >= ?"},
+                                         DayBound{"end_date", "substr(value, 1, 10) <= ?"}}) {
         auto text = query_text(call, key);
         if (!text) continue;
         auto day = text->substr(0, 10);
         if (!plan::parse_date(day)) bad_request("Tarih geçersiz.");
-        field_filter("transaction_date", std::string{"substr(value, 1, 10) "} + op + " ?", {day});
+        list.where_field("transaction_date", condition, {day});
     }
     if (auto text = query_text(call, "expiration_date")) {
         auto day = text->substr(0, 10);
         if (!plan::parse_date(day)) bad_request("Vade tarihi geçersiz.");
-        field_filter("expiration_date", "substr(value, 1, 10) = ?", {day});
+        list.where_field("expiration_date", "substr(value, 1, 10) = ?", {day});
     }
-    if (auto provider_id = query_text(call, "marketplace_payment_id")) {
-        where += " AND CAST(json_extract(r.data, '$.marketplace.payment_id') AS TEXT) = ?";
-        values.emplace_back(*provider_id);
-    }
+    if (auto provider_id = query_text(call, "marketplace_payment_id"))
+        list.where("CAST(json_extract(r.data, '$.marketplace.payment_id') AS TEXT) = ?", {*provider_id});
     if (call.query.get("is_active_expire_date").value_or("") == "true")
-        field_filter("expiration_date", "coalesce(value, '') <> ''", {});
+        list.where_field("expiration_date", "coalesce(value, '') <> ''");
     if (auto period = query_id(call, "active_period", "Dönem geçersiz."))
-        field_filter("registration_id",
-                     "value IN (SELECT CAST(record_id AS TEXT) FROM record_fields WHERE collection = ? AND "
-                     "company_id = ? AND name = 'active_period' AND value = ?)",
-                     {std::string{k_registrations}, company_id, std::to_string(period)});
+        list.where_field(
+            "registration_id",
+            "value IN (SELECT CAST(record_id AS TEXT) FROM record_fields WHERE collection = ? AND "
+            "company_id = ? AND name = 'active_period' AND value = ?)",
+            {std::string{k_registrations}, company_id, std::to_string(period)});
+    list.order_by_field("transaction_date");
     auto session = call.app.db().reader();
-    auto bind = [&](db::Statement& statement) {
-        int index = 1;
-        for (const auto& value : values) statement.bind(index++, value);
-        return index;
-    };
-    db::Page answer;
-    answer.page = page;
-    answer.limit = limit;
-    {
-        auto count = session.prepare("SELECT COUNT(*) FROM records r" + where);
-        bind(count);
-        answer.total = count.step() ? count.int64(0) : 0;
-    }
-    const char* direction = ascending ? "ASC" : "DESC";
-    auto rows = session.prepare(
-        "SELECT r.id FROM records r" + where +
-        " ORDER BY (SELECT f.value FROM record_fields f WHERE f.record_id = r.id AND f.name = "
-        "'transaction_date') " +
-        direction + ", r.id " + direction + " LIMIT ? OFFSET ?");
-    int index = bind(rows);
-    rows.bind(index, limit).bind(index + 1, (page - 1) * limit);
-    std::vector<std::int64_t> ids;
-    while (rows.step()) ids.push_back(rows.int64(0));
+    auto [answer, ids] = list.page(session, call);
     std::map<std::int64_t, std::optional<json>> registrations;
     for (auto id : ids) {
         auto payment = db::records::find(session, finance::k_payments, company_id, id);
