@@ -118,3 +118,25 @@ describe('date-input: a time of day with or without seconds', () => {
     expect(maskTypedClock(typed)).toBe(shown);
   });
 });
+
+describe('date-input: masks typed one key at a time', () => {
+  /** What the field shows after each key is appended to what it showed before. */
+  const typeKeys = (mask: (text: string) => string, keys: string) =>
+    [...keys].reduce((shown, key) => mask(shown + key), '');
+
+  it.each<[string, string, string, (text: string) => string]>([
+    ['a date without dots', '05022027', '05.02.2027', maskTypedDate],
+    ['a date with its own dots', '05.02.2027', '05.02.2027', maskTypedDate],
+    ['a date with single-digit day and month', '5.3.2025', '5.3.2025', maskTypedDate],
+    ['a date typed past its end', '050220271', '05.02.2027', maskTypedDate],
+    ['a time with seconds without colons', '093015', '09:30:15', maskTypedClock],
+    ['a time with seconds and its own colons', '09:30:15', '09:30:15', maskTypedClock],
+    ['a time without seconds', '0930', '09:30', maskTypedTime],
+  ])('%s: %j keys show %j', (_case, keys, shown, mask) => {
+    expect(typeKeys(mask, keys)).toBe(shown);
+  });
+
+  it('a date typed key by key is read as that day', () => {
+    expect(parseTypedDate(typeKeys(maskTypedDate, '29022024'))).toBe('2024-02-29');
+  });
+});

@@ -31,8 +31,9 @@ export function typedDateText(value: string | null | undefined): string {
  * can be typed without them; anything else is kept as typed (up to ten characters).
  */
 export function maskTypedDate(text: string): string {
-  if (/^\d+$/.test(text)) {
-    const digits = text.slice(0, 8);
+  // Dots where the mask itself puts them count as digits typed on, so "05.0" + "22" becomes "05.02.2".
+  if (/^\d+$/.test(text) || /^\d{2}\.\d+$/.test(text) || /^\d{2}\.\d{2}\.\d+$/.test(text)) {
+    const digits = text.replace(/\./g, '').slice(0, 8);
     if (digits.length <= 2) return digits;
     if (digits.length <= 4) return `${digits.slice(0, 2)}.${digits.slice(2)}`;
     return `${digits.slice(0, 2)}.${digits.slice(2, 4)}.${digits.slice(4)}`;
@@ -99,8 +100,8 @@ export function parseTypedClock(text: string): string | null {
 
 /** The clock field's text while typing: digits get their colons ("093015" → "09:30:15"). */
 export function maskTypedClock(text: string): string {
-  if (/^\d+$/.test(text)) {
-    const digits = text.slice(0, 6);
+  if (/^\d+$/.test(text) || /^\d{2}:\d+$/.test(text) || /^\d{2}:\d{2}:\d+$/.test(text)) {
+    const digits = text.replace(/:/g, '').slice(0, 6);
     return (digits.match(/\d{1,2}/g) ?? []).join(':');
   }
   return text.replace(/[^\d:.]/g, '').slice(0, 8);
