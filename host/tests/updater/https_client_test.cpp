@@ -40,9 +40,16 @@ TEST_F(HttpsClientTest, FetchesOverVerifiedTls) {
     ASSERT_TRUE(by_name) << by_name.error().message;
     EXPECT_EQ(by_name.value().size(), 300000u);
 
-    auto redirected = trusting().get(site->url("/special/redirect-to?to=/paket.deb"), small_limits());
-    ASSERT_TRUE(redirected) << redirected.error().message;
-    EXPECT_EQ(redirected.value().size(), 300000u);
+    // Locations as servers send them: absolute paths and paths relative to
+    // the address that redirected.
+    for (const char* to : {"/paket.deb", "../paket.deb", "https://localhost:PORT/paket.deb"}) {
+        std::string location = to;
+        if (auto at = location.find("PORT"); at != std::string::npos)
+            location.replace(at, 4, site->origin().substr(site->origin().rfind(':') + 1));
+        auto redirected = trusting().get(site->url("/special/redirect-to?to=" + location), small_limits());
+        ASSERT_TRUE(redirected) << to << ": " << redirected.error().message;
+        EXPECT_EQ(redirected.value().size(), 300000u) << to;
+    }
 }
 
 TEST_F(HttpsClientTest, NeverSkipsCertificateChecks) {
