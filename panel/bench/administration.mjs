@@ -4,9 +4,8 @@
 import { callService, freshDashboard, report, shownAfter, withPanelBench } from './support.mjs';
 
 const runs = Number(process.argv[2] ?? 20);
-const ports = { api: 48463, omr: 48464, site: 48465 };
 
-await withPanelBench({ name: 'administration', ports, seedStudents: 30 }, async (bench) => {
+await withPanelBench({ name: 'administration', seedStudents: 30 }, async (bench) => {
   const { origin, context, admin } = bench;
   const page = await context.newPage();
   await bench.signIn(page);

@@ -4,9 +4,8 @@
 import { freshDashboard, report, withPanelBench } from './support.mjs';
 
 const runs = Number(process.argv[2] ?? 20);
-const ports = { api: 48453, omr: 48454, site: 48455 };
 
-await withPanelBench({ name: 'applications', ports, seedStudents: 5610 }, async (bench) => {
+await withPanelBench({ name: 'applications', seedStudents: 5610 }, async (bench) => {
   const { origin, context } = bench;
   const page = await context.newPage();
   await bench.signIn(page);

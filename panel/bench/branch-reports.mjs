@@ -12,7 +12,6 @@ import { quantile, withPanelBench } from './support.mjs';
 
 const runs = Number(process.argv[2] ?? 3);
 const size = Number(process.argv[3] ?? 40);
-const ports = { api: 48473, omr: 48474, site: 48475 };
 const marker = `--kelvora-bench=${process.pid}`;
 
 /** Resident memory (KiB) of every renderer process of the browser whose command line carries `marker`. */
@@ -47,7 +46,6 @@ function rendererRss(marker) {
 
 const options = {
   name: 'branch-reports',
-  ports,
   // A larger school, so that one branch has 40 students.
   seedStudents: 1200,
   // Unknown to chromium; it lets the memory sampling find this browser's processes.

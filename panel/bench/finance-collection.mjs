@@ -12,9 +12,8 @@ if (!kept || !existsSync(join(kept, 'built'))) {
   console.error('finance-collection: build the data set first (scripts/bench finance-payments)');
   process.exit(1);
 }
-const ports = { api: 48463, omr: 48464, site: 48465 };
 
-await withPanelBench({ name: 'collection', ports, copyData: kept }, async (bench) => {
+await withPanelBench({ name: 'collection', copyData: kept }, async (bench) => {
   const { origin, context } = bench;
   await context.addInitScript(() => {
     window.print = function print() {

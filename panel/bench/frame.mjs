@@ -7,10 +7,9 @@ import { gzipSync } from 'node:zlib';
 import { quantile, withPanelBench } from './support.mjs';
 
 const switches = Number(process.argv[2] ?? 40);
-const ports = { api: 48443, omr: 48444, site: 48445 };
 const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
 
-await withPanelBench({ name: 'frame', ports }, async (bench) => {
+await withPanelBench({ name: 'frame' }, async (bench) => {
   const { outDir, context } = bench;
   const chunk = (prefix) => {
     const file = readdirSync(join(outDir, 'assets')).find(

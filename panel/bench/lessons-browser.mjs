@@ -5,10 +5,9 @@
 import { freshDashboard, report, shownAfter, withPanelBench } from './support.mjs';
 
 const runs = Number(process.argv[2] ?? 20);
-const ports = { api: 48463, omr: 48464, site: 48465 };
 const seedStudents = process.env.KELVORA_BENCH_STUDENTS ?? '600';
 
-await withPanelBench({ name: 'lessons', ports, seedStudents }, async (bench) => {
+await withPanelBench({ name: 'lessons', seedStudents }, async (bench) => {
   const { origin, context } = bench;
   const page = await context.newPage();
   await bench.signIn(page);

@@ -1,11 +1,12 @@
 /* global console, process, URL, Buffer, document, performance, requestAnimationFrame, localStorage, location */
 // What the browser benchmarks share: a test build of the panel served from a loopback port, the local
-// services on fixed ports with fresh (or copied) data, headless chromium trusting the services' own
-// certificate, the administrator's sign-in, HTTPS calls to the services and the figures' lines.
+// services on free ports found at start with fresh (or copied) data, headless chromium trusting the
+// services' own certificate, the administrator's sign-in, HTTPS calls to the services and the figures' lines.
 import { execFileSync, spawn } from 'node:child_process';
 import { createHash, X509Certificate } from 'node:crypto';
 import { cpSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createServer } from 'node:http';
+import { createServer as createTcpServer } from 'node:net';
 import { request } from 'node:https';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize } from 'node:path';
@@ -19,28 +20,57 @@ const types = {
   '.css': 'text/css',
   '.svg': 'image/svg+xml',
   '.woff2': 'font/woff2',
+  '.wasm': 'application/wasm',
+  '.ico': 'image/x-icon',
 };
 
-/** Builds the panel in test mode into `outDir`, pointed at the local services on `ports`. */
+/**
+ * Three distinct ports for the services ({ api, omr, site }) that are free now, below the kernel's range for
+ * outgoing connections (32768 and up), so that two benchmarks at once, or a benchmark beside the tests,
+ * do not collide.
+ */
+export async function freePorts() {
+  const isFree = (port) =>
+    new Promise((resolve) => {
+      const probe = createTcpServer();
+      probe.once('error', () => resolve(false));
+      probe.listen(port, '127.0.0.1', () => probe.close(() => resolve(true)));
+    });
+  const found = [];
+  for (let attempt = 0; found.length < 3; attempt += 1) {
+    if (attempt === 200) throw new Error('no free ports for the services');
+    const port = 20000 + Math.floor(Math.random() * 12000);
+    if (!found.includes(port) && (await isFree(port))) found.push(port);
+  }
+  const [api, omr, site] = found;
+  return { api, omr, site };
+}
+
+/**
+ * Builds the panel in test mode into `outDir`, pointed at the local services on `ports` (without them, at
+ * the test mode's own addresses).
+ */
 function buildPanel(outDir, ports) {
   execFileSync(
     'npx',
     ['vite', 'build', '--mode', 'test', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'],
     {
       stdio: 'inherit',
-      env: {
-        ...process.env,
-        API_URL: `https://127.0.0.1:${ports.api}/v1`,
-        OMR_API_URL: `https://127.0.0.1:${ports.omr}/v1`,
-        OMR_SOCKET_URL: `https://127.0.0.1:${ports.omr}`,
-        PUBLIC_SITE_URL: `https://127.0.0.1:${ports.site}`,
-      },
+      env: ports
+        ? {
+            ...process.env,
+            API_URL: `https://127.0.0.1:${ports.api}/v1`,
+            OMR_API_URL: `https://127.0.0.1:${ports.omr}/v1`,
+            OMR_SOCKET_URL: `https://127.0.0.1:${ports.omr}`,
+            PUBLIC_SITE_URL: `https://127.0.0.1:${ports.site}`,
+          }
+        : process.env,
     },
   );
 }
 
 /** Serves the built files on a free loopback port; any other path gets index.html. */
-async function servePanel(outDir) {
+async function servePanel(outDir, host) {
   const server = createServer((req, response) => {
     const path = normalize(new URL(req.url, 'http://localhost').pathname);
     let file = path === '/' ? join(outDir, 'index.html') : join(outDir, path);
@@ -55,7 +85,7 @@ async function servePanel(outDir) {
     response.end(body);
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { server, origin: `http://localhost:${server.address().port}` };
+  return { server, origin: `http://${host}:${server.address().port}` };
 }
 
 /** Starts the services and waits for their `ready` line. */
@@ -91,10 +121,10 @@ function certificateKeyHash(dataDir) {
 }
 
 /**
- * A JSON call over HTTPS to `base + path`, trusting `ca`; answers the parsed body (null when empty).
- * `body` is sent as JSON; `data` with `headers` is sent as it is (a multipart form, say).
+ * A call over HTTPS to `base + path`, trusting `ca`; answers the status and the parsed body (null when
+ * empty). `body` is sent as JSON; `data` with `headers` is sent as it is (a multipart form, say).
  */
-export function callService(ca, base, method, path, { body, data, headers = {}, token } = {}) {
+export function requestService(ca, base, method, path, { body, data, headers = {}, token } = {}) {
   const payload = body === undefined ? data : JSON.stringify(body);
   return new Promise((resolve, reject) => {
     const req = request(
@@ -111,7 +141,12 @@ export function callService(ca, base, method, path, { body, data, headers = {}, 
       (res) => {
         const chunks = [];
         res.on('data', (chunk) => chunks.push(chunk));
-        res.on('end', () => resolve(JSON.parse(Buffer.concat(chunks).toString('utf8') || 'null')));
+        res.on('end', () =>
+          resolve({
+            status: res.statusCode,
+            body: JSON.parse(Buffer.concat(chunks).toString('utf8') || 'null'),
+          }),
+        );
       },
     );
     req.on('error', reject);
@@ -119,82 +154,108 @@ export function callService(ca, base, method, path, { body, data, headers = {}, 
   });
 }
 
+/** The same call as `requestService`, answering the parsed body alone. */
+export async function callService(ca, base, method, path, options) {
+  return (await requestService(ca, base, method, path, options)).body;
+}
+
+/** Headless chromium as every benchmark starts it, with `args` added. */
+export function launchChromium(args = []) {
+  return chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', ...args],
+  });
+}
+
+/**
+ * Runs `use({ outDir, origin })` with a test build of the panel served from a loopback port, and removes
+ * the build afterwards, whatever happens.
+ *
+ * options: `name` (the temporary folder's name), `ports` (the services' ports the build talks to; omitted:
+ * the test mode's own), `host` (the origin's host name, `localhost` by default).
+ */
+export async function withBuiltPanel({ name, ports, host = 'localhost' }, use) {
+  const outDir = mkdtempSync(join(tmpdir(), `kelvora-bench-${name}-`));
+  let server;
+  try {
+    buildPanel(outDir, ports);
+    let origin;
+    ({ server, origin } = await servePanel(outDir, host));
+    return await use({ outDir, origin });
+  } finally {
+    server?.close();
+    rmSync(outDir, { recursive: true, force: true });
+  }
+}
+
 /**
  * Runs `measure` with a built panel, the services and a browser context, and cleans everything up
  * afterwards, whatever happens.
  *
- * options: `name` (temporary folders' names), `ports` ({ api, omr, site }), `seedStudents` (omitted: the
- * services' own seed size), `copyData` (a kept data folder to start from, copied, instead of fresh data),
- * `chromiumArgs` (added to the launch), `contextOptions` (added to the browser context's).
+ * options: `name` (temporary folders' names), `ports` ({ api, omr, site }; omitted: free ports found at
+ * start), `seedStudents` (omitted: the services' own seed size), `copyData` (a kept data folder to start
+ * from, copied, instead of fresh data), `chromiumArgs` (added to the launch), `contextOptions` (added to
+ * the browser context's).
  *
- * `measure` receives { origin, browser, context, dataDir, outDir, admin, ca, api, omr, signIn }: `api` and
- * `omr` are the services' bases, `signIn(page)` signs the administrator in and waits for the dashboard.
+ * `measure` receives { origin, browser, context, dataDir, outDir, admin, ca, api, omr, ports, signIn }:
+ * `api` and `omr` are the services' bases, `signIn(page)` signs the administrator in and waits for the
+ * dashboard.
  */
 export async function withPanelBench(options, measure) {
-  const { name, ports, seedStudents, copyData, chromiumArgs = [], contextOptions = {} } = options;
-  const outDir = mkdtempSync(join(tmpdir(), `kelvora-bench-${name}-`));
-  const dataDir = mkdtempSync(join(tmpdir(), `kelvora-bench-${name}-data-`));
-  let services;
-  let browser;
-  let server;
-  try {
-    // A copy, so that the runs do not change the kept data set.
-    if (copyData) cpSync(copyData, dataDir, { recursive: true });
-    buildPanel(outDir, ports);
-    let origin;
-    ({ server, origin } = await servePanel(outDir));
-    services = await startServices({ dataDir, ports, origin, reset: !copyData, seedStudents });
-    const admin = JSON.parse(readFileSync(join(dataDir, 'seed-accounts.json'), 'utf8'))[0];
-    const ca = readFileSync(join(dataDir, 'tls', 'ca.pem'));
-    browser = await chromium.launch({
-      executablePath: '/usr/bin/chromium',
-      args: [
-        '--disable-gpu',
-        '--disable-quic',
-        '--no-first-run',
-        '--disable-background-networking',
+  const { name, seedStudents, copyData, chromiumArgs = [], contextOptions = {} } = options;
+  const ports = options.ports ?? (await freePorts());
+  await withBuiltPanel({ name, ports }, async ({ outDir, origin }) => {
+    const dataDir = mkdtempSync(join(tmpdir(), `kelvora-bench-${name}-data-`));
+    let services;
+    let browser;
+    try {
+      // A copy, so that the runs do not change the kept data set.
+      if (copyData) cpSync(copyData, dataDir, { recursive: true });
+      services = await startServices({ dataDir, ports, origin, reset: !copyData, seedStudents });
+      const admin = JSON.parse(readFileSync(join(dataDir, 'seed-accounts.json'), 'utf8'))[0];
+      const ca = readFileSync(join(dataDir, 'tls', 'ca.pem'));
+      browser = await launchChromium([
         `--ignore-certificate-errors-spki-list=${certificateKeyHash(dataDir)}`,
         ...chromiumArgs,
-      ],
-    });
-    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
-    // The classic layout, without the tour.
-    await context.addInitScript(() =>
-      localStorage.setItem(
-        'kelvora.appearance.v1',
-        JSON.stringify({ v: 1, layout: 'demo1', container: 'auto', tourSeen: true, options: {} }),
-      ),
-    );
-    const signIn = async (page) => {
-      await page.goto(`${origin}/#/auth/login`);
-      await page.getByLabel('Email').fill(admin.email);
-      await page.getByLabel('Şifre', { exact: true }).fill(admin.password);
-      await page.getByRole('button', { name: 'İleri' }).click();
-      await page.waitForFunction(() => location.hash === '#/dashboard');
-    };
-    await measure({
-      origin,
-      browser,
-      context,
-      dataDir,
-      outDir,
-      admin,
-      ca,
-      api: `https://127.0.0.1:${ports.api}/v1`,
-      omr: `https://127.0.0.1:${ports.omr}/v1`,
-      signIn,
-    });
-  } finally {
-    // The services first: nothing that fails while the browser closes may leave them running.
-    services?.kill('SIGTERM');
-    server?.close();
-    try {
-      await browser?.close();
+      ]);
+      const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, ...contextOptions });
+      // The classic layout, without the tour.
+      await context.addInitScript(() =>
+        localStorage.setItem(
+          'kelvora.appearance.v1',
+          JSON.stringify({ v: 1, layout: 'demo1', container: 'auto', tourSeen: true, options: {} }),
+        ),
+      );
+      const signIn = async (page) => {
+        await page.goto(`${origin}/#/auth/login`);
+        await page.getByLabel('Email').fill(admin.email);
+        await page.getByLabel('Şifre', { exact: true }).fill(admin.password);
+        await page.getByRole('button', { name: 'İleri' }).click();
+        await page.waitForFunction(() => location.hash === '#/dashboard');
+      };
+      await measure({
+        origin,
+        browser,
+        context,
+        dataDir,
+        outDir,
+        admin,
+        ca,
+        api: `https://127.0.0.1:${ports.api}/v1`,
+        omr: `https://127.0.0.1:${ports.omr}/v1`,
+        ports,
+        signIn,
+      });
     } finally {
-      rmSync(outDir, { recursive: true, force: true });
-      rmSync(dataDir, { recursive: true, force: true });
+      // The services first: nothing that fails while the browser closes may leave them running.
+      services?.kill('SIGTERM');
+      try {
+        await browser?.close();
+      } finally {
+        rmSync(dataDir, { recursive: true, force: true });
+      }
     }
-  }
+  });
 }
 
 /** A fresh load of the dashboard, so that the next page's data does not come from the query cache. */
