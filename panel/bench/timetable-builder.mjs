@@ -1,27 +1,15 @@
-/* global console, process, URL, window, performance, requestAnimationFrame, localStorage, location, DataTransfer, DragEvent, HTMLInputElement, Event, WebAssembly, TextEncoder, TextDecoder, Buffer, setTimeout */
+/* global console, process, URL, window, performance, requestAnimationFrame, DataTransfer, DragEvent, HTMLInputElement, Event, WebAssembly, TextEncoder, TextDecoder, setTimeout */
 // The timetable builder in headless chromium against the local services, over
 // an institution of 40 branches × 8 periods × 5 days and 70 teachers: page load
 // to an editable grid, drag feedback (feasibility map and repaint at the start
 // of a drag, then per hovered cell), typing in the plan step with the checks
 // deferred, generation in the page, printing every branch, and the services'
 // save with the engine's validation.
-import { execFileSync, spawn } from 'node:child_process';
-import { createHash, X509Certificate } from 'node:crypto';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { request } from 'node:https';
-import { tmpdir } from 'node:os';
-import { extname, join, normalize } from 'node:path';
-import { chromium } from 'playwright-core';
+import { readFileSync } from 'node:fs';
+import { requestService, withPanelBench } from './support.mjs';
 
 const runs = Number(process.argv[2] ?? 5);
-const build = process.env.KELVORA_BUILD ?? new URL('../../build', import.meta.url).pathname;
-const binary = join(build, 'services', 'kelvora-services');
 const wasmPath = new URL('../generated/engine.wasm', import.meta.url).pathname;
-const ports = { api: 48463, omr: 48464, site: 48465 };
-const outDir = mkdtempSync(join(tmpdir(), 'kelvora-bench-timetable-'));
-const dataDir = mkdtempSync(join(tmpdir(), 'kelvora-bench-timetable-data-'));
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
 const SECTIONS = 40;
 const TEACHERS = 70;
 
@@ -43,31 +31,10 @@ async function engineCall() {
   };
 }
 
+let apiBase; // the services' base, known once they run
+
 function api(ca, method, path, body, token) {
-  return new Promise((resolve, reject) => {
-    const data = body === undefined ? undefined : JSON.stringify(body);
-    const req = request(
-      {
-        host: '127.0.0.1',
-        port: ports.api,
-        path: `/v1${path}`,
-        method,
-        ca,
-        headers: {
-          ...(data ? { 'content-type': 'application/json', 'content-length': Buffer.byteLength(data) } : {}),
-          ...(token ? { authorization: `Bearer ${token}` } : {}),
-        },
-      },
-      (response) => {
-        let text = '';
-        response.on('data', (chunk) => (text += chunk));
-        response.on('end', () => resolve({ status: response.statusCode, body: text ? JSON.parse(text) : null }));
-      },
-    );
-    req.on('error', reject);
-    if (data) req.write(data);
-    req.end();
-  });
+  return requestService(ca, apiBase, method, path, { body, token });
 }
 
 /** A valid Turkish identity number from a serial. */
@@ -78,19 +45,6 @@ function identity(serial) {
   d.push((((odd * 7 - even) % 10) + 10) % 10);
   d.push(d.reduce((a, b) => a + b, 0) % 10);
   return d.join('');
-}
-
-async function startServices(origin) {
-  const child = spawn(
-    binary,
-    ['--reset', '--data', dataDir, '--api-port', `${ports.api}`, '--omr-port', `${ports.omr}`, '--site-port', `${ports.site}`, '--cors-origin', origin],
-    { stdio: ['ignore', 'pipe', 'ignore'] },
-  );
-  await new Promise((resolve, reject) => {
-    child.once('exit', (code) => reject(new Error(`kelvora-services exited (${code})`)));
-    child.stdout.on('data', (data) => String(data).split('\n').includes('ready') && resolve());
-  });
-  return child;
 }
 
 /** The institution's branches and teachers, topped up to the benchmark's size. */
@@ -156,39 +110,9 @@ const stats = (times) => {
 };
 const line = (name, text) => console.log(`  ${name.padEnd(34)} ${text}`);
 
-let services;
-let server;
-try {
-  execFileSync('npx', ['vite', 'build', '--mode', 'test', '--outDir', outDir, '--emptyOutDir', '--logLevel', 'error'], {
-    stdio: 'inherit',
-    env: {
-      ...process.env,
-      API_URL: `https://127.0.0.1:${ports.api}/v1`,
-      OMR_API_URL: `https://127.0.0.1:${ports.omr}/v1`,
-      OMR_SOCKET_URL: `https://127.0.0.1:${ports.omr}`,
-      PUBLIC_SITE_URL: `https://127.0.0.1:${ports.site}`,
-    },
-  });
-  server = createServer((req, response) => {
-    const path = normalize(new URL(req.url, 'http://localhost').pathname);
-    let file = path === '/' ? join(outDir, 'index.html') : join(outDir, path);
-    try {
-      readFileSync(file);
-    } catch {
-      file = join(outDir, 'index.html');
-    }
-    response.writeHead(200, { 'content-type': types[extname(file)] ?? 'application/octet-stream' });
-    response.end(readFileSync(file));
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  const origin = `http://localhost:${server.address().port}`;
-  services = await startServices(origin);
-  const certPem = readFileSync(join(dataDir, 'tls', 'cert.pem'));
-  const ca = readFileSync(join(dataDir, 'tls', 'ca.pem'), { flag: 'r' });
-  const spki = createHash('sha256')
-    .update(new X509Certificate(certPem).publicKey.export({ type: 'spki', format: 'der' }))
-    .digest('base64');
-  const admin = JSON.parse(readFileSync(join(dataDir, 'seed-accounts.json'), 'utf8'))[0];
+await withPanelBench({ name: 'timetable', contextOptions: { viewport: { width: 1400, height: 900 } } }, async (bench) => {
+  const { origin, context, admin, ca } = bench;
+  apiBase = bench.api;
   const signedIn = (await api(ca, 'POST', '/auth/login', { email: admin.email, password: admin.password })).body;
   const token = signedIn.tokens.access.token;
   const companyId = signedIn.user.company_id;
@@ -207,13 +131,7 @@ try {
     revision = answer.body.revision;
   }
 
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking', `--ignore-certificate-errors-spki-list=${spki}`],
-  });
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
   await context.addInitScript(() => {
-    localStorage.setItem('kelvora.appearance.v1', JSON.stringify({ v: 1, layout: 'demo1', container: 'auto', tourSeen: true, options: {} }));
     window.print = () => {
       window.top.__printedAt = Date.now();
       window.top.__printedPages = document.querySelectorAll('[data-print-page]').length;
@@ -221,11 +139,7 @@ try {
   });
   const page = await context.newPage();
   page.on('pageerror', (error) => console.error('timetable-builder: page error:', error.message));
-  await page.goto(`${origin}/#/auth/login`);
-  await page.getByLabel('Email').fill(admin.email);
-  await page.getByLabel('Şifre', { exact: true }).fill(admin.password);
-  await page.getByRole('button', { name: 'İleri' }).click();
-  await page.waitForFunction(() => location.hash === '#/dashboard');
+  await bench.signIn(page);
 
   const loads = [];
   for (let run = 0; run < runs + 1; run += 1) {
@@ -354,10 +268,4 @@ try {
   line('generation in the page', stats(generations));
   line(`printing all branches (${printedPages} pages)`, stats(prints));
   line('services save with validation', stats(saves));
-  await browser.close();
-} finally {
-  server?.close();
-  services?.kill('SIGTERM');
-  rmSync(outDir, { recursive: true, force: true });
-  rmSync(dataDir, { recursive: true, force: true });
-}
+});
