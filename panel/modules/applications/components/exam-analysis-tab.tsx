@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { useQuery } from '@tanstack/react-query';
-import { formatDateAs } from '@shell/format';
+import { formatDateAs, formatPercent } from '@shell/format';
 import { useCompanyScope } from '@shell/session';
 import { Badge, Card, CardContent, CardHeader, CardTitle, EmptyState, Spinner } from '@shell/ui';
 import { DataTable, column } from '@shell/table';
@@ -90,7 +90,7 @@ export function ExamAnalysisTab({ studentId }: { studentId: number }) {
                 >
                   <div className="h-full bg-accent" style={{ width: `${row.successRate}%` }} />
                 </div>
-                <span>{row.successRate}%</span>
+                <span>{formatPercent(row.successRate)}</span>
               </div>
             ),
           }),
