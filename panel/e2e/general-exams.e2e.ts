@@ -6,6 +6,8 @@ import { startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
 import { ADMIN, signedInPage, waitForPath } from './frame-fixture';
 
 const PDF = Buffer.from('%PDF-1.4\n1 0 obj<</Type/Catalog>>endobj\ntrailer<</Root 1 0 R>>\n%%EOF\n');
+// The services refuse exam dates in the past: a week from today.
+const EXAM_DATE = new Date(Date.now() + 7 * 86_400_000).toISOString().slice(0, 10);
 const modal = (page: Page) => page.getByRole('dialog').or(page.getByRole('alertdialog'));
 
 describe('general exams', () => {
@@ -32,7 +34,7 @@ describe('general exams', () => {
     await dialog.getByLabel(/^Sınav Adı/).fill('1. Dönem Matematik Yazılısı');
     await dialog.locator('.ProseMirror').click();
     await page.keyboard.type('Üniteler 1-3, klasik sorular');
-    await dialog.getByLabel(/^Sınav Tarihi/).fill('2026-12-28');
+    await dialog.getByLabel(/^Sınav Tarihi/).fill(EXAM_DATE);
     await dialog.getByLabel('Sınav Saati').fill('10:00');
     await dialog.getByLabel(/^Sınav Süresi/).fill('40');
     await dialog.getByRole('button', { name: 'Oluştur', exact: true }).click();
