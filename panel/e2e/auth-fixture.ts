@@ -145,3 +145,10 @@ export async function signIn(page: Page, email: string, password: string) {
 export function toasts(page: Page) {
   return page.getByRole('region', { name: /Bildirimler/ }).locator('[data-sonner-toast]');
 }
+
+/** Waits until the toasts have closed, with the pointer off them: a hovered toast stays open, and covers
+ * the page header's buttons at the top right. */
+export async function toastsClosed(page: Page) {
+  await page.mouse.move(0, 0);
+  await toasts(page).first().waitFor({ state: 'detached', timeout: 15_000 });
+}

@@ -8,7 +8,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { callApi, startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
+import { callApi, startAuthEnvironment, toastsClosed, type AuthEnvironment } from './auth-fixture';
 import { ACCOUNTANT, apiSignIn, signedInPage, waitForPath } from './frame-fixture';
 
 interface Lookup {
@@ -91,6 +91,7 @@ describe('current accounts and the finance report', () => {
     await page.getByRole('heading', { name: `${SUPPLIER.name} ${SUPPLIER.surname}` }).waitFor();
     const header = page.getByTestId('page-header');
 
+    await toastsClosed(page);
     await header.getByRole('button', { name: 'İşlemler' }).click();
     await page.getByRole('menuitem', { name: 'Ödeme Yap' }).click();
     let sheet = page.getByRole('dialog', { name: 'Ödeme Oluştur' });
@@ -112,6 +113,7 @@ describe('current accounts and the finance report', () => {
     await row.getByText('Gelir').waitFor();
     expect(await registerBalance()).toBe(before - 500);
 
+    await toastsClosed(page);
     await header.getByRole('button', { name: 'İşlemler' }).click();
     await page.getByRole('menuitem', { name: 'Cariyi Borçlandır' }).click();
     sheet = page.getByRole('dialog', { name: 'Cariyi Borçlandır' });

@@ -82,6 +82,8 @@ describe('dashboard cards', () => {
       `/payments/debt/list?company_id=${user.company_id}&page=1&limit=5&is_active_period=true`,
     );
     expect(overdue.totalResults).toBeGreaterThan(0);
+    // The cards read their figures when the page opens: open it again now that the student exists.
+    await page.reload();
 
     const cards = page.getByTestId('dashboard-cards').getByRole('region');
     await expect.poll(() => cards.locator('h2').allInnerTexts()).toEqual(CARDS);
