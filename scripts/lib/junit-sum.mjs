@@ -28,9 +28,11 @@ for (const file of readdirSync(dir).filter((f) => f.endsWith('.xml'))) {
     }
   }
 }
-const reportOf = { 'c++': 'ctest.xml', panel: 'panel.xml', e2e: 'e2e.xml', lint: 'lint.xml', asan: 'asan.xml' };
+// The reports each suite writes, by the start of their names.
+const reportsOf = { host: 'ctest', panel: 'panel', e2e: 'e2e-', lint: 'lint', asan: 'asan', windows: 'windows-' };
 for (const suite of failedSuites) {
-  if (!failedInReports.has(reportOf[suite])) {
+  const prefix = reportsOf[suite];
+  if (!prefix || ![...failedInReports].some((file) => file.startsWith(prefix))) {
     console.error(`suite ${suite} failed outside its tests`);
     failed += 1;
   }
