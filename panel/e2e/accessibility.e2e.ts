@@ -272,6 +272,9 @@ describe('accessibility', () => {
     240_000,
   );
 
+  // A page that opens, its chunks loaded and its list read, takes longer than one control's focus.
+  const PAGE_OPENS = { timeout: 15_000 };
+
   it('keeps keyboard focus where the user is, from sign-in to a record and back', async () => {
     // The classic layout: one sidebar with the whole menu tree.
     const page = await env.newPage(async (context) => {
@@ -302,7 +305,7 @@ describe('accessibility', () => {
     await page.keyboard.type(password);
     await page.keyboard.press('Enter');
     await waitForPath(page, '/dashboard');
-    await expect.poll(focused).toBe('h1:Anasayfa');
+    await expect.poll(focused, PAGE_OPENS).toBe('h1:Anasayfa');
     await expect.poll(() => page.getByTestId('page-announcer').textContent()).toBe('Anasayfa');
 
     // The first Tab on a freshly opened page is the skip link, which lands on the heading.
@@ -323,7 +326,7 @@ describe('accessibility', () => {
     await link.focus();
     await page.keyboard.press('Enter');
     await waitForPath(page, '/applications/registration');
-    await expect.poll(focused).toBe('h1:Kayıt Başvuruları');
+    await expect.poll(focused, PAGE_OPENS).toBe('h1:Kayıt Başvuruları');
 
     // The list's tabs switch with the arrow keys; focus stays on the tab.
     const tabs = page.getByRole('tablist', { name: 'Kayıt durumu' });
@@ -387,7 +390,7 @@ describe('accessibility', () => {
       return Boolean(text) && text !== 'Kayıt Başvuruları' && text !== 'Kayıt Detayı';
     });
     const name = (await page.locator('main h1').first().innerText()).trim();
-    await expect.poll(focused).toBe(`h1:${name}`);
+    await expect.poll(focused, PAGE_OPENS).toBe(`h1:${name}`);
 
     // The notes tab: its dialog closed with Escape gives focus back to the button that opened it.
     await page.getByRole('link', { name: 'Notlar', exact: true }).focus();
@@ -407,7 +410,7 @@ describe('accessibility', () => {
     await waitForPath(page, record);
     await page.goBack();
     await waitForPath(page, '/applications/registration');
-    await expect.poll(focused).toBe('h1:Kayıt Başvuruları');
+    await expect.poll(focused, PAGE_OPENS).toBe('h1:Kayıt Başvuruları');
   });
 
   it('offers the skip link first on a full-screen page too', async () => {
