@@ -213,6 +213,20 @@ class PanelInHostTest(unittest.TestCase):
             .replace("arguments[1]", json.dumps(text)), timeout)
         return list(found.values())[0]
 
+    def press(self, host, css, text="", timeout=20):
+        """Clicks the shown element once no toast lies over the page's header, trying again while the
+        page is still settling under it (an animation or a late toast leaves it not yet interactable)."""
+        host.wait_until("return !document.querySelector('[data-sonner-toast]')", timeout)
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                return host.call("POST", "/element/%s/click" % self.visible(host, css, text), {})
+            except harness.WebDriverError as error:
+                settling = "not interactable" in str(error) or "intercepted" in str(error)
+                if not settling or time.monotonic() > deadline:
+                    raise
+                time.sleep(0.25)
+
     def type(self, host, xpath, text):
         host.call("POST", "/element/%s/value" % self.element(host, xpath), {"text": text})
 
@@ -221,6 +235,13 @@ class PanelInHostTest(unittest.TestCase):
 
     def wait_for_route(self, host, route, timeout=20):
         host.wait_until("return location.hash === %s" % json.dumps("#" + route), timeout)
+
+    def tour_seen(self, host):
+        """Marks the guided tour seen, then loads the page again: the panel reads its appearance once, at start."""
+        host.run("localStorage.setItem('kelvora.appearance.v1', JSON.stringify({v: 1, tourSeen: true}));"
+                 " location.reload()")
+        host.wait_until("return document.readyState === 'complete' && !!document.querySelector('input[type=email]')",
+                        20)
 
     def sign_in(self, host, email):
         self.wait_for_route(host, "/auth/login")
@@ -233,7 +254,7 @@ class PanelInHostTest(unittest.TestCase):
             with self.subTest(theme=theme):
                 home = self.new_home("theme-" + theme)
                 first = self.start(home)
-                first.run("localStorage.setItem('kelvora.appearance.v1', JSON.stringify({v: 1, tourSeen: true}))")
+                self.tour_seen(first)
                 self.sign_in(first, ADMIN)
                 self.wait_for_route(first, "/dashboard")
                 first.run("localStorage.setItem('kelvora.theme', arguments[0])", theme)
@@ -292,7 +313,7 @@ class PanelInHostTest(unittest.TestCase):
         home = self.new_home("export")
         downloads = os.path.join(home, "Downloads")
         host = self.start(home)
-        host.run("localStorage.setItem('kelvora.appearance.v1', JSON.stringify({v: 1, tourSeen: true}))")
+        self.tour_seen(host)
         self.sign_in(host, ADMIN)
         self.wait_for_route(host, "/dashboard")
         host.run("location.hash = '#/applications/exam/records'")
@@ -304,10 +325,10 @@ class PanelInHostTest(unittest.TestCase):
         skip_tour = "return [...document.querySelectorAll('button')].some(b => b.textContent.trim() === 'Geç')"
         for attempt in range(5):
             if host.run(skip_tour):
-                host.call("POST", "/element/%s/click" % self.visible(host, "button", "Geç"), {})
+                self.press(host, "button", "Geç")
                 host.wait_until("return !(() => { %s })()" % skip_tour)
             try:
-                host.call("POST", "/element/%s/click" % self.visible(host, "button", "Excel İndir"), {})
+                self.press(host, "button", "Excel İndir")
                 break
             except harness.WebDriverError:
                 if attempt == 4:
@@ -336,7 +357,7 @@ class PanelInHostTest(unittest.TestCase):
         home = self.new_home("journey")
         host = self.start(home)
         # The guided tour would cover the dashboard; it is not what this test is about.
-        host.run("localStorage.setItem('kelvora.appearance.v1', JSON.stringify({v: 1, tourSeen: true}))")
+        self.tour_seen(host)
 
         self.sign_in(host, ADMIN)
         self.wait_for_route(host, "/dashboard")
@@ -344,8 +365,8 @@ class PanelInHostTest(unittest.TestCase):
         self.assertEqual(host.run("return JSON.parse(localStorage.getItem('kelvora.session.v1')).user.email"), ADMIN)
         save_shot(host, "dashboard-yonetici")
 
-        host.call("POST", "/element/%s/click" % self.visible(host, "button[data-tour='topbar-user']", "Kullanıcı menüsü"), {})
-        host.call("POST", "/element/%s/click" % self.visible(host, "[role=menuitem]", "Çıkış"), {})
+        self.press(host, "button[data-tour='topbar-user']", "Kullanıcı menüsü")
+        self.press(host, "[role=menuitem]", "Çıkış")
         self.wait_for_route(host, "/auth/login")
         self.assertIsNone(host.run("return localStorage.getItem('kelvora.session.v1')"))
 
@@ -392,7 +413,7 @@ class PanelInHostTest(unittest.TestCase):
         folder = os.path.join(home, "prints")
         os.makedirs(folder)
         host = self.start(home, args=("--print-to-folder", folder))
-        host.run("localStorage.setItem('kelvora.appearance.v1', JSON.stringify({v: 1, tourSeen: true}))")
+        self.tour_seen(host)
         self.sign_in(host, ADMIN)
         self.wait_for_route(host, "/dashboard")
         host.run("location.hash = arguments[0]", "#/applications/registration/detail/%d" % student["id"])
@@ -404,7 +425,7 @@ class PanelInHostTest(unittest.TestCase):
 
         printed = {}
         for number, button in ((1, "Yazdır"), (2, "Sözleşme")):
-            host.call("POST", "/element/%s/click" % self.visible(host, "button", button), {})
+            self.press(host, "button", button)
             path = os.path.join(folder, "print-%d.pdf" % number)
             deadline = time.monotonic() + 60
             while not os.path.exists(path):
