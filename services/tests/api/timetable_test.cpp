@@ -1,8 +1,10 @@
 #include "signed_in.h"
 
 #include "db/record_store.h"
+#include "document.h"
 
 #include <atomic>
+#include <set>
 #include <thread>
 
 namespace kelvora::api {
@@ -164,6 +166,27 @@ TEST_F(TimetableTest, RefusesDocumentsTheReaderCannotTakeAsTheyAre) {
         EXPECT_FALSE(refused["message"].get<std::string>().empty()) << body.dump();
     }
     EXPECT_TRUE(get(scoped("/v1/timetable/list-new")).is_null());
+}
+
+TEST_F(TimetableTest, StoresADocumentTheReaderTakesWithNotesExactlyAsSent) {
+    // An older record: no work days, no plans, and a lesson in the tenth period of an eight-period day.
+    auto body = document({{first, "Matematik"}});
+    body["settings"].erase("workDays");
+    auto tuesday = nlohmann::json::array();
+    for (int period = 0; period < 9; ++period) tuesday.push_back(nullptr);
+    tuesday.push_back({{"subject", "Fizik"}, {"teacher", "7"}});
+    body["timetables"][0]["schedule"][1] = tuesday;
+    nlohmann::json sent{{"settings", body["settings"]},
+                        {"timetables", body["timetables"]},
+                        {"teacher_settings", body["teacher_settings"]}};
+    std::set<std::string> codes;
+    for (const auto& note : engine::read_document(sent).notes) codes.insert(note.code);
+    EXPECT_EQ(codes, (std::set<std::string>{"outside-periods", "plan-derived", "work-days-derived"}));
+
+    save(body, "");
+    auto stored = get(scoped("/v1/timetable/list-new"));
+    stored.erase("revision");
+    EXPECT_EQ(stored, sent);
 }
 
 TEST_F(TimetableTest, NotifiesTheStudentsAndParentsOfTheBranchesWhoseWeekChanged) {
