@@ -1,8 +1,9 @@
 // The timetable builder against the local services, from an institution with
 // classes and branches but no timetable: plans with a shared and a split
 // lesson, a teacher's closed day, placing by drag (refused and allowed), undo
-// and redo, generation, saving, a second user saving meanwhile, the conflict,
-// history with restore, and printing every branch.
+// and redo, generation (stopped once, then run through), saving, a second user
+// saving meanwhile, the conflict, history with restore, printing every branch,
+// and an older record opened with its notes and left as it was stored.
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { callApi, type AuthEnvironment, startAuthEnvironment } from './auth-fixture';
@@ -30,13 +31,17 @@ describe('timetable builder', () => {
   let page: Page;
   let keys: string[];
   let teachers: string[];
+  let token: string;
+  let companyId: number;
 
   const printed = () =>
     page.evaluate(() => (window as unknown as { __printed?: string[] }).__printed ?? []);
 
   beforeAll(async () => {
     env = await startAuthEnvironment();
-    const { token, user } = await apiSignIn(env, ADMIN);
+    const { token: signedIn, user } = await apiSignIn(env, ADMIN);
+    token = signedIn;
+    companyId = user.company_id;
     const get = async <T>(path: string) =>
       (await callApi<T>(env.services, 'GET', `${path}?company_id=${user.company_id}&page=1&limit=1000`, undefined, token))
         .body;
@@ -153,12 +158,37 @@ describe('timetable builder', () => {
     await expect.poll(() => cell(page, 1, 0).getAttribute('aria-label')).toContain('Matematik');
   });
 
-  it('generates the rest, placing every planned hour', async () => {
+  /** Presses "Otomatik Oluştur", past the warnings before a run when there are any. */
+  const startRun = async (settled: Locator) => {
     await page.getByRole('button', { name: 'Otomatik Oluştur' }).click();
     const before = page.getByRole('dialog', { name: 'Oluşturmadan önce' });
-    const summary = page.getByText('ders saatinin tamamı yerleşti.', { exact: false });
-    await Promise.race([before.waitFor(), summary.waitFor()]);
+    await Promise.race([before.waitFor(), settled.waitFor()]);
     if (await before.isVisible()) await before.getByRole('button', { name: 'Yine de Oluştur' }).click();
+  };
+
+  it('shows the progress of a run and stops it on "Durdur", then a full run places every planned hour', async () => {
+    // The worker gets its engine late, so the run is still going when "Durdur" is pressed.
+    let held = 0;
+    const wasm = '**/*.wasm';
+    await page.context().route(wasm, async (route) => {
+      held += 1;
+      await new Promise((resolve) => setTimeout(resolve, 1500));
+      await route.continue();
+    });
+    const running = page.getByRole('dialog', { name: 'Program oluşturuluyor' });
+    await startRun(running);
+    await running.getByRole('progressbar', { name: 'Yerleşen ders saatleri' }).waitFor();
+    await running.getByRole('button', { name: 'Durdur' }).click();
+    const stopped = page.getByText('(İyileştirme durduruldu.)', { exact: false });
+    await stopped.waitFor();
+    await page.context().unroute(wasm);
+    expect(held).toBeGreaterThan(0);
+    expect(await running.count()).toBe(0);
+    expect(await stopped.textContent()).toMatch(/Plandaki 17 ders saatinden \d+ saat yerleşmedi/);
+    await page.getByRole('button', { name: 'Özeti kapat' }).click();
+
+    const summary = page.getByText('ders saatinin tamamı yerleşti.', { exact: false });
+    await startRun(summary);
     await summary.waitFor();
     expect(await summary.textContent()).toContain('Plandaki 17 ders saatinin tamamı yerleşti.');
     expect(await cell(page, 1, 0).getAttribute('aria-label')).toContain('Matematik');
@@ -232,5 +262,39 @@ describe('timetable builder', () => {
     expect(html).toContain('EĞİTİM - ÖĞRETİM YILI');
     expect(html).toContain('Müdür Yardımcısı');
     expect(html).toContain('Almanca');
+  });
+
+  it('opens an older record with its notes and leaves it as stored until saved', async () => {
+    type Stored = { revision: string; settings: Record<string, unknown> } & Record<string, unknown>;
+    const load = async () =>
+      (await callApi<Stored>(env.services, 'GET', `/timetable/list-new?company_id=${companyId}`, undefined, token)).body;
+    const { revision, ...current } = await load();
+    // Written by an older panel: no work days and no plans, only the weeks.
+    const { workDays: _days, plans: _plans, ...settings } = current.settings;
+    const older = { ...current, settings };
+    const saved = await callApi<{ revision: string }>(
+      env.services,
+      'POST',
+      '/timetable/create-new',
+      { company_id: companyId, ...older, base_revision: revision },
+      token,
+    );
+    expect(saved.status).toBe(200);
+
+    await page.reload();
+    const notes = page.getByRole('status').filter({ hasText: 'Eski kayıt yeni düzene taşındı' });
+    await notes.waitFor();
+    expect(await notes.textContent()).toContain('3 şubenin ders planı mevcut programdan türetildi.');
+    expect(await step(page, /^1\. Genel Ayarlar/).getAttribute('aria-selected')).toBe('true');
+    expect(await step(page, /^1\. Genel Ayarlar/).textContent()).toContain('onay bekliyor');
+    await notes.getByRole('button', { name: 'Anladım' }).click();
+    await expect.poll(() => notes.count()).toBe(0);
+    await page.getByRole('button', { name: 'Günler Doğru' }).click();
+    await expect.poll(() => step(page, /^1\. Genel Ayarlar/).textContent()).toContain('tamam');
+
+    // Opening and reading it changed nothing that is stored.
+    const { revision: after, ...stored } = await load();
+    expect(after).toBe(saved.body.revision);
+    expect(stored).toEqual(older);
   });
 });
