@@ -88,6 +88,10 @@ test('a 50 MB body is refused before it is stored, and the service carries on', 
     headers: { ...s.auth(admin).headers, 'Content-Type': 'multipart/form-data; boundary=x' },
   });
   assertTurkishError(upload, 413, 'upload');
+  const timetableFile = await s.api.post('/timetable/update', huge, {
+    headers: { ...s.auth(admin).headers, 'Content-Type': 'multipart/form-data; boundary=x' },
+  });
+  assertTurkishError(timetableFile, 413, 'timetable document');
   assert.equal((await s.api.get('/_health')).status, 200);
   assert.deepEqual(await state(), snapshot);
 });
