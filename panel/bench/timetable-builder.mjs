@@ -1,4 +1,4 @@
-/* global console, process, URL, window, performance, requestAnimationFrame, DataTransfer, DragEvent, HTMLInputElement, Event, WebAssembly, TextEncoder, TextDecoder, setTimeout */
+/* global console, process, URL, window, performance, requestAnimationFrame, DataTransfer, DragEvent, HTMLInputElement, Event, WebAssembly, TextEncoder, TextDecoder, setTimeout, Worker, MutationObserver */
 // The timetable builder in headless chromium against the local services, over
 // an institution of 40 branches × 8 periods × 5 days and 70 teachers: page load
 // to an editable grid, drag feedback (feasibility map and repaint at the start
@@ -103,6 +103,20 @@ function sampleDocument(call, keys, teacherIds) {
   return document;
 }
 
+/** One generation on the engine alone, in steps of the worker's batch size with the elapsed time reported. */
+function generateAlone(call, input) {
+  const began = performance.now();
+  const started = call({ op: 'generateStart', ...input, options: input.options ?? {}, elapsedMs: 0 });
+  if (!started.ok) throw new Error(`generation refused: ${JSON.stringify(started.error)}`);
+  for (let progress = started.progress; !progress.done; ) {
+    progress = call({ op: 'generateStep', handle: started.handle, steps: 2000, elapsedMs: performance.now() - began }).progress;
+  }
+  const answer = call({ op: 'generateResult', handle: started.handle });
+  if (!answer.ok) throw new Error(`generation failed: ${JSON.stringify(answer.error)}`);
+  return performance.now() - began;
+}
+
+const median = (times) => [...times].sort((x, y) => x - y)[Math.floor(times.length / 2)];
 const stats = (times) => {
   const sorted = [...times].sort((x, y) => x - y);
   const pick = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
@@ -136,6 +150,12 @@ await withPanelBench({ name: 'timetable', contextOptions: { viewport: { width: 1
       window.top.__printedAt = Date.now();
       window.top.__printedPages = document.querySelectorAll('[data-print-page]').length;
     };
+    // What each generation hands its worker, to run the same input again outside the page.
+    const post = Worker.prototype.postMessage;
+    Worker.prototype.postMessage = function postMessage(message, ...rest) {
+      if (message?.type === 'start') (window.__generationInputs ??= []).push(message.input);
+      return post.call(this, message, ...rest);
+    };
   });
   const page = await context.newPage();
   page.on('pageerror', (error) => console.error('timetable-builder: page error:', error.message));
@@ -163,12 +183,32 @@ await withPanelBench({ name: 'timetable', contextOptions: { viewport: { width: 1
     if (run >= 1) loads.push(opened);
   }
 
-  // Generation in the page, from the click to the applied result: first filling the empty week,
-  // then rebuilding every branch.
+  // Generation in the page, from the click that sets it going (the last of "Otomatik Oluştur" and its
+  // questions) to the frame that paints the summary, both taken in the page so that the driver's own
+  // clicks and polling are not counted: first filling the empty week, then rebuilding every branch.
+  await page.evaluate(() => {
+    const goes = new Set(['Otomatik Oluştur', 'Yine de Oluştur', 'Baştan Kur']);
+    document.addEventListener(
+      'click',
+      (event) => {
+        const button = event.target.closest?.('button');
+        if (button && goes.has(button.textContent.trim())) window.__generationClickedAt = performance.now();
+      },
+      true,
+    );
+    new MutationObserver(() => {
+      const shown = [...document.querySelectorAll('[role=status]')].some((status) =>
+        /ders saatinin tamamı yerleşti|saat yerleşmedi \(/.test(status.textContent),
+      );
+      if (window.__summaryAt || !shown) return;
+      window.__summaryAt = -1;
+      requestAnimationFrame(() => (window.__summaryAt = performance.now()));
+    }).observe(document.body, { childList: true, subtree: true, characterData: true });
+  });
   const generations = [];
   for (let run = 0; run < Math.max(2, Math.ceil(runs / 2)); run += 1) {
     if (run > 0) await page.getByText('Baştan kur', { exact: true }).click();
-    const started = performance.now();
+    await page.evaluate(() => (window.__summaryAt = 0));
     await page.getByRole('button', { name: 'Otomatik Oluştur' }).click();
     const before = page.getByRole('dialog', { name: 'Oluşturmadan önce' });
     const ask = page.getByRole('alertdialog', { name: 'Program baştan kurulsun mu?' });
@@ -176,10 +216,15 @@ await withPanelBench({ name: 'timetable', contextOptions: { viewport: { width: 1
     await Promise.race([before.waitFor(), ask.waitFor(), running.waitFor()]);
     if (await before.isVisible()) await before.getByRole('button', { name: 'Yine de Oluştur' }).click();
     if (run > 0) await ask.getByRole('button', { name: 'Baştan Kur' }).click();
-    await page.getByText(/ders saatinin tamamı yerleşti|saat yerleşmedi \(/).first().waitFor({ timeout: 120_000 });
-    generations.push(performance.now() - started);
+    await page.waitForFunction(() => window.__summaryAt > 0, null, { timeout: 120_000 });
+    generations.push(await page.evaluate(() => window.__summaryAt - window.__generationClickedAt));
     await page.getByRole('button', { name: 'Özeti kapat' }).click();
   }
+
+  // The same runs in Node on the same engine build and input, driven in the worker's slices: what the
+  // engine alone takes under the same time budget, for the page's figure to be read against.
+  const inputs = await page.evaluate(() => window.__generationInputs ?? []);
+  const alone = inputs.map((input) => generateAlone(call, input));
 
   // Drag feedback: the map of every slot and its repaint when a drag starts, then each hovered cell.
   const drag = await page.evaluate(async (count) => {
@@ -266,6 +311,8 @@ await withPanelBench({ name: 'timetable', contextOptions: { viewport: { width: 1
   line('  the same with no work (frame wait)', stats(floors.typing));
   line('  drag method with no work (2 frames)', stats(floors.frames));
   line('generation in the page', stats(generations));
+  line('  the same runs in Node, engine alone', stats(alone));
+  line('  page / engine alone (medians)', `${(median(generations) / median(alone)).toFixed(2)}×`);
   line(`printing all branches (${printedPages} pages)`, stats(prints));
   line('services save with validation', stats(saves));
 });
