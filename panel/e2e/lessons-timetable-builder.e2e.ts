@@ -3,7 +3,8 @@
 // lesson, a teacher's closed day, placing by drag (refused and allowed), undo
 // and redo, generation (stopped once, then run through), saving, a second user
 // saving meanwhile, the conflict, history with restore, printing every branch,
-// and an older record opened with its notes and left as it was stored.
+// an older record opened with its notes and left as it was stored, and a
+// failed load that keeps the editor closed.
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { callApi, type AuthEnvironment, startAuthEnvironment } from './auth-fixture';
@@ -296,5 +297,22 @@ describe('timetable builder', () => {
     const { revision: after, ...stored } = await load();
     expect(after).toBe(saved.body.revision);
     expect(stored).toEqual(older);
+  });
+
+  it('never opens the editor on a timetable it could not read, and opens it once the load is retried', async () => {
+    const load = '**/timetable/list-new*';
+    await page.route(load, (route) => route.fulfill({ status: 500, contentType: 'application/json', body: '{}' }));
+    await page.reload();
+    const failed = page.getByRole('alert').filter({ hasText: 'Ders programı yüklenemedi' });
+    await failed.waitFor();
+    expect(await failed.textContent()).toContain('Kayıtlı program alınamadığı için düzenleme açılmadı');
+    await page.getByText('Ders programları alınırken bir hata oluştu').first().waitFor();
+    expect(await page.getByRole('tablist', { name: 'Ders programı adımları' }).count()).toBe(0);
+    expect(await page.getByRole('button', { name: 'Kaydet', exact: true }).count()).toBe(0);
+
+    await page.unroute(load);
+    await failed.getByRole('button', { name: 'Tekrar Dene' }).click();
+    await page.getByRole('tablist', { name: 'Ders programı adımları' }).waitFor();
+    expect(await failed.count()).toBe(0);
   });
 });
