@@ -297,6 +297,24 @@ describe('timetable builder', () => {
     const { revision: after, ...stored } = await load();
     expect(after).toBe(saved.body.revision);
     expect(stored).toEqual(older);
+
+    // Someone saves over it; restoring the older record loads it again, and it asks again.
+    const newer = await callApi(
+      env.services,
+      'POST',
+      '/timetable/create-new',
+      { company_id: companyId, ...current, base_revision: after },
+      token,
+    );
+    expect(newer.status).toBe(200);
+    await step(page, /^5\. Kaydet ve Yazdır/).click();
+    const versions = page.getByRole('list', { name: 'Eski sürümler' });
+    await versions.getByRole('button', { name: 'Geri Yükle' }).first().click();
+    await page.getByRole('alertdialog', { name: 'Bu sürüm geri yüklensin mi?' }).getByRole('button', { name: 'Geri Yükle' }).click();
+    await page.getByText('Seçilen sürüm geri yüklendi').waitFor();
+    await notes.waitFor();
+    expect(await step(page, /^1\. Genel Ayarlar/).textContent()).toContain('onay bekliyor');
+    expect((await load()).settings).toEqual(settings);
   });
 
   it('never opens the editor on a timetable it could not read, and opens it once the load is retried', async () => {

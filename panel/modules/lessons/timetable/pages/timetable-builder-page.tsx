@@ -65,8 +65,11 @@ function BuilderEditor({ session, firstStep }: { session: BuilderSession; firstS
   const [focusRow, setFocusRow] = useState<string | undefined>();
   const [focusRoom, setFocusRoom] = useState<string | undefined>();
   const [generating, setGenerating] = useState(false);
-  const [notesSeen, setNotesSeen] = useState(false);
-  const [daysConfirmed, setDaysConfirmed] = useState(!session.workDaysDerived);
+  // The notes box and the work days' confirmation belong to one load: a reload or restore asks again.
+  const [notesSeenFor, setNotesSeenFor] = useState<BuilderSession['notes'] | null>(null);
+  const [daysConfirmedFor, setDaysConfirmedFor] = useState<BuilderSession['notes'] | null>(null);
+  const notesSeen = notesSeenFor === session.notes;
+  const daysConfirmed = !session.workDaysDerived || daysConfirmedFor === session.notes;
   const [notify, setNotify] = useState(false);
   const [announcement, setAnnouncement] = useState('');
   const flow = useSaveFlow(session);
@@ -116,7 +119,7 @@ function BuilderEditor({ session, firstStep }: { session: BuilderSession; firstS
 
   const settings = settingsOf(session.model);
   const badges = stepBadges({
-    workDaysUnconfirmed: session.workDaysDerived && !daysConfirmed,
+    workDaysUnconfirmed: !daysConfirmed,
     workDays: settings.workDays.length,
     periods: settings.classHours.length,
     planErrors: session.planFindings.filter((f) => f.severity === 'error').length,
@@ -229,7 +232,7 @@ function BuilderEditor({ session, firstStep }: { session: BuilderSession; firstS
                 <li key={i}>{note.message}</li>
               ))}
           </ul>
-          <Button size="sm" className="mt-2" onClick={() => setNotesSeen(true)}>
+          <Button size="sm" className="mt-2" onClick={() => setNotesSeenFor(session.notes)}>
             Anladım
           </Button>
         </Alert>
@@ -262,8 +265,8 @@ function BuilderEditor({ session, firstStep }: { session: BuilderSession; firstS
             {s.id === 'settings' ? (
               <SettingsStep
                 session={session}
-                workDaysUnconfirmed={session.workDaysDerived && !daysConfirmed}
-                onConfirmWorkDays={() => setDaysConfirmed(true)}
+                workDaysUnconfirmed={!daysConfirmed}
+                onConfirmWorkDays={() => setDaysConfirmedFor(session.notes)}
                 focusRoomId={focusRoom}
               />
             ) : s.id === 'plans' ? (
