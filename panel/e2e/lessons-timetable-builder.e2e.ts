@@ -1,10 +1,10 @@
 // The timetable builder against the local services, from an institution with
 // classes and branches but no timetable: plans with a shared and a split
-// lesson, a teacher's closed day, placing by drag (refused and allowed), undo
-// and redo, generation (stopped once, then run through), saving, a second user
-// saving meanwhile, the conflict, history with restore, printing every branch,
-// an older record opened with its notes and left as it was stored, and a
-// failed load that keeps the editor closed.
+// lesson, a teacher's closed day, placing by drag (refused and allowed) and
+// from the keyboard, undo and redo, generation (stopped once, then run
+// through), saving, a second user saving meanwhile, the conflict, history with
+// restore, printing every branch, an older record opened with its notes and
+// left as it was stored, and a failed load that keeps the editor closed.
 import type { Locator, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { callApi, type AuthEnvironment, startAuthEnvironment } from './auth-fixture';
@@ -157,6 +157,23 @@ describe('timetable builder', () => {
     await expect.poll(() => cell(page, 1, 0).getAttribute('aria-label')).toContain('boş');
     await page.getByRole('button', { name: 'Yinele' }).click();
     await expect.poll(() => cell(page, 1, 0).getAttribute('aria-label')).toContain('Matematik');
+  });
+
+  it('moves a lesson and clears it from the keyboard, and undoes both', async () => {
+    await cell(page, 1, 0).click();
+    await cell(page, 1, 0).press(' ');
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press(' ');
+    await expect.poll(() => cell(page, 1, 1).getAttribute('aria-label')).toContain('Matematik');
+    expect(await cell(page, 1, 0).getAttribute('aria-label')).toContain('boş');
+    await page.keyboard.press('Delete');
+    await expect.poll(() => cell(page, 1, 1).getAttribute('aria-label')).toContain('boş');
+
+    await page.getByRole('button', { name: 'Geri al' }).click();
+    await expect.poll(() => cell(page, 1, 1).getAttribute('aria-label')).toContain('Matematik');
+    await page.getByRole('button', { name: 'Geri al' }).click();
+    await expect.poll(() => cell(page, 1, 0).getAttribute('aria-label')).toContain('Matematik');
+    expect(await cell(page, 1, 1).getAttribute('aria-label')).toContain('boş');
   });
 
   /** Presses "Otomatik Oluştur", past the warnings before a run when there are any. */
