@@ -6,6 +6,8 @@
 # Source it after windows-build.sh; then windows_host_tests [RESULTS_DIR] builds the host and
 # its test programs in the configured Windows tree and runs them (JUnit report
 # RESULTS_DIR/windows-host.xml). About 40 s and 15 CPU-seconds of tests.
+# Their displays are the first free numbers from KELVORA_WINE_DISPLAY_FROM (160 unless set), +6
+# and +12, so trees that share a machine can keep to ranges of their own.
 windows_host_tests() {
   local results=${1:-$KELVORA_WINDOWS_BUILD/test-results}
   mkdir -p "$results"

@@ -10,7 +10,7 @@
 set -euo pipefail
 if [ -z "${KELVORA_WINE_DISPLAY:-}" ]; then
   export KELVORA_WINE_DISPLAY=1
-  exec xvfb-run -a -n 180 -s "-screen 0 1400x900x24" bash "$0" "$@"
+  exec xvfb-run -a -n "$(( ${KELVORA_WINE_DISPLAY_FROM:-160} + 12 ))" -s "-screen 0 1400x900x24" bash "$0" "$@"
 fi
 # No menu entries or desktop files of Wine's in the user's home.
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}

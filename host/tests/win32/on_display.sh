@@ -8,7 +8,7 @@ set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
 if [ -z "${KELVORA_WINE_DISPLAY:-}" ]; then
   export KELVORA_WINE_DISPLAY=1
-  exec xvfb-run -a -n 170 -s "-screen 0 1920x1080x24" bash "$0" "$@"
+  exec xvfb-run -a -n "$(( ${KELVORA_WINE_DISPLAY_FROM:-160} + 6 ))" -s "-screen 0 1920x1080x24" bash "$0" "$@"
 fi
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 trap '/usr/lib/wine/wineserver -k 2>/dev/null || true' EXIT

@@ -11,7 +11,7 @@ set -euo pipefail
 : "${WINEPREFIX:?WINEPREFIX must name the Wine prefix}"
 if [ -z "${KELVORA_WINE_DISPLAY:-}" ]; then
   export KELVORA_WINE_DISPLAY=1
-  exec xvfb-run -a -n 160 -s "-screen 0 2560x1600x24" bash "$0" "$@"
+  exec xvfb-run -a -n "${KELVORA_WINE_DISPLAY_FROM:-160}" -s "-screen 0 2560x1600x24" bash "$0" "$@"
 fi
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}
 host=$1 probe=$2 ico=$3
