@@ -59,10 +59,17 @@ struct SearchLimits {
     double temperature = 0;
     // 0: bounded by steps only.
     double time_budget_ms = 0;
+    // Under the default budget repair that still closes hours may run on to
+    // this time (its stall limit in steps still holds); a budget the caller
+    // gives is kept to.
+    double repair_ceiling_ms = 0;
 };
 
 // The default budget: 5 ms per hour to place, at least 250 ms and at most 2 s.
 double default_time_budget_ms(int total_hours);
+// How far past the default budget repair may go on a school it has not yet
+// filled: four times the budget.
+constexpr double default_repair_extension = 4;
 
 // With `timed`, a run without a budget or step limits of its own takes the
 // default budget, and a run with a budget has no improvement step limit

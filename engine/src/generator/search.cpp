@@ -448,8 +448,9 @@ bool Search::repair_step() {
         m_since_best >= m_limits.repair_stagnation || m_best_open <= m_open_bound)
         return false;
     // Placing every hour comes first: repair may take the whole time budget
-    // (improvement then still gets a quarter of it).
-    if (timed() && elapsed_ms() >= m_limits.time_budget_ms) return false;
+    // (improvement then still gets a quarter of it), and under the default
+    // budget goes on while it has not stalled.
+    if (timed() && elapsed_ms() >= m_limits.repair_ceiling_ms) return false;
     ++m_repair_steps;
 
     auto const index = static_cast<size_t>(m_random.below(static_cast<int>(m_queue.size())));

@@ -18,6 +18,7 @@ TEST(EffortTest, LimitsFollowStepsOrTime) {
         bool timed;
         double budget;
         std::int64_t max_improve;
+        double repair_ceiling;
     };
     GenerateOptions steps;
     steps.max_improve_steps = 5000;
@@ -29,18 +30,19 @@ TEST(EffortTest, LimitsFollowStepsOrTime) {
     stall.repair_stagnation = 100;
     std::int64_t const unbounded = std::int64_t{1} << 50;
     Case const cases[] = {
-        {"no clock: steps as before", {}, false, 0, 600000},
-        {"clock, nothing given: the default budget", {}, true, 2000, unbounded},
-        {"clock and a step limit: steps only", steps, true, 0, 5000},
-        {"clock and another step limit: steps only", stall, true, 0, 600000},
-        {"clock and a budget", budget, true, 750, unbounded},
-        {"budget and a step limit: both hold", both, true, 750, 5000},
-        {"a budget without a clock does nothing", budget, false, 0, 600000},
+        {"no clock: steps as before", {}, false, 0, 600000, 0},
+        {"clock, nothing given: the default budget, repair may go on", {}, true, 2000, unbounded, 8000},
+        {"clock and a step limit: steps only", steps, true, 0, 5000, 0},
+        {"clock and another step limit: steps only", stall, true, 0, 600000, 0},
+        {"clock and a budget: repair keeps to it", budget, true, 750, unbounded, 750},
+        {"budget and a step limit: both hold", both, true, 750, 5000, 750},
+        {"a budget without a clock does nothing", budget, false, 0, 600000, 0},
     };
     for (auto const& c : cases) {
         auto const limits = resolve_limits(c.options, 1000, c.timed);
         EXPECT_EQ(limits.time_budget_ms, c.budget) << c.name;
         EXPECT_EQ(limits.max_improve_steps, c.max_improve) << c.name;
+        EXPECT_EQ(limits.repair_ceiling_ms, c.repair_ceiling) << c.name;
     }
     EXPECT_EQ(default_time_budget_ms(10), 250);
     EXPECT_EQ(default_time_budget_ms(100), 500);
