@@ -150,6 +150,7 @@ Progress Search::run(std::int64_t steps) {
     while (m_phase != Phase::Done) {
         if (m_stopped) {
             if (m_phase == Phase::Repair) leave_repair();
+            if (m_phase == Phase::Improve) leave_improve();
             m_phase = Phase::Done;
             break;
         }
@@ -174,10 +175,12 @@ Progress Search::run(std::int64_t steps) {
                 }
                 break;
             case Phase::Improve:
-                if (improve_step())
+                if (improve_step()) {
                     ++done;
-                else
+                } else {
+                    leave_improve();
                     m_phase = Phase::Finish;
+                }
                 break;
             case Phase::Finish:
                 run_finish();

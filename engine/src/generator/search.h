@@ -115,6 +115,9 @@ private:
     void leave_repair();
     void enter_improve();
     bool improve_step();
+    bool reheat();
+    // Takes back the best timetable a reheated improvement saw.
+    void leave_improve();
     // Swapping the lessons at two slots of a branch drags along every branch
     // and lesson that meets them there.
     struct Swap {
@@ -187,6 +190,9 @@ private:
     double m_annealing_ms = 0;
     double m_improve_end_ms = 0;
     std::int64_t m_since_improvement = 0;
+    std::vector<std::uint8_t> m_improve_best_map;
+    double m_improve_best = 0;
+    double m_heat = 1;
 
     std::int64_t m_construct_steps = 0;
     std::int64_t m_repair_steps = 0;

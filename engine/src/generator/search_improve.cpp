@@ -20,6 +20,10 @@ constexpr size_t largest_swap_group = 8;
 constexpr double day_move_share = 0.4;
 // Hours of one lesson on one day that a day move carries at most.
 constexpr int max_day_move = 4;
+// A timed improvement anneals again only with this share of the budget left.
+constexpr double reheat_least_share = 0.05;
+// The share of the starting temperature a reheat starts from.
+constexpr double reheat_heat = 0.15;
 
 }  // namespace
 
@@ -67,8 +71,12 @@ bool Search::improve_step() {
         if (now >= m_improve_end_ms) return false;
         progress = m_annealing_ms > 0 ? (now - m_improve_start_ms) / m_annealing_ms : 1.0;
     }
-    bool const annealing = m_limits.temperature > 0 && progress < 1.0;
-    if (!annealing && m_since_improvement >= m_limits.improve_stagnation) return false;
+    bool annealing = m_limits.temperature > 0 && progress < 1.0;
+    if (!annealing && m_since_improvement >= m_limits.improve_stagnation) {
+        if (!reheat()) return false;
+        progress = 0;
+        annealing = m_limits.temperature > 0;
+    }
     if (m_score <= tie_tolerance) return false;
     ++m_improve_steps;
     ++m_since_improvement;
@@ -89,7 +97,7 @@ bool Search::improve_step() {
     if (change > tie_tolerance) {
         bool accepted = false;
         if (annealing) {
-            double const temperature = m_limits.temperature * (1.0 - progress);
+            double const temperature = m_heat * m_limits.temperature * (1.0 - progress);
             if (temperature > 0) accepted = m_random.next() < stable_exp(-change / temperature);
         }
         if (!accepted) {
@@ -102,10 +110,38 @@ bool Search::improve_step() {
     return true;
 }
 
+// A timed run that has settled with time to spare anneals again from the
+// best timetable it has seen, over what time is left.
+bool Search::reheat() {
+    if (!timed()) return false;
+    double const now = elapsed_ms();
+    double const left = m_improve_end_ms - now;
+    if (left < reheat_least_share * m_limits.time_budget_ms) return false;
+    if (m_improve_best_map.empty() || m_score < m_improve_best - tie_tolerance) {
+        m_improve_best_map = m_state.placement_map();
+        m_improve_best = m_score;
+    } else {
+        m_state.restore(m_improve_best_map);
+        m_score = m_improve_best;
+    }
+    m_improve_start_ms = now;
+    m_annealing_ms = 0.7 * left;
+    m_since_improvement = 0;
+    m_heat = reheat_heat;
+    return true;
+}
+
+void Search::leave_improve() {
+    if (!m_improve_best_map.empty() && m_score > m_improve_best + tie_tolerance) {
+        m_state.restore(m_improve_best_map);
+        m_score = m_improve_best;
+    }
+}
+
 bool Search::accepts(double change, bool annealing, double progress) {
     if (change <= tie_tolerance) return true;
     if (!annealing) return false;
-    double const temperature = m_limits.temperature * (1.0 - progress);
+    double const temperature = m_heat * m_limits.temperature * (1.0 - progress);
     return temperature > 0 && m_random.next() < stable_exp(-change / temperature);
 }
 
