@@ -121,6 +121,26 @@ TEST(TightSchoolPropertyTest, OverPlannedSchoolsStayWithinTheBound) {
     }
 }
 
+// Under the default budget a repair that has not reached the bound goes on
+// past the budget, and still ends by the ceiling: the clock moves half a
+// millisecond at every reading, so time runs out long before the stall limit.
+TEST(TightSchoolPropertyTest, DefaultBudgetRepairGoesOnToItsCeiling) {
+    auto const school = school_of(0, 6, 1);
+    auto now = std::make_shared<double>(0);
+    RunClock const clock = [now] { return *now += 0.5; };
+    auto const result = generate(school.model, school.directory, GenerateOptions{}, clock);
+    ASSERT_TRUE(result.has_value());
+    auto const& stats = result.value().stats;
+    double const budget = default_time_budget_ms(stats.total_hours);
+    double const ceiling = default_repair_extension * budget;
+    if (stats.unplaced_hours > school.lower_bound) {
+        EXPECT_GT(static_cast<double>(stats.repair_steps) * 0.5, budget);
+    }
+    // Repair stops at the ceiling; improvement then gets a quarter of the budget.
+    EXPECT_LE(*now, ceiling + 0.25 * budget + 100);
+    EXPECT_LE(stats.unplaced_hours, school.lower_bound + 2);
+}
+
 TEST(TightSchoolPropertyTest, StepBoundedRunsRepeat) {
     for (auto const& [spare, overloaded] : {std::pair{0, 0}, std::pair{2, 3}}) {
         auto const school = school_of(spare, overloaded, 5);
