@@ -1,4 +1,4 @@
-import type { Page, Route } from 'playwright-core';
+import type { Locator, Page, Route } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { callApi, startAuthEnvironment, type AuthEnvironment } from './auth-fixture';
 import { ADMIN, apiSignIn, signedInPage } from './frame-fixture';
@@ -172,6 +172,51 @@ describe('registration detail sheets', () => {
     );
   });
 
+  describe('a tab that cannot be loaded', () => {
+    /** The rows of a table other than its error row. */
+    const rows = (p: Page, name: string) =>
+      p.getByRole('table', { name }).locator('tbody tr').filter({ hasNotText: 'Bir şeyler ters gitti.' });
+    const tabs: [string, string, (page: Page) => Locator][] = [
+      ['payments', '**/registration/payments/list?*', (p) => rows(p, 'Ödemeler')],
+      [
+        'notes',
+        '**/registration/notes/list?*',
+        (p) =>
+          p.getByText('Öğrenci için not bilgisi bulunmuyor.').or(p.getByRole('button', { name: 'Notu sil' })),
+      ],
+      [
+        'participation-days',
+        '**/registration/participation-days/list?*',
+        (p) => p.getByText('Katılım günlerini seçin'),
+      ],
+      [
+        'exam-analysis',
+        '**/omr/exams/result/detail/all-exams-analysis?*',
+        (p) => p.getByText('Sınav Verisi Bulunamadı').or(p.getByText('Ders Bazında İstatistikler')),
+      ],
+      ['invoices', '**/payments/gib/student/invoices?*', (p) => rows(p, 'Faturalar')],
+    ];
+
+    it.each(tabs)(
+      'shows the %s tab failing as an error with a retry, not as an empty tab',
+      async (tab, address, loaded) => {
+        const student = students.find((row) => row.active_period !== pastPeriod)!;
+        await page.route(address, (route) => route.fulfill({ status: 503, body: 'Service Unavailable' }));
+        try {
+          await page.goto(env.url(`/applications/registration/${tab}/${student.id}`));
+          await page.reload();
+          await page.getByText('Bir şeyler ters gitti.').waitFor();
+          expect(await loaded(page).count()).toBe(0);
+        } finally {
+          await page.unroute(address);
+        }
+        await page.getByRole('button', { name: 'Tekrar Dene' }).click();
+        await loaded(page).first().waitFor();
+        expect(await page.getByText('Bir şeyler ters gitti.').count()).toBe(0);
+      },
+    );
+  });
+
   describe('notification switch', () => {
     const current = () => students.filter((row) => row.active_period !== pastPeriod);
     const toggle = () => page.getByRole('switch', { name: 'Bildirim İzni' });
@@ -217,5 +262,17 @@ describe('registration detail sheets', () => {
       await expect.poll(() => toggle().isDisabled()).toBe(false);
       expect((await detail(student.id))!.notification_permission === true).toBe(before);
     });
+  });
+
+  // Last, because it stops the services this file shares.
+  it('shows the error state with its header once the services are stopped', async () => {
+    const student = students.find((row) => row.active_period !== pastPeriod)!;
+    await env.services.stop();
+    await page.goto(env.url(`/applications/registration/detail/${student.id}`));
+    await page.reload();
+    await page.getByText('Bir şeyler ters gitti.').waitFor({ timeout: 30_000 });
+    expect(await page.getByRole('heading', { name: 'Kayıt Detayı' }).isVisible()).toBe(true);
+    expect(await page.getByRole('button', { name: 'Tekrar Dene' }).isVisible()).toBe(true);
+    expect(await page.getByText('Herhangi bir sonuç bulunamadı.').count()).toBe(0);
   });
 });

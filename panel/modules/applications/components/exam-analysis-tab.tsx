@@ -3,7 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { formatDateAs, formatPercent } from '@shell/format';
 import { useCompanyScope } from '@shell/session';
 import { Badge, Card, CardContent, CardHeader, CardTitle, EmptyState, Spinner } from '@shell/ui';
-import { DataTable, column } from '@shell/table';
+import { DataTable, LoadError, column } from '@shell/table';
 import { examAnalysisOptions, isAnalysableStudent } from '../api/exam-analysis-calls';
 import {
   analysisSections,
@@ -33,6 +33,7 @@ export function ExamAnalysisTab({ studentId }: { studentId: number }) {
     );
   }
   if (analysis.isLoading) return <Spinner />;
+  if (analysis.isError) return <LoadError onRetry={() => void analysis.refetch()} />;
   const data = analysis.data ?? {};
   const exams = Array.isArray(data.student_exams) ? data.student_exams : [];
   if (exams.length === 0) {

@@ -30,6 +30,8 @@ export function InvoicesTab({ studentId }: { studentId: number }) {
         <DataTable<StudentInvoice>
           label="Faturalar"
           data={invoices.data?.invoices ?? []}
+          error={invoices.error}
+          onRetry={() => void invoices.refetch()}
           pageSizes={false}
           rowId={(row, index) => row.uuid ?? `upload-${row.payment_id ?? ''}-${index}`}
           empty={{ message: 'Bu öğrenciye ait fatura bulunamadı.' }}

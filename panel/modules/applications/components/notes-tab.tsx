@@ -4,6 +4,7 @@ import { z } from 'zod';
 import { FormDialog, useConfirm } from '@shell/dialogs';
 import { formatDateAs } from '@shell/format';
 import { useCompanyScope } from '@shell/session';
+import { LoadError } from '@shell/table';
 import {
   Button,
   Card,
@@ -46,6 +47,8 @@ export function NotesTab({ studentId }: { studentId: number }) {
       <CardContent>
         {notes.isLoading ? (
           <Spinner />
+        ) : notes.isError ? (
+          <LoadError onRetry={() => void notes.refetch()} />
         ) : (notes.data ?? []).length === 0 ? (
           <p className="text-sm text-app-muted">Öğrenci için not bilgisi bulunmuyor.</p>
         ) : (

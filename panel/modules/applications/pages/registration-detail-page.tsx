@@ -117,6 +117,9 @@ function ParticipationTab({ studentId }: { studentId: number }) {
   const list = useQuery(participationDaysOptions(companyId, studentId));
   const save = useParticipationDaysSave(studentId);
   const chosen = participationDays(list.data);
+  // Days that failed to load are not shown as "none chosen": saving those would clear the stored ones.
+  if (list.isPending) return <Spinner />;
+  if (list.isError) return <LoadError onRetry={() => void list.refetch()} />;
   return (
     <Card>
       <CardContent className="pt-4">
@@ -159,6 +162,8 @@ function PaymentsTab({ studentId }: { studentId: number }) {
       title="Ödemeler"
       data={payments.data}
       isLoading={payments.isLoading}
+      error={payments.error}
+      onRetry={() => void payments.refetch()}
       noun="ödeme"
       pageSizes={false}
       columns={[
