@@ -140,4 +140,64 @@ describe('dashboard cards', () => {
       await failed.getByText(/₺$/).waitFor();
     }
   });
+
+  // After the administrator's journey, which expects no stored timetable yet.
+  it("counts today's lessons from the stored weekly timetable", async () => {
+    const { token, user } = await apiSignIn(env, ADMIN);
+    const company = `company_id=${user.company_id}`;
+    const branches = (
+      await callApi<{ id: number; classes_id: number }[]>(
+        env.services,
+        'GET',
+        `/classesBranch/list?${company}`,
+        undefined,
+        token,
+      )
+    ).body;
+    // Today's weekday from Monday: three lessons in one branch, two in another, none on other days.
+    const today = (new Date().getDay() + 6) % 7;
+    const week = (subjects: string[]) =>
+      Array.from({ length: 7 }, (_, day) =>
+        day === today ? subjects.map((subject) => ({ subject, teacher: '' })) : [],
+      );
+    const [first, second] = branches;
+    const saved = await callApi(
+      env.services,
+      'POST',
+      '/timetable/create-new',
+      {
+        company_id: user.company_id,
+        settings: {
+          workDays: [0, 1, 2, 3, 4, 5, 6],
+          classHours: [
+            { startTime: '08:40', endTime: '09:20' },
+            { startTime: '09:30', endTime: '10:10' },
+            { startTime: '10:20', endTime: '11:00' },
+          ],
+        },
+        timetables: [
+          {
+            classId: String(first!.classes_id),
+            section: String(first!.id),
+            schedule: week(['Matematik', 'Fizik', 'Kimya']),
+          },
+          {
+            classId: String(second!.classes_id),
+            section: String(second!.id),
+            schedule: week(['Tarih', 'Coğrafya']),
+          },
+        ],
+        teacher_settings: {},
+      },
+      token,
+    );
+    expect(saved.status).toBe(200);
+
+    const page = await signedInPage(env, ADMIN);
+    const card = page.getByRole('region', { name: 'Bugünün Dersleri' });
+    await card.getByText('ders saati, 2 şubede; ilk ders 08:40').waitFor();
+    expect(await card.locator('p').first().innerText()).toBe('5');
+    await card.getByRole('link', { name: 'Yoklamaya git' }).click();
+    await waitForPath(page, '/lessons/examination');
+  });
 });
