@@ -10,6 +10,14 @@ const storedAppearance = (page: Page) =>
       JSON.parse(localStorage.getItem('kelvora.appearance.v1') ?? 'null') as Record<string, unknown> | null,
   );
 
+/** Whether an element lies inside the window and is what a click on its middle reaches. */
+function onScreenAndOnTop(element: Element): boolean {
+  const box = element.getBoundingClientRect();
+  if (box.top < 0 || box.left < 0 || box.bottom > innerHeight || box.right > innerWidth) return false;
+  const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+  return hit !== null && element.contains(hit);
+}
+
 function countRequests(page: Page, matches: (req: Request) => boolean) {
   const seen: Request[] = [];
   page.on('request', (req) => {
@@ -48,7 +56,11 @@ describe('page frame', () => {
     await expect.poll(() => layoutOf(page)).toBe('demo1');
     await page.getByRole('button', { name: 'Kullanıcı menüsü' }).first().click();
     await page.getByRole('menuitem', { name: 'Görünüm' }).click();
-    await page.getByRole('button', { name: 'Varsayılana dön' }).click();
+    // At 800 pixels of height the button is on screen and uncovered, without scrolling the panel.
+    const reset = page.getByRole('button', { name: 'Varsayılana dön' });
+    await reset.waitFor();
+    await expect.poll(() => reset.evaluate(onScreenAndOnTop)).toBe(true);
+    await reset.click();
     await expect.poll(() => layoutOf(page)).toBe('demo4');
     expect(await storedAppearance(page)).toMatchObject({
       layout: 'demo4',
@@ -219,6 +231,20 @@ describe('page frame', () => {
     const popover = page.locator('.driver-popover');
     await popover.waitFor({ timeout: 10_000 });
     expect(await popover.textContent()).toContain('Burada hesap ayarları, şubeler');
+    // "Geç" is drawn like the tour's other buttons.
+    const look = (name: string) =>
+      popover.getByRole('button', { name, exact: true }).evaluate((button) => {
+        const style = getComputedStyle(button);
+        return [
+          style.fontSize,
+          style.fontWeight,
+          style.padding,
+          style.border,
+          style.borderRadius,
+          style.color,
+        ];
+      });
+    expect(await look('Geç')).toEqual(await look('Sonraki'));
     await popover.getByRole('button', { name: 'Sonraki' }).click();
     await expect
       .poll(() => popover.textContent())
