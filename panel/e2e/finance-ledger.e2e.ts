@@ -146,6 +146,40 @@ describe('registers, bank accounts, entries, transfers and the end-of-day report
       .waitFor();
   });
 
+  it('shows a ledger that fails to load as an error with a retry, not as an empty ledger', async () => {
+    await page.goto(env.url('/finance/cashes'));
+    await page.route('**/cashes/transfers/detail?*', (route) => route.fulfill({ status: 503, body: '' }));
+    try {
+      await openRowAction(page, 'Yolculuk Kasası', 'Kasa Detayları');
+      // Opened afresh, so that the ledger read by the test before is not taken from memory.
+      await page.reload();
+      await page.getByRole('tab', { name: 'Virmanlar' }).click();
+      await page.getByRole('tabpanel').getByText('Bir şeyler ters gitti.').waitFor();
+    } finally {
+      await page.unroute('**/cashes/transfers/detail?*');
+    }
+    await page.getByRole('tabpanel').getByRole('button', { name: 'Tekrar Dene' }).click();
+    await page
+      .getByRole('row')
+      .filter({ hasText: money('250,50') })
+      .waitFor();
+    expect(await page.getByText('Bir şeyler ters gitti.').count()).toBe(0);
+  });
+
+  it('shows an online payment that fails to load as an error, and as not found once it loads', async () => {
+    await page.route('**/v1/payments/list?*', (route) => route.fulfill({ status: 503, body: '' }));
+    try {
+      await page.goto(env.url('/finance/operations/online-details/99999999'));
+      await page.reload();
+      await page.getByText('Bir şeyler ters gitti.').waitFor();
+      expect(await page.getByText('Ödeme bulunamadı').count()).toBe(0);
+    } finally {
+      await page.unroute('**/v1/payments/list?*');
+    }
+    await page.getByRole('button', { name: 'Tekrar Dene' }).click();
+    await page.getByText('Ödeme bulunamadı').waitFor();
+  });
+
   it('says so when a register does not exist', async () => {
     await page.goto(env.url('/finance/cashes/details/999999'));
     await page.getByText('Herhangi bir sonuç bulunamadı.').waitFor();

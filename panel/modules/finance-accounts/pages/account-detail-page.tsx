@@ -130,6 +130,8 @@ function LedgerTable({
   ledger,
   list,
   loading,
+  error,
+  onRetry,
 }: {
   type: AccountType;
   kind: LedgerKind;
@@ -137,6 +139,8 @@ function LedgerTable({
   ledger: Ledger | undefined;
   list: ReturnType<typeof useListParams<{ page: number; limit: number }>>;
   loading: boolean;
+  error: unknown;
+  onRetry: () => void;
 }) {
   const [shown, setShown] = useState<LedgerRow | null>(null);
   const spec = LEDGERS[kind];
@@ -174,6 +178,8 @@ function LedgerTable({
         data={ledger?.page}
         list={list}
         isLoading={loading}
+        error={error}
+        onRetry={onRetry}
         noun="kayıt"
         title={spec.title}
         label={spec.title}
@@ -349,6 +355,8 @@ export function AccountDetailPage({ type }: { type: AccountType }) {
                 ledger={ledgers[index]?.data}
                 list={pages[kind]}
                 loading={ledgers[index]?.isLoading ?? false}
+                error={ledgers[index]?.error ?? null}
+                onRetry={() => void ledgers[index]?.refetch()}
               />
             </TabsContent>
           ))}

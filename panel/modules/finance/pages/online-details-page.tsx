@@ -3,6 +3,7 @@ import { useQuery } from '@tanstack/react-query';
 import { useLocation, useNavigate, useParams } from 'react-router';
 import { PageHeader } from '@shell/frame';
 import { useCompanyScope } from '@shell/session';
+import { LoadError } from '@shell/table';
 import { Badge, Button, Card, CardContent, CardHeader, CardTitle, EmptyState, Spinner } from '@shell/ui';
 import { cardTypeText, fraudText, liraText, parseCardResult } from '../api/online-details';
 import { onlinePaymentQuery, type PaymentRow } from '../api/payment-calls';
@@ -57,6 +58,8 @@ export default function OnlineDetailsPage() {
       <PageHeader title="Ödeme Detayları" back="/finance/operations/lists" />
       {given === undefined && lookup.isLoading ? (
         <Spinner label="Yükleniyor" />
+      ) : given === undefined && lookup.isError ? (
+        <LoadError onRetry={() => void lookup.refetch()} />
       ) : result === null ? (
         <EmptyState title="Ödeme bulunamadı" action={back} />
       ) : (
