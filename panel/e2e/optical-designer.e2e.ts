@@ -9,7 +9,8 @@ import { ADMIN, signedInPage, waitForPath } from './frame-fixture';
 
 const repoRoot = join(__dirname, '../..');
 const tool =
-  process.env.KELVORA_OMR_BIN ?? join(process.env.KELVORA_BUILD ?? join(repoRoot, 'build'), 'omr', 'kelvora-omr');
+  process.env.KELVORA_OMR_BIN ??
+  join(process.env.KELVORA_BUILD ?? join(repoRoot, 'build'), 'omr', 'kelvora-omr');
 const work = mkdtempSync(join(tmpdir(), 'kelvora-optical-e2e-'));
 
 // A phone photo of the 4-lesson form, 3° askew, with the given marks.
@@ -107,5 +108,33 @@ describe('optical form designer', () => {
     await card.getByText('Yayında').waitFor();
     await card.getByText('1 ders · 20 soru').waitFor();
     await page.getByRole('heading', { name: 'TYT-120' }).waitFor();
+  });
+
+  it('shows the form list and a stored form that fail to load as errors, never as empty', async () => {
+    await page.route('**/omr/designer/form/list?*', (route) => route.fulfill({ status: 503, body: '' }));
+    try {
+      await page.goto(env.url('/general-exam/optical/form/list'));
+      await page.reload();
+      await page.getByText('Bir şeyler ters gitti.').waitFor();
+      expect(await page.getByText('Henüz tanımlı optik formunuz yok').count()).toBe(0);
+    } finally {
+      await page.unroute('**/omr/designer/form/list?*');
+    }
+    await page.getByRole('button', { name: 'Tekrar Dene' }).click();
+    const card = page.getByRole('heading', { name: 'Deneme Optiği' }).locator('..').locator('..');
+    await card.waitFor();
+
+    // The designer does not open a stored form empty, where saving would replace its design.
+    await page.route('**/omr/designer/form/detail?*', (route) => route.fulfill({ status: 503, body: '' }));
+    try {
+      await card.getByRole('button', { name: 'Görüntüle / Düzenle' }).click();
+      await page.getByText('Bir şeyler ters gitti.').waitFor();
+      expect(await page.getByRole('button', { name: 'Yayınla' }).count()).toBe(0);
+    } finally {
+      await page.unroute('**/omr/designer/form/detail?*');
+    }
+    await page.getByRole('button', { name: 'Tekrar Dene' }).click();
+    await page.getByText('Yayında').first().waitFor();
+    expect(await page.getByText('Bir şeyler ters gitti.').count()).toBe(0);
   });
 });

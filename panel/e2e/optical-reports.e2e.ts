@@ -177,6 +177,34 @@ describe('optical exam reports', () => {
     expect(all.match(/Ogrenci Sinav Degerlendirme Raporu/g)).toHaveLength(2);
   });
 
+  it("shows a student's report failing to load as an error with a retry, not as no results", async () => {
+    await page.route('**/omr/exams/report?*', (route) => route.fulfill({ status: 503, body: '' }));
+    try {
+      await page.goto(env.url(`/general-exam/optical/exams/report?student=${student.id}`));
+      await page.reload();
+      await page.getByText('Bir şeyler ters gitti.').waitFor();
+      expect(await page.getByText('Bu öğrencinin henüz sınav sonucu bulunmuyor.').count()).toBe(0);
+    } finally {
+      await page.unroute('**/omr/exams/report?*');
+    }
+    await page.getByRole('button', { name: 'Tekrar Dene' }).click();
+    await page.getByRole('heading', { name: 'Deneme 1' }).waitFor();
+  });
+
+  it('shows the practice exams failing to load as an error with a retry, not as none found', async () => {
+    await page.route('**/omr/exams/essays/list?*', (route) => route.fulfill({ status: 503, body: '' }));
+    try {
+      await page.goto(env.url('/general-exam/optical/essays'));
+      await page.reload();
+      await page.getByText('Bir şeyler ters gitti.').waitFor();
+      expect(await page.getByText('Herhangi bir deneme bulunamadı.').count()).toBe(0);
+    } finally {
+      await page.unroute('**/omr/exams/essays/list?*');
+    }
+    await page.getByRole('button', { name: 'Tekrar Dene' }).click();
+    await page.getByRole('tree', { name: 'Denemeler' }).waitFor();
+  });
+
   it('lists the practice-exam folders that have files and finds them by name', async () => {
     await page.goto(env.url('/general-exam/optical/essays'));
     await waitForPath(page, '/general-exam/optical/essays');

@@ -4,6 +4,7 @@ import { PageHeader } from '@shell/frame';
 import { platform, webAddress } from '@shell/platform';
 import { warn } from '@shell/platform/log';
 import { useCompanyScope } from '@shell/session';
+import { LoadError } from '@shell/table';
 import { Card, Input } from '@shell/ui';
 import { essaysOptions, type EssayFile } from '../api/reports';
 
@@ -80,6 +81,8 @@ export default function EssaysPage() {
             aria-busy="true"
             aria-label="Yükleniyor"
           />
+        ) : query.isError ? (
+          <LoadError onRetry={() => void query.refetch()} />
         ) : folders.length === 0 ? (
           <p>Herhangi bir deneme bulunamadı.</p>
         ) : (

@@ -6,6 +6,7 @@ import { omrImageUrl } from '@shell/api/omr';
 import { PageHeader } from '@shell/frame';
 import { platform } from '@shell/platform';
 import { useCompanyScope } from '@shell/session';
+import { LoadError } from '@shell/table';
 import {
   Alert,
   Badge,
@@ -468,6 +469,14 @@ export default function FormDesignerPage() {
           title="Optik form tasarımcısı geniş ekran gerektirir"
           description="Form alanlarını işaretleyebilmek için tasarımcıyı tablet ya da bilgisayarın geniş ekranında açın."
         />
+      </>
+    );
+  // A form that failed to load is not opened empty: saving that would replace its design.
+  if (existing !== null && detail.isError)
+    return (
+      <>
+        {header}
+        <LoadError onRetry={() => void detail.refetch()} />
       </>
     );
   if (existing !== null && detail.isLoading)

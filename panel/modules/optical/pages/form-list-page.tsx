@@ -8,6 +8,7 @@ import { PageHeader } from '@shell/frame';
 import { usePermission } from '@shell/permissions';
 import { platform } from '@shell/platform';
 import { useCompanyScope } from '@shell/session';
+import { LoadError } from '@shell/table';
 import { Badge, Button, Card, CardContent, EmptyState } from '@shell/ui';
 import { formListOptions, useArchiveForm, type FormListEntry } from '../api/forms-query';
 
@@ -124,6 +125,8 @@ export default function FormListPage() {
             <div key={i} className="h-72 animate-pulse rounded-md bg-app-muted/20" />
           ))}
         </div>
+      ) : forms.isError ? (
+        <LoadError onRetry={() => void forms.refetch()} />
       ) : list.length === 0 ? (
         <EmptyState
           title="Henüz tanımlı optik formunuz yok"

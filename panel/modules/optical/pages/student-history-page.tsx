@@ -7,6 +7,7 @@ import { exportPdf } from '@shell/export';
 import { formatDateLong } from '@shell/format';
 import { PageHeader } from '@shell/frame';
 import { useCompanyScope } from '@shell/session';
+import { LoadError } from '@shell/table';
 import { Button, Card, Field } from '@shell/ui';
 import { StudentCombobox, useStudentLookup } from '@modules/applications';
 import { historyView, studentParam } from '../api/history';
@@ -91,6 +92,8 @@ export default function StudentHistoryPage() {
 
       {applied === null ? null : query.isLoading ? (
         <div className="h-64 animate-pulse rounded bg-app-border" aria-busy="true" aria-label="Yükleniyor" />
+      ) : query.isError ? (
+        <LoadError onRetry={() => void query.refetch()} />
       ) : view.entries.length === 0 ? (
         <p>Bu öğrencinin henüz sınav sonucu bulunmuyor.</p>
       ) : (
