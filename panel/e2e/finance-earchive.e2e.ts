@@ -163,6 +163,22 @@ describe('e-archive invoices through the tax portal', () => {
     await page.getByRole('button', { name: 'Kurum Bilgileri' }).click();
     await expect.poll(() => website.inputValue()).toBe('https://okul.ornek.com.tr');
     await page.keyboard.press('Escape');
+
+    // A profile that cannot be read offers a retry, and no update that would send the edited fields alone.
+    await page.route('**/payments/gib/company/info?*', (route) => route.fulfill({ status: 503, body: '' }));
+    try {
+      await page.reload();
+      await page.getByRole('button', { name: 'Kurum Bilgileri' }).click();
+      const sheet = page.getByRole('dialog', { name: 'E-Arşiv Kurum Bilgileri' });
+      await sheet.getByText('Bir şeyler ters gitti.').waitFor();
+      expect(await sheet.getByRole('button', { name: 'Güncelle' }).isDisabled()).toBe(true);
+    } finally {
+      await page.unroute('**/payments/gib/company/info?*');
+    }
+    await page.getByRole('button', { name: 'Tekrar Dene' }).click();
+    await expect.poll(() => website.inputValue()).toBe('https://okul.ornek.com.tr');
+    expect(await page.getByRole('button', { name: 'Güncelle' }).isDisabled()).toBe(false);
+    await page.keyboard.press('Escape');
   });
 
   it('drafts the invoice of a collection, signs it with the code from the outbox and reads its documents', async () => {

@@ -66,6 +66,8 @@ export interface FormDialogProps<V extends FieldValues, R> {
   /** The record being edited; the form is filled again when it changes deeply while open. */
   values?: DefaultValues<V> | null;
   submitLabel?: string;
+  /** Keeps the submit button off, e.g. while the record to edit could not be read. */
+  submitDisabled?: boolean;
   cancelLabel?: string;
   tone?: 'primary' | 'destructive';
   successMessage?: string | ((result: R) => string | null | undefined);
@@ -158,6 +160,7 @@ export function FormDialog<V extends FieldValues, R = unknown>(props: FormDialog
         type="submit"
         form={formId}
         loading={busy}
+        disabled={props.submitDisabled}
         variant={props.tone === 'destructive' ? 'danger' : 'primary'}
       >
         {submitLabel}

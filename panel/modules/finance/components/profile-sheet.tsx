@@ -2,6 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { z } from 'zod';
 import { FormDialog } from '@shell/dialogs';
 import { useCompanyScope } from '@shell/session';
+import { LoadError } from '@shell/table';
 import { Field, Input, Spinner } from '@shell/ui';
 import { profileQuery, useArchiveMutation, type PortalCredentials } from '../api/earchive-calls';
 
@@ -62,6 +63,8 @@ export function ProfileSheet({
       defaultValues={empty}
       values={values}
       submitLabel="Güncelle"
+      // Without the stored profile an update would send the edited fields alone.
+      submitDisabled={!loaded.data}
       successMessage="E-Arşiv kurum bilgileri başarıyla güncellendi."
       onSubmit={async (edited, { changed }) => {
         const body: Record<string, unknown> = { ...loaded.data };
@@ -72,6 +75,8 @@ export function ProfileSheet({
       {(form) =>
         loaded.isLoading ? (
           <Spinner label="Kurum bilgileri yükleniyor" />
+        ) : loaded.isError ? (
+          <LoadError onRetry={() => void loaded.refetch()} />
         ) : (
           <div className="grid grid-cols-1 gap-3 sm:grid-cols-2">
             {FIELDS.map(([key, label]) => (
