@@ -280,7 +280,8 @@ describe('collecting instalments and printing the receipt', () => {
       .getByRole('table', { name: 'Geciken Ödemeler' })
       .getByRole('row')
       .filter({ hasText: STUDENT });
-    await row.getByRole('button', { name: 'Bildirim Gönder' }).click();
+    await row.getByRole('button', { name: 'İşlemler' }).click();
+    await page.getByRole('menuitem', { name: 'Bildirim Gönder' }).click();
     const confirm = page.getByRole('alertdialog').or(page.getByRole('dialog', { name: 'Bildirim Gönder' }));
     await confirm.getByText('Devam etmek istiyor musunuz?').waitFor();
     await confirm.getByRole('button', { name: 'Gönder', exact: true }).click();
@@ -289,7 +290,8 @@ describe('collecting instalments and printing the receipt', () => {
     expect(sent?.channel).toBe('sms');
     expect(sent?.text).toContain(STUDENT);
 
-    await row.getByRole('button', { name: 'Bildirim Geçmişi' }).click();
+    await row.getByRole('button', { name: 'İşlemler' }).click();
+    await page.getByRole('menuitem', { name: 'Bildirim Geçmişi' }).click();
     const history = page.getByRole('dialog', { name: 'Bildirim Geçmişi' });
     await history.getByRole('row').filter({ hasText: 'SMS' }).waitFor();
     // The sheet's own close icon carries the same name; the button at its foot is the last.

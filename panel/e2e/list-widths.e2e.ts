@@ -17,6 +17,9 @@ const LISTS = [
   { name: 'Personeller', path: '/employees/lists', header: 'Adı Soyadı' },
   { name: 'Kullanıcılar', path: '/users', header: 'Ad Soyad' },
   { name: 'Ödevler', path: '/homework/lists', header: 'Ders' },
+  { name: 'Sınavlar', path: '/general-exam/exams/list', header: 'Sınav Adı' },
+  { name: 'Optik Sınavlar', path: '/general-exam/optical/exams', header: 'Sınav Adı' },
+  { name: 'Geciken Ödemeler', path: '/finance/operations/debt-inquiry', header: 'Geciken Gün', table: true },
 ] as const;
 const shots = process.env.KELVORA_E2E_SHOTS;
 
@@ -28,10 +31,10 @@ interface Fit {
   rows: number;
 }
 
-/** Measures the first data table on the page. */
-function measure(page: Page): Promise<Fit> {
-  return page.evaluate(() => {
-    const table = document.querySelector('main table, table')!;
+/** Measures the first data table on the page, or the one with this accessible name. */
+function measure(page: Page, name?: string): Promise<Fit> {
+  return page.evaluate((name) => {
+    const table = document.querySelector(name ? `table[aria-label="${name}"]` : 'main table, table')!;
     const box = table.parentElement!;
     const overlaps: string[] = [];
     const rows = [...table.querySelectorAll('tbody tr')];
@@ -48,7 +51,7 @@ function measure(page: Page): Promise<Fit> {
       }
     }
     return { scrollWidth: box.scrollWidth, clientWidth: box.clientWidth, overlaps, rows: rows.length };
-  });
+  }, name);
 }
 
 describe('list widths at 1280 × 800', () => {
@@ -99,16 +102,17 @@ describe('list widths at 1280 × 800', () => {
   );
 
   it.each(LAYOUTS)(
-    'the payments, banks, income and expense, staff, users and homework lists fit in layout %s',
+    'the payments, banks, income and expense, staff, users, homework and exam lists fit in layout %s',
     async (layout) => {
       const page = await signedInPage(env, ADMIN, { layout });
+      await page.route('**/omr/exams/list?*', (route) => route.fulfill({ json: OPTICAL_EXAMS }));
       for (const list of LISTS) {
         await page.goto(env.url(list.path));
         await waitForPath(page, list.path);
         await page.getByRole('columnheader', { name: list.header, exact: true }).first().waitFor();
         await page.locator('tbody tr td').nth(2).waitFor();
         await page.waitForLoadState('networkidle');
-        const fit = await measure(page);
+        const fit = await measure(page, 'table' in list ? list.name : undefined);
         const where = `${layout} ${list.name}`;
         // Every list is measured before the test fails, so that one run names all that do not fit.
         expect.soft(fit.rows, where).toBeGreaterThan(0);
@@ -190,6 +194,28 @@ describe('list widths at 1280 × 800', () => {
   });
 });
 
+/**
+ * A finished reading job with a long name, as the optical service lists it: such a job exists only after a
+ * sheet-reading run, which this file does not repeat (optical-exam-results.e2e.ts runs one).
+ */
+const OPTICAL_EXAMS = {
+  results: [
+    {
+      id: 41,
+      name: '2026-2027 Güz Dönemi 8. Sınıf LGS Deneme Sınavı 3',
+      booklet: 'A_B',
+      match_count: 128,
+      is_published: false,
+      exam_state: 'Tamamlandı',
+      created_at: '2026-12-18T09:30:00.000Z',
+    },
+  ],
+  page: 1,
+  limit: 10,
+  totalResults: 1,
+  totalPages: 1,
+};
+
 interface Row {
   id: number;
   unique_id?: string;
@@ -252,6 +278,16 @@ async function seedRows(env: AuthEnvironment) {
     homework_details: '<p>Sayfa 10-12 arasındaki problemleri çözün</p>',
     homework_time: `${nextWeek} 17:00`,
     registration_ids: '[]',
+    individual_assignment: 'false',
+  });
+  await call('POST', '/exam/general/create', {
+    class_id: branch.classes_id,
+    branch_id: branch.id,
+    registration_id: '',
+    exam_name: '8. Sınıf Matematik Dönem Sonu Yazılı Sınavı',
+    exam_description: '<p>Üslü ifadeler, kareköklü ifadeler ve veri analizi</p>',
+    exam_date: `${nextWeek}T09:30`,
+    duration_minutes: 40,
     individual_assignment: 'false',
   });
 }

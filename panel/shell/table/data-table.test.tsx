@@ -51,11 +51,14 @@ describe('DataTable row actions', () => {
     }
   });
 
-  it('opens two long-labelled actions from the menu instead of side by side', () => {
+  it.each([
+    ['two long-labelled actions', { key: 'password', label: 'Şifre Belirleme Bağlantısı Gönder' }],
+    ['an action that asks for the menu', { key: 'send', label: 'Gönder', menu: true }],
+  ])('opens %s from the menu instead of side by side', (_, second) => {
     signInWith([]);
     const long: RowAction<Row>[] = [
       { key: 'edit', label: 'Güncelle', onSelect: vi.fn() },
-      { key: 'password', label: 'Şifre Belirleme Bağlantısı Gönder', onSelect: vi.fn() },
+      { ...second, onSelect: vi.fn() },
     ];
     render(<DataTable columns={columns} data={rows.slice(0, 1)} rowActions={long} />);
     const row = screen.getAllByRole('row')[1]!;

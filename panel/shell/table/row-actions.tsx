@@ -27,6 +27,8 @@ export interface RowAction<T> {
   hidden?: boolean | ((row: T) => boolean);
   disabled?: boolean | ((row: T) => boolean);
   onSelect: (row: T) => void;
+  /** Opens from the row's "İşlemler" menu even where it and one other would fit side by side. */
+  menu?: boolean;
 }
 
 export type RowActions<T> = readonly RowAction<T>[] | ((row: T) => readonly RowAction<T>[]);
@@ -139,10 +141,10 @@ const inlineWidth = <T,>(shown: readonly RowAction<T>[]) =>
 
 /**
  * One or two actions show as buttons in the row, unless their labels make them wide (a long "Şifre Belirleme
- * Bağlantısı Gönder" beside "Güncelle"); more, or wider, open from one menu.
+ * Bağlantısı Gönder" beside "Güncelle") or one of them asks for the menu; more, or wider, open from one menu.
  */
 function showsInline<T>(shown: readonly RowAction<T>[]): boolean {
-  return shown.length <= 2 && inlineWidth(shown) <= INLINE_MAX;
+  return shown.length <= 2 && !shown.some((action) => action.menu) && inlineWidth(shown) <= INLINE_MAX;
 }
 
 /**

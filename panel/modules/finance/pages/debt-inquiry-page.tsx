@@ -240,10 +240,12 @@ const overdueColumns: TableColumn<OverdueRow>[] = [
     ),
   }),
   column.custom<OverdueRow>('parent_phone', 'Veli Telefon', {
+    width: 160,
     render: (row) =>
       row.parent_phone ? <a href={`tel:${row.parent_phone}`}>{phoneDisplay(row.parent_phone)}</a> : '',
   }),
   column.custom<OverdueRow>('lastpaymentdate', 'Taksit Tarihi', {
+    width: 150,
     render: (row) => (
       <span className="flex flex-wrap items-center gap-2">
         {row.lastpaymentdate}
@@ -253,14 +255,17 @@ const overdueColumns: TableColumn<OverdueRow>[] = [
   }),
   column.money<OverdueRow>('balance', 'Geciken Taksit Tutarı'),
   column.custom<OverdueRow>('day_difference', 'Geciken Gün', {
+    width: 110,
     render: (row) => (
       <Badge
         className={TONE_CLASSES[delayTone(row.day_difference)]}
       >{`${row.day_difference ?? 0} gün`}</Badge>
     ),
   }),
+  // In the column chooser; shown ones that do not fit move into the row's detail.
   column.custom<OverdueRow>('notice', 'Bildirim Tipi', {
     render: (row) => (row.notification_token ? 'Mobil' : 'SMS'),
+    optional: 'hidden',
   }),
 ];
 
@@ -482,11 +487,15 @@ function OverduePayments() {
             </Button>
           ),
         }}
+        columnsKey="overdue-payments"
+        layout={{ foldColumns: true }}
+        // Side by side the two buttons would leave the student's columns too little room.
         rowActions={[
-          { key: 'history', label: 'Bildirim Geçmişi', onSelect: setHistory },
+          { key: 'history', label: 'Bildirim Geçmişi', menu: true, onSelect: setHistory },
           {
             key: 'send',
             label: 'Bildirim Gönder',
+            menu: true,
             onSelect: (row) =>
               void confirm({
                 title: 'Bildirim Gönder',

@@ -19,24 +19,26 @@ import {
 const DEFAULTS: ExamListFilters = { page: 1, limit: 10, exam_name: '' };
 
 const columns = [
-  column.text<OpticalExam>('id', 'Sınav No.', { width: 100 }),
   column.text<OpticalExam>('name', 'Sınav Adı', { width: 220 }),
-  column.text<OpticalExam>('booklet', 'Kitapçık Türü', {
-    value: (row) => (row.booklet ?? '').replaceAll('_', ' '),
-  }),
   column.number<OpticalExam>('match_count', 'Katılım Sayısı'),
   column.badge<OpticalExam>('is_published', 'Yayın Durumu', {
     badge: (row) =>
       row.is_published ? { tone: 'success', text: 'Yayınlandı' } : { tone: 'danger', text: 'Yayında Değil' },
   }),
   column.badge<OpticalExam>('exam_state', 'İşlem Durumu', {
-    width: 200,
+    width: 150,
     badge: (row) =>
       row.exam_state
         ? { tone: row.exam_state === EXAM_READING ? 'warning' : 'success', text: row.exam_state }
         : null,
   }),
   column.dateTime<OpticalExam>('created_at', 'Oluşturma Tarihi'),
+  // In the column chooser; shown ones that do not fit move into the row's detail.
+  column.text<OpticalExam>('id', 'Sınav No.', { width: 100, optional: 'hidden' }),
+  column.text<OpticalExam>('booklet', 'Kitapçık Türü', {
+    value: (row) => (row.booklet ?? '').replaceAll('_', ' '),
+    optional: 'hidden',
+  }),
 ];
 
 export default function ExamsPage() {
@@ -58,7 +60,11 @@ export default function ExamsPage() {
       columns={columns}
       list={list}
       query={query}
-      table={{ empty: { message: 'Herhangi bir sınav sonucunuz bulunamadı.' } }}
+      table={{
+        empty: { message: 'Herhangi bir sınav sonucunuz bulunamadı.' },
+        columnsKey: 'optical-exams',
+        layout: { foldColumns: true },
+      }}
       headerActions={
         canCreate && (
           <Button onClick={() => navigate('/general-exam/optical/exam-procedures')}>Sınav İşlemleri</Button>

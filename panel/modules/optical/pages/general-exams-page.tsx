@@ -32,17 +32,24 @@ import { ExamDescriptionField } from '../components/exam-description-field';
 
 const columns = [
   column.recordNo<GeneralExam>('id', 'Sınav No.', { width: 90, align: 'start' }),
-  column.text<GeneralExam>('class', 'Sınıf', { value: (row) => row.class?.name || '-' }),
-  column.text<GeneralExam>('branch', 'Şube', { value: (row) => row.branch?.name || '-' }),
+  column.text<GeneralExam>('class', 'Sınıf', {
+    width: 100,
+    minWidth: 85,
+    value: (row) => row.class?.name || '-',
+  }),
+  column.text<GeneralExam>('branch', 'Şube', { width: 100, value: (row) => row.branch?.name || '-' }),
   column.text<GeneralExam>('exam_name', 'Sınav Adı', { value: (row) => row.exam_name || '-' }),
   column.dateTime<GeneralExam>('exam_date', 'Sınav Tarihi'),
   column.text<GeneralExam>('duration', 'Sınav Süresi', {
+    width: 110,
     value: (row) => (row.duration_minutes ? `${row.duration_minutes} dk` : '-'),
   }),
-  documentsColumn<GeneralExam>((row) => row.documents),
-  individualColumn<GeneralExam>('Bireysel Sınav', isIndividual),
-  column.dateTime<GeneralExam>('created_at', 'Oluşturma Tarihi'),
-  column.dateTime<GeneralExam>('updated_at', 'Güncelleme Tarihi'),
+  documentsColumn<GeneralExam>((row) => row.documents, 130),
+  // In the column chooser; shown ones that do not fit move into the row's detail. An individual exam
+  // already shows "-" for its class and branch.
+  individualColumn<GeneralExam>('Bireysel Sınav', isIndividual, { optional: 'hidden' }),
+  column.dateTime<GeneralExam>('created_at', 'Oluşturma Tarihi', { optional: 'hidden' }),
+  column.dateTime<GeneralExam>('updated_at', 'Güncelleme Tarihi', { optional: 'hidden' }),
 ];
 
 const empty: GeneralExamValues = {
@@ -207,7 +214,7 @@ export default function GeneralExamsPage() {
       columns={columns}
       list={list}
       query={query}
-      table={{ sortSelect: true }}
+      table={{ sortSelect: true, columnsKey: 'general-exams', layout: { foldColumns: true } }}
       form={{
         schema: generalExamSchema,
         empty,
