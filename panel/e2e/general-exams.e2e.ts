@@ -42,7 +42,8 @@ describe('general exams', () => {
     const row = page.getByRole('row').filter({ hasText: '1. Dönem Matematik Yazılısı' });
     await row.getByText('1. Doküman').waitFor();
     await row.getByText('40 dk').waitFor();
-    await row.getByText('Hayır').waitFor();
+    // A branch exam, not an individual one: the row names its class.
+    await row.getByRole('cell', { name: '9. Sınıf', exact: true }).waitFor();
 
     await row.getByRole('button', { name: 'İşlemler' }).click();
     await page.getByRole('menuitem', { name: 'Değerlendir' }).click();
