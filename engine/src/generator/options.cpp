@@ -16,9 +16,8 @@ SearchLimits resolve_limits(GenerateOptions const& options, int total_hours, boo
     if (timed && (options.time_budget_ms || !steps_given)) {
         limits.time_budget_ms =
             std::max(1.0, options.time_budget_ms.value_or(default_time_budget_ms(total_hours)));
-        limits.repair_ceiling_ms = options.time_budget_ms
-                                       ? limits.time_budget_ms
-                                       : default_repair_extension * limits.time_budget_ms;
+        limits.repair_ceiling_ms =
+            options.time_budget_ms ? limits.time_budget_ms : default_repair_extension * limits.time_budget_ms;
     }
     // Repair on a tight school keeps finding room long after the first
     // plateau, so its limits grow with the school.
