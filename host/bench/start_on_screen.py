@@ -17,6 +17,13 @@ the first frame within 1 % of its final one (shown) and to the first frame
 after which it stays within 0.5 % (settled), and PSS once the list has settled. That part needs a
 build whose panel talks to services on 127.0.0.1 (the localhost and test modes).
 
+Between the two, the bare window starts a few more times with marks the page
+logs (host/bench/start_marks.js): when the document starts, the entry has run,
+the application root replaces the start screen and the form's first field
+exists, beside the first content and the settled form on the screen. They show
+how the start's time divides between the engine's start, the panel's
+JavaScript and drawing, the same in the host.
+
 Run under Xvfb with a 1280x800 screen:
   python3 start_on_screen.py BUILD_DIR PANEL_DIST SERVICES_BINARY [runs] [seconds]"""
 
@@ -191,9 +198,11 @@ def fresh_environment(home):
 
 
 class Program:
-    def __init__(self, command, home):
+    def __init__(self, command, home, errors=None):
+        """errors: a file for the program's standard error (WebKit writes console lines there)."""
+        self._output = open(errors, "w") if errors else subprocess.DEVNULL
         self.process = subprocess.Popen(command, env=fresh_environment(home), stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL, start_new_session=True)
+                                        stderr=self._output, start_new_session=True)
 
     def stop(self):
         os.killpg(self.process.pid, signal.SIGTERM)
@@ -202,6 +211,8 @@ class Program:
         except subprocess.TimeoutExpired:
             os.killpg(self.process.pid, signal.SIGKILL)
             self.process.wait()
+        if self._output is not subprocess.DEVNULL:
+            self._output.close()
 
 
 def keep_frame(name, frame, width_height):
@@ -233,6 +244,32 @@ def start_run(watcher, name, command, seconds):
     final = screen.frames[-1][1]
     shutil.rmtree(home, ignore_errors=True)
     return (first, settled, *memory), final
+
+
+MARKS = ("document", "start-screen", "entry-run", "root-drawn", "form-field")
+
+
+def marked_run(watcher, build, dist, seconds):
+    """The bare window's start with the page's marks: seconds after the start
+    of the first content, of each mark and of the settled form."""
+    home = tempfile.mkdtemp(prefix="kelvora-marks-")
+    recording, output = os.path.join(home, "screen.bin"), os.path.join(home, "console.txt")
+    screen = Screen(watcher, recording, seconds + 5)
+    time.sleep(0.05)
+    started, wall = time.monotonic(), time.time() * 1000
+    command = [os.path.join(build, "host", "bench", "kelvora-bare-webview"), dist,
+               os.path.join(os.path.dirname(os.path.abspath(__file__)), "start_marks.js")]
+    program = Program(command, home, output)
+    time.sleep(seconds)
+    screen.stop()
+    program.stop()
+    first, settled = screen_figures(screen.frames, started)
+    marks = {}
+    with open(output, encoding="utf-8", errors="replace") as f:
+        for match in re.finditer(r"KELVORA-MARK (\S+) ([\d.]+)", f.read()):
+            marks.setdefault(match.group(1), (float(match.group(2)) - wall) / 1000)
+    shutil.rmtree(home, ignore_errors=True)
+    return [first] + [marks.get(name) for name in MARKS] + [settled]
 
 
 def xdotool(*steps):
@@ -395,6 +432,12 @@ def main():
             forms[name].append(final)
     print_table("Start to the sign-in form", ["first content", "settled (form)", "PSS MiB", "private MiB"],
                 figures, [("host", "limit"), ("host", "peer")] + [("host", name) for name in others])
+
+    marked = [marked_run(watcher, build, dist, seconds) for _ in range(max(3, runs // 2))]
+    columns = ["first content", *MARKS, "form settled"]
+    print("\nWhere the bare window's start goes (ms after the start, medians of %d runs)" % len(marked))
+    print("".join("%14s" % column for column in columns))
+    print("".join("%11.0f ms" % (median(values) * 1000) for values in zip(*marked)))
 
     ports = baked_services(dist)
     if not ports:
