@@ -33,11 +33,19 @@ struct GFreeDeleter {
 };
 using GCharPtr = std::unique_ptr<char, GFreeDeleter>;
 
+struct GStrvDeleter {
+    void operator()(gchar** strings) const { g_strfreev(strings); }
+};
+using GStrvPtr = std::unique_ptr<gchar*, GStrvDeleter>;
+
 Error error_from(GError* error, std::string_view code);
 
 class GtkPlatform final : public Platform {
 public:
-    GtkPlatform(std::vector<std::string> command_line, std::optional<std::filesystem::path> downloads);
+    // toolkit_gl_off: the host turned GTK's OpenGL off for itself and its web
+    // processes (GDK_GL), which the programs it starts must not inherit.
+    GtkPlatform(std::vector<std::string> command_line, std::optional<std::filesystem::path> downloads,
+                bool toolkit_gl_off);
     ~GtkPlatform() override;
 
     Result<void> create_main_window(const WindowSettings& window, const WebviewSettings& webview,
@@ -78,6 +86,9 @@ public:
 private:
     Result<WebKitWebContext*> create_context();
     void create_view(WebKitWebContext* context);
+    // The environment of the programs the host starts: its own, less what the
+    // host set for itself.
+    GStrvPtr environment_for_programs() const;
     void connect_view_signals();
     void connect_drop_hand_over();
     void connect_print_to_folder();
@@ -85,6 +96,7 @@ private:
 
     std::vector<std::string> m_command_line;
     std::optional<std::filesystem::path> m_downloads;
+    bool m_toolkit_gl_off{false};
     WebviewSettings m_webview;
     PageHandlers m_handlers;
     GtkWidget* m_window{nullptr};

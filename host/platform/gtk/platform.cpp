@@ -1,3 +1,4 @@
+#include "graphics_policy.h"
 #include "gtk_platform.h"
 
 #include <cstdlib>
@@ -21,11 +22,20 @@ std::optional<std::filesystem::path> find_downloads_folder() {
 
 Result<std::unique_ptr<Platform>> create_platform(int& argc, char**& argv) {
     std::vector<std::string> command_line(argv, argv + argc);
+    // Opening the display, GTK sets up OpenGL to choose its visuals, and so
+    // does the web process, which opens the display through GTK as well.
+    // Without a GPU device that can only be a software rasteriser the view
+    // never draws with (compositing stays off there), and setting it up is on
+    // the start's path in both processes. The web processes inherit the
+    // setting; the programs the host starts for the user do not, and a GDK_GL
+    // the user set is left as it is.
+    bool toolkit_gl_off = !g_getenv("GDK_GL") && !has_gpu_device();
+    if (toolkit_gl_off) g_setenv("GDK_GL", "disable", TRUE);
     if (!gtk_init_check(&argc, &argv))
         return Error{"display",
                      "ekran sunucusuna bağlanılamadı (DISPLAY ayarlı değil ya da ekrana ulaşılamıyor)"};
     std::unique_ptr<Platform> platform =
-        std::make_unique<gtk::GtkPlatform>(std::move(command_line), find_downloads_folder());
+        std::make_unique<gtk::GtkPlatform>(std::move(command_line), find_downloads_folder(), toolkit_gl_off);
     return platform;
 }
 
@@ -37,8 +47,16 @@ Error error_from(GError* error, std::string_view code) {
 }
 
 GtkPlatform::GtkPlatform(std::vector<std::string> command_line,
-                         std::optional<std::filesystem::path> downloads)
-    : m_command_line(std::move(command_line)), m_downloads(std::move(downloads)) {}
+                         std::optional<std::filesystem::path> downloads, bool toolkit_gl_off)
+    : m_command_line(std::move(command_line)),
+      m_downloads(std::move(downloads)),
+      m_toolkit_gl_off(toolkit_gl_off) {}
+
+GStrvPtr GtkPlatform::environment_for_programs() const {
+    gchar** environment = g_get_environ();
+    if (m_toolkit_gl_off) environment = g_environ_unsetenv(environment, "GDK_GL");
+    return GStrvPtr(environment);
+}
 
 GtkPlatform::~GtkPlatform() = default;
 
@@ -50,7 +68,8 @@ Result<void> GtkPlatform::start_installer(const std::filesystem::path& path,
     for (auto& argument : owned) argv.push_back(argument.data());
     argv.push_back(nullptr);
     GError* raw_error = nullptr;
-    if (!g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
+    GStrvPtr environment = environment_for_programs();
+    if (!g_spawn_async(nullptr, argv.data(), environment.get(), G_SPAWN_DEFAULT, nullptr, nullptr, nullptr,
                        &raw_error)) {
         GErrorPtr error(raw_error);
         return error_from(error.get(), "installer");

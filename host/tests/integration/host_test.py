@@ -117,8 +117,11 @@ class HostTest(unittest.TestCase):
         applications = os.path.join(home, ".local", "share", "applications")
         os.makedirs(applications)
         with open(os.path.join(applications, "kayit-tarayici.desktop"), "w") as desktop:
-            desktop.write("[Desktop Entry]\nType=Application\nName=Kayit\nExec=/bin/sh -c 'echo \"$1\" >> %s' sh %%u\n"
-                          "MimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n" % opened)
+            # It also writes down the toolkit's OpenGL setting it was started with, after the address.
+            desktop.write("[Desktop Entry]\nType=Application\nName=Kayit\n"
+                          "Exec=/bin/sh -c 'echo \"$1\" >> %s; echo \"${GDK_GL-}\" >> %s.env' sh %%u\n"
+                          "MimeType=x-scheme-handler/https;x-scheme-handler/http;x-scheme-handler/mailto;\n"
+                          % (opened, opened))
         os.makedirs(os.path.join(home, ".config"))
         with open(os.path.join(home, ".config", "mimeapps.list"), "w") as mimeapps:
             mimeapps.write("[Default Applications]\n" + "".join(
@@ -254,6 +257,8 @@ class HostTest(unittest.TestCase):
         self.assertEqual(host.invoke("plugin:opener|open_url", "{url: %s}" % json.dumps(device)), {"ok": None})
         self.assertEqual(host.invoke("plugin:opener|open_url", "{url: 'mailto:bilgi@okul.k12.tr'}"), {"ok": None})
         self.assertEqual(self.wait_for_lines(opened, 2), [device, "mailto:bilgi@okul.k12.tr"])
+        # The host may turn GTK's OpenGL off for itself; the programs it opens get the user's setting.
+        self.assertEqual(self.wait_for_lines(opened + ".env", 2), ["", ""])
 
         # Links leading away, in place or to a new window, go to the opener too;
         # the view stays on the panel.
