@@ -17,6 +17,10 @@ cmake --build "$KELVORA_WINDOWS_BUILD" -j "$KELVORA_JOBS" --target \
 
 export WINEPREFIX="$KELVORA_WINDOWS_BUILD/wine"
 wine_run="$KELVORA_ROOT/cmake/toolchains/wine-run.sh"
+# A new prefix goes on setting itself up after its first program has started (the system's
+# certificate store among it), so a runner started then could not check a chain: make it whole first.
+"$wine_run" wineboot --init
+WINEPREFIX="$WINEPREFIX" /usr/lib/wine/wineserver -w
 
 peers_dir=$(mktemp -d)
 peers_pid=
