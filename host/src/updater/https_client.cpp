@@ -95,20 +95,6 @@ HttpsClient::HttpsClient(std::string user_agent, std::optional<std::filesystem::
     global_init_once();
 }
 
-Result<std::string> HttpsClient::get(std::string_view url, const TransferLimits& limits) const {
-    // Redirects are followed here rather than by libcurl so that each hop is
-    // checked on its own: the scheme, and which authority its host may use.
-    std::string current(url);
-    for (int hop = 0;; ++hop) {
-        std::string redirect;
-        auto body = get_once(current, limits, redirect);
-        if (!body || redirect.empty()) return body;
-        if (hop >= limits.max_redirects)
-            return Error{"too_many_redirects", "çok fazla yönlendirme (" + std::string(url) + ")"};
-        current = std::move(redirect);
-    }
-}
-
 Result<std::string> HttpsClient::get_once(const std::string& url, const TransferLimits& limits,
                                           std::string& redirect) const {
     auto host = host_of(url);

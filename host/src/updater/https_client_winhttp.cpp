@@ -266,20 +266,6 @@ std::optional<std::wstring> header_text(HINTERNET request, DWORD which) {
 HttpsClient::HttpsClient(std::string user_agent, std::optional<std::filesystem::path> local_ca)
     : m_user_agent(std::move(user_agent)), m_local_ca(std::move(local_ca)) {}
 
-Result<std::string> HttpsClient::get(std::string_view url, const TransferLimits& limits) const {
-    // Each hop is checked on its own: the scheme, and which authority its
-    // host may use.
-    std::string current(url);
-    for (int hop = 0;; ++hop) {
-        std::string redirect;
-        auto body = get_once(current, limits, redirect);
-        if (!body || redirect.empty()) return body;
-        if (hop >= limits.max_redirects)
-            return Error{"too_many_redirects", "çok fazla yönlendirme (" + std::string(url) + ")"};
-        current = std::move(redirect);
-    }
-}
-
 Result<std::string> HttpsClient::get_once(const std::string& url, const TransferLimits& limits,
                                           std::string& redirect) const {
     auto address = crack(url);
